@@ -1,0 +1,209 @@
+#include "text/cp932.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace stf {
+namespace {
+
+// Decodes strictly: no overlong forms, no encoded surrogates, nothing above
+// U+10FFFF. Returns false on the first fault.
+bool DecodeUtf8(std::string_view text, std::u32string& out) {
+  out.clear();
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    int extra;
+    char32_t cp;
+    char32_t minimum;
+    if (lead < 0x80) {
+      out.push_back(lead);
+      ++i;
+      continue;
+    } else if ((lead & 0xE0) == 0xC0) {
+      extra = 1; cp = lead & 0x1F; minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      extra = 2; cp = lead & 0x0F; minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      extra = 3; cp = lead & 0x07; minimum = 0x10000;
+    } else {
+      return false;
+    }
+    if (i + extra >= text.size()) return false;
+    for (int k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    out.push_back(cp);
+    i += extra + 1;
+  }
+  return true;
+}
+
+void AppendUtf8(char32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// iconv descriptors are costly to open and keep shift state, so each thread
+// keeps its own pair for its whole life.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("iconv cannot convert to ") + to);
+  }
+  ~Converter() { iconv_close(cd_); }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Converts one unit of input completely; false when iconv has no mapping.
+  bool Convert(std::string_view in, std::string& out) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char buffer[16];
+    char* inPtr = const_cast<char*>(in.data());
+    std::size_t inLeft = in.size();
+    char* outPtr = buffer;
+    std::size_t outLeft = sizeof buffer;
+    if (iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) return false;
+    out.append(buffer, outPtr);
+    return true;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+// Code page 932 bytes of one code point, or nullopt when it has none.
+std::optional<std::string> EncodeOne(Converter& toCp932, char32_t cp) {
+  std::string utf8;
+  AppendUtf8(cp, utf8);
+  std::string bytes;
+  if (!toCp932.Convert(utf8, bytes)) return std::nullopt;
+  return bytes;
+}
+
+Converter& ToCp932() {
+  thread_local Converter converter("CP932", "UTF-8");
+  return converter;
+}
+
+Converter& FromCp932() {
+  thread_local Converter converter("UTF-8", "CP932");
+  return converter;
+}
+
+}  // namespace
+
+std::string Utf8ToCp932(std::string_view text) {
+  std::u32string codePoints;
+  if (!DecodeUtf8(text, codePoints)) return {};
+  Converter& toCp932 = ToCp932();
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (char32_t cp : codePoints) {
+    if (cp < 0x80) {
+      bytes.push_back(static_cast<char>(cp));
+    } else if (auto encoded = EncodeOne(toCp932, cp)) {
+      bytes += *encoded;
+    } else {
+      bytes.push_back('?');
+    }
+  }
+  return bytes;
+}
+
+std::string Cp932ToUtf8(std::string_view bytes) {
+  Converter& toUtf8 = FromCp932();
+  std::string text;
+  text.reserve(bytes.size() * 3 / 2);
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) {
+      text.push_back(static_cast<char>(lead));
+      ++i;
+      continue;
+    }
+    // Lead bytes of double-byte characters: 0x81–0x9F and 0xE0–0xFC.
+    const bool doubleByte = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+    const std::size_t width = (doubleByte && i + 1 < bytes.size()) ? 2 : 1;
+    if (!toUtf8.Convert(bytes.substr(i, width), text)) text.push_back('?');
+    i += width;
+  }
+  return text;
+}
+
+std::string Utf8ToAnsi(std::string_view line) {
+  std::u32string codePoints;
+  if (!DecodeUtf8(line, codePoints)) return {};
+  Converter& toCp932 = ToCp932();
+  Converter& toUtf8 = FromCp932();
+  std::string text;
+  text.reserve(line.size());
+  for (char32_t cp : codePoints) {
+    if (cp < 0x80) {
+      text.push_back(static_cast<char>(cp));
+      continue;
+    }
+    auto encoded = EncodeOne(toCp932, cp);
+    // Keep the character code page 932 gives back, so a later encoding of
+    // this text yields exactly the bytes chosen here.
+    if (!encoded || !toUtf8.Convert(*encoded, text)) text.push_back('?');
+  }
+  return text;
+}
+
+std::optional<std::u16string> Utf8ToUtf16(std::string_view text) {
+  std::u32string codePoints;
+  if (!DecodeUtf8(text, codePoints)) return std::nullopt;
+  std::u16string units;
+  units.reserve(codePoints.size());
+  for (char32_t cp : codePoints) {
+    if (cp < 0x10000) {
+      units.push_back(static_cast<char16_t>(cp));
+    } else {
+      cp -= 0x10000;
+      units.push_back(static_cast<char16_t>(0xD800 | (cp >> 10)));
+      units.push_back(static_cast<char16_t>(0xDC00 | (cp & 0x3FF)));
+    }
+  }
+  return units;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t cp = text[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;  // a lone surrogate has no UTF-8 form
+    }
+    AppendUtf8(cp, out);
+  }
+  return out;
+}
+
+}  // namespace stf

@@ -1,0 +1,29 @@
+#pragma once
+// Conversions between the program's UTF-8 text, code page 932 bytes and the
+// UTF-16 text of the regular-expression engine. See README.md for why the
+// program holds UTF-8 and where the code page 932 rules apply.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace stf {
+
+// Strictly decodes one page line as UTF-8 and narrows it to the characters
+// code page 932 can hold: each character it lacks becomes "?". A line that is
+// not valid UTF-8 becomes empty text. The result is UTF-8.
+std::string Utf8ToAnsi(std::string_view line);
+
+// The code page 932 bytes of UTF-8 text; characters without a code become
+// "?". Invalid UTF-8 gives empty bytes.
+std::string Utf8ToCp932(std::string_view text);
+
+// UTF-8 text of code page 932 bytes; a byte sequence without a character
+// becomes "?".
+std::string Cp932ToUtf8(std::string_view bytes);
+
+// UTF-8 ⇄ UTF-16 for the regular-expression boundary. Invalid input gives
+// nullopt.
+std::optional<std::u16string> Utf8ToUtf16(std::string_view text);
+std::string Utf16ToUtf8(std::u16string_view text);
+
+}  // namespace stf
