@@ -1,0 +1,53 @@
+#include "text/page_text.h"
+
+#include <gtest/gtest.h>
+
+namespace stf {
+namespace {
+
+TEST(StripTags, RemovesEveryTagLeftToRight) {
+  EXPECT_EQ(StripTags("<b>1,234</b>件"), "1,234件");
+  EXPECT_EQ(StripTags("a < b <c> d"), "a  d");
+  EXPECT_EQ(StripTags("a > b"), "a > b");
+  EXPECT_EQ(StripTags("x <b>y</b> < z"), "x y < z");
+  EXPECT_EQ(StripTags("&nbsp;<br>"), "&nbsp;");
+  EXPECT_EQ(StripTags(""), "");
+}
+
+TEST(SplitText, AppendsOnlyNonEmptyParts) {
+  std::vector<std::string> parts{"kept"};
+  SplitText("北海道,abc", ",", parts);
+  EXPECT_EQ(parts, (std::vector<std::string>{"kept", "北海道", "abc"}));
+
+  parts.clear();
+  SplitText("scheme://host/a/b_std.html", "/", parts);
+  EXPECT_EQ(parts, (std::vector<std::string>{"scheme:", "host", "a", "b_std.html"}));
+
+  parts.clear();
+  SplitText(",a,,b,", ",", parts);
+  EXPECT_EQ(parts, (std::vector<std::string>{"a", "b"}));
+
+  parts.clear();
+  SplitText("a<>b<><>c", "<>", parts);
+  EXPECT_EQ(parts, (std::vector<std::string>{"a", "b", "c"}));
+
+  parts.clear();
+  SplitText("", ",", parts);
+  EXPECT_TRUE(parts.empty());
+}
+
+TEST(NormalizeWidth, MakesAddressCharactersAscii) {
+  EXPECT_EQ(NormalizeWidth("〒０６０－０００１　札幌市（中央区）"), "〒060-0001 札幌市(中央区)");
+  EXPECT_EQ(NormalizeWidth("１２３４５６７８９０‐"), "1234567890-");
+  // A "?" stands for a dash code page 932 could not hold.
+  EXPECT_EQ(NormalizeWidth("1?2?3"), "1-2-3");
+}
+
+TEST(LineText, TrimsConvertsStripsAndTrimsAgain) {
+  EXPECT_EQ(LineText("  <dd> 札幌市<br> </dd>\r"), "札幌市");
+  EXPECT_EQ(LineText("<p>吉野家 𠮷</p>"), "吉野家 ?");
+  EXPECT_EQ(LineText("<p>\xff</p>"), "");
+}
+
+}  // namespace
+}  // namespace stf
