@@ -1,0 +1,290 @@
+#!/usr/bin/env python3
+"""Writes the Unicode tables of the regex engine.
+
+Reads UnicodeData.txt, Scripts.txt and Blocks.txt of the Unicode Character
+Database (Debian's unicode-data package installs them in /usr/share/unicode)
+and writes
+
+  regex/unicode_tables.cpp   the two-level character type tables, the block
+                             ranges and the property names;
+  regex/unicode_prop.h       only the block between the "generated property
+                             list" markers: the TUnicodeProperty members.
+
+Usage: python3 tools/unicode/gen_unicode_tables.py [--ucd DIR] [--out DIR]
+
+The property order is fixed: the seven major categories, the 31 fine
+categories, the scripts of the engine's historic list followed by the scripts
+the database added later (alphabetical), the blocks of the historic list
+followed by the later blocks (by code point). Patterns and stored property
+numbers keep their meaning when the database grows.
+"""
+
+import argparse
+import os
+import re
+import sys
+
+from property_lists import HISTORIC_BLOCKS, HISTORIC_SCRIPTS
+
+MAJOR_CATEGORIES = ["C", "L", "M", "N", "P", "S", "Z"]
+FINE_CATEGORIES = [
+    "Cc", "Cf", "Cn", "Co", "Cs", "LC", "Ll", "Lm", "Lo", "Lt", "Lu",
+    "Mc", "Me", "Mn", "Nd", "Nl", "No", "Pc", "Pd", "Pe", "Pf", "Pi",
+    "Po", "Ps", "Sc", "Sk", "Sm", "So", "Zl", "Zp", "Zs",
+]
+CODE_POINT_COUNT = 0x110000
+PAGE_SIZE = 128
+PAGE_COUNT = CODE_POINT_COUNT // PAGE_SIZE
+
+# Case kinds of a type record; the same numbers as TUnicodeCaseKind.
+CASE_NONE, CASE_UPPER, CASE_LOWER, CASE_BOTH = 0, 1, 2, 3
+
+HEADER_BEGIN = "// <generated property list: tools/unicode/gen_unicode_tables.py>"
+HEADER_END = "// </generated property list>"
+
+
+def squeeze(name):
+    """A database name in the form property names use: no spaces, hyphens or underscores."""
+    return re.sub(r"[ _-]", "", name)
+
+
+def data_lines(path):
+    with open(path, encoding="utf-8") as stream:
+        for line in stream:
+            line = line.split("#", 1)[0].strip()
+            if line:
+                yield [field.strip() for field in line.split(";")]
+
+
+def parse_range(text):
+    first, _, last = text.partition("..")
+    return int(first, 16), int(last or first, 16)
+
+
+def database_version(path):
+    with open(path, encoding="utf-8") as stream:
+        match = re.match(r"# \w+-(\d+\.\d+\.\d+)\.txt", stream.readline())
+    if not match:
+        sys.exit(f"{path}: no version line")
+    return match.group(1)
+
+
+def read_unicode_data(path):
+    """Per code point: fine category, simple upper-case and lower-case mapping."""
+    category = ["Cn"] * CODE_POINT_COUNT
+    upper = {}
+    lower = {}
+    range_start = None
+    for fields in data_lines(path):
+        code = int(fields[0], 16)
+        name = fields[1]
+        if name.endswith(", First>"):
+            range_start = code
+            continue
+        first = range_start if name.endswith(", Last>") else code
+        range_start = None
+        for point in range(first, code + 1):
+            category[point] = fields[2]
+        if fields[12]:
+            upper[code] = int(fields[12], 16)
+        if fields[13]:
+            lower[code] = int(fields[13], 16)
+    return category, upper, lower
+
+
+def read_scripts(path):
+    script = ["unKnown"] * CODE_POINT_COUNT
+    for fields in data_lines(path):
+        first, last = parse_range(fields[0])
+        name = squeeze(fields[1])
+        for point in range(first, last + 1):
+            script[point] = name
+    return script
+
+
+def read_blocks(path):
+    return [(*parse_range(fields[0]), "In" + squeeze(fields[1])) for fields in data_lines(path)]
+
+
+def ordered_names(historic, present, key_order):
+    """The historic names in their order, then the names only the database has."""
+    known = {name.lower() for name in historic}
+    later = sorted((name for name in present if name.lower() not in known), key=key_order)
+    return list(historic) + later
+
+
+def case_entry(point, upper, lower):
+    """(kind, delta) with upper = point - delta and/or lower = point -/+ delta."""
+    has_upper = point in upper and upper[point] != point
+    has_lower = point in lower and lower[point] != point
+    if has_upper and has_lower:
+        delta = point - upper[point]
+        # A title-case digraph sits between its upper-case and lower-case forms.
+        if lower[point] - point != delta:
+            sys.exit(f"U+{point:04X}: upper and lower mapping are not symmetric")
+        return CASE_BOTH, delta
+    if has_upper:
+        return CASE_UPPER, point - upper[point]
+    if has_lower:
+        return CASE_LOWER, point - lower[point]
+    return CASE_NONE, 0
+
+
+def build_type_tables(category, script, upper, lower, script_numbers):
+    unassigned = (script_numbers["unknown"], FINE_CATEGORIES.index("Cn"), CASE_NONE, 0)
+    records = {unassigned: 0}
+    entries = []
+    for point in range(CODE_POINT_COUNT):
+        kind, delta = case_entry(point, upper, lower)
+        record = (script_numbers[script[point].lower()], FINE_CATEGORIES.index(category[point]), kind, delta)
+        entries.append(records.setdefault(record, len(records)))
+    pages = {}
+    page_numbers = []
+    for page in range(PAGE_COUNT):
+        content = tuple(entries[page * PAGE_SIZE:(page + 1) * PAGE_SIZE])
+        page_numbers.append(pages.setdefault(content, len(pages)))
+    if len(pages) > 65536:
+        sys.exit(f"{len(pages)} distinct pages do not fit the 16-bit first level")
+    if len(records) > 65536:
+        sys.exit(f"{len(records)} type records do not fit the 16-bit second level")
+    return list(records), list(pages), page_numbers
+
+
+def major_of(fine):
+    return MAJOR_CATEGORIES.index("L" if fine == "LC" else fine[0])
+
+
+def numbers_block(values, per_line, width=0):
+    lines = []
+    for start in range(0, len(values), per_line):
+        lines.append("    " + ",".join(f"{value:>{width}}" for value in values[start:start + per_line]) + ",")
+    return "\n".join(lines)
+
+
+def write_tables(path, version, names, first_script, first_block, records, pages, page_numbers, blocks):
+    block_order = sorted(range(len(blocks)), key=lambda index: blocks[index][0])
+    out = []
+    out.append(f"""// Unicode {version} character data for the regex engine.
+//
+// GENERATED FILE, do not edit. Regenerate with
+//     python3 tools/unicode/gen_unicode_tables.py
+// which reads UnicodeData.txt, Scripts.txt and Blocks.txt from
+// /usr/share/unicode (Debian package unicode-data) and also rewrites the
+// property list in regex/unicode_prop.h.
+#include "regex/unicode_prop.h"
+
+namespace mxre {{
+
+const uint8_t UnicodeGeneralCategoryTable[UnicodeFineCategoryCount] = {{
+{numbers_block([major_of(fine) for fine in FINE_CATEGORIES], 31)}
+}};
+
+// Page number of each page of {PAGE_SIZE} code points.
+const uint16_t UnicodeCategory1Table[UnicodePageCount] = {{
+{numbers_block(page_numbers, 32)}
+}};
+
+// Type-record index of each code point of each distinct page.
+const uint16_t UnicodeCategory2Table[{len(pages)}][UnicodePageSize] = {{""")
+    for page in pages:
+        out.append("  {")
+        out.append(numbers_block(list(page), 32))
+        out.append("  },")
+    out.append("};")
+    out.append("")
+    out.append("// Script, fine category, case kind, unused, case delta.")
+    out.append(f"const TUnicodeCharType UnicodeCharTypeTable[{len(records)}] = {{")
+    for start in range(0, len(records), 6):
+        row = " ".join(f"{{{s},{c},{k},0,{d}}}," for s, c, k, d in records[start:start + 6])
+        out.append("    " + row)
+    out.append("};")
+    out.append("")
+    out.append("// First and last code point of each block, in property order.")
+    out.append("const TUnicodeBlockRange UnicodeBlockTable[UnicodeBlockCount] = {")
+    out.append(numbers_block([f"{{0x{first:X},0x{last:X}}}" for first, last, _ in blocks], 6))
+    out.append("};")
+    out.append("")
+    out.append("// The blocks in ascending code point order.")
+    out.append("const TUnicodeProperty UnicodeBlockOrder[UnicodeBlockCount] = {")
+    out.append(numbers_block([f"up{blocks[index][2]}" for index in block_order], 4))
+    out.append("};")
+    out.append("")
+    out.append("const char* const UnicodePropertyNameTable[UnicodePropertyCount] = {")
+    out.append(numbers_block([f'"{name}"' for name in names], 6))
+    out.append("};")
+    out.append("")
+    out.append("}  // namespace mxre")
+    with open(path, "w", encoding="utf-8", newline="\n") as stream:
+        stream.write("\n".join(out) + "\n")
+
+
+def write_property_list(path, names, first_script, first_block):
+    with open(path, encoding="utf-8") as stream:
+        text = stream.read()
+    begin = text.index(HEADER_BEGIN) + len(HEADER_BEGIN)
+    end = text.index(HEADER_END)
+    groups = [
+        ("Major categories.", names[:7]),
+        ("Fine categories (two-letter general category codes; LC = Ll, Lt or Lu).", names[7:first_script]),
+        ("Scripts.", names[first_script:first_block]),
+        ("Blocks.", names[first_block:]),
+    ]
+    lines = [""]
+    for comment, members in groups:
+        lines.append(f"  // {comment}")
+        row = "  "
+        for member in members:
+            item = f"up{member}, "
+            if len(row) + len(item) > 80:
+                lines.append(row.rstrip())
+                row = "  "
+            row += item
+        lines.append(row.rstrip())
+    lines.append("  ")
+    with open(path, "w", encoding="utf-8", newline="\n") as stream:
+        stream.write(text[:begin] + "\n".join(lines) + text[end:])
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--ucd", default="/usr/share/unicode", help="folder of the database files")
+    parser.add_argument("--out", default=os.path.join(root, "regex"), help="folder of the regex sources")
+    arguments = parser.parse_args()
+
+    ucd = arguments.ucd
+    version = database_version(os.path.join(ucd, "Scripts.txt"))
+    category, upper, lower = read_unicode_data(os.path.join(ucd, "UnicodeData.txt"))
+    script = read_scripts(os.path.join(ucd, "Scripts.txt"))
+    blocks = read_blocks(os.path.join(ucd, "Blocks.txt"))
+
+    block_by_name = {name.lower(): (first, last, name) for first, last, name in blocks}
+    missing = [name for name in HISTORIC_BLOCKS if name.lower() not in block_by_name]
+    if missing:
+        sys.exit(f"blocks missing from the database: {missing}")
+    block_names = ordered_names(HISTORIC_BLOCKS, [name for _, _, name in blocks],
+                                key_order=lambda name: block_by_name[name.lower()][0])
+    # Historic spellings are kept; the ranges come from the database.
+    ordered_blocks = [block_by_name[name.lower()][:2] + (name,) for name in block_names]
+
+    script_names = ordered_names(HISTORIC_SCRIPTS, set(script), key_order=str.lower)
+    script_numbers = {name.lower(): number for number, name in enumerate(script_names)}
+    if len(script_names) > 256:
+        sys.exit("scripts do not fit the one-byte script field")
+
+    names = MAJOR_CATEGORIES + FINE_CATEGORIES + script_names + block_names
+    if len({name.lower() for name in names}) != len(names):
+        sys.exit("two property names differ only in case")
+    first_script = len(MAJOR_CATEGORIES) + len(FINE_CATEGORIES)
+    first_block = first_script + len(script_names)
+
+    records, pages, page_numbers = build_type_tables(category, script, upper, lower, script_numbers)
+    write_tables(os.path.join(arguments.out, "unicode_tables.cpp"), version, names, first_script,
+                 first_block, records, pages, page_numbers, ordered_blocks)
+    write_property_list(os.path.join(arguments.out, "unicode_prop.h"), names, first_script, first_block)
+    print(f"Unicode {version}: {len(script_names)} scripts, {len(block_names)} blocks, "
+          f"{len(records)} type records, {len(pages)} distinct pages")
+
+
+if __name__ == "__main__":
+    main()
