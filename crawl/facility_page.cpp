@@ -1,0 +1,188 @@
+#include "crawl/facility_page.h"
+
+#include <array>
+
+#include "crawl/page_lines.h"
+#include "crawl/postal_code.h"
+#include "text/page_text.h"
+#include "text/strings.h"
+
+namespace stf {
+namespace {
+
+struct TLabel {
+  std::string_view text;
+  std::string_view join;
+};
+
+// Label k fills field k + 5.
+constexpr std::size_t FirstLabelField = 5;
+constexpr std::array<TLabel, 19> LabelTable = {{
+    {"住所", " "},
+    {"TEL", " "},
+    {"FAX", " "},
+    {"交通アクセス", " "},
+    {"駐車場", " "},
+    {"チェックイン", " "},
+    {"チェックアウト", " "},
+    {"総部屋数", " "},
+    {"館内設備", "、"},
+    {"部屋設備・備品", "、"},
+    {"特典", " "},
+    {"食事場所", " "},
+    {"風呂", " "},
+    {"カード", "、"},
+    {"条件・注意事項", " "},
+    {"キャンセルポリシー", " "},
+    {"連絡なしの不泊について", " "},
+    {"バリアフリー対応", "、"},
+    {"その他", " "},
+}};
+
+void AppendJoined(std::string& value, const std::string& part, std::string_view join) {
+  if (part.empty()) return;
+  if (!value.empty()) value += join;
+  value += part;
+}
+
+bool EndsValue(const std::string& line) {
+  const std::string trimmed = Trim(line);
+  return trimmed == "</dl>" || trimmed == "</ul>" || trimmed == "</li>";
+}
+
+// Doubled spaces and "&nbsp;" left by the page's layout become single spaces.
+std::string CleanValue(std::string value) {
+  value = StringReplace(value, "　　", " ");
+  value = StringReplace(value, "　　", " ");
+  value = StringReplace(value, "  ", " ");
+  value = StringReplace(value, "&nbsp;", " ");
+  return Trim(value);
+}
+
+// The value lines after the label at `labelIndex`: <dd>/<li> lines, and for
+// the cancellation fields also the free text between them up to the
+// "hotel-plan" span. The last line of the page is never part of a value.
+std::string ReadLabelledValue(const TPageLines& lines, std::size_t labelIndex, std::size_t field,
+                              const TStopSignal& stop) {
+  const std::string_view join = LabelTable[field - FirstLabelField].join;
+  const bool collectsFreeText = field == fdCancelPolicy || field == fdNoShow;
+  std::string value;
+  for (std::size_t i = labelIndex + 1; i + 1 < lines.size() && !stop.IsSet(); ++i) {
+    const std::string& line = lines[i];
+    if (EndsValue(line)) break;
+    if (LineBeginsWith(line, "<dd") || LineBeginsWith(line, "<li")) {
+      AppendJoined(value, LineText(line), join);
+    } else if (collectsFreeText) {
+      if (LineBeginsWith(line, "<sp")) {
+        if (Contains(line, "\"hotel-plan")) break;
+      } else {
+        AppendJoined(value, LineText(line), " ");
+      }
+    }
+  }
+  return value;
+}
+
+void StoreAddress(FacilityRecord& record, std::string address) {
+  address = Trim(NormalizeWidth(address));
+  if (Contains(address, "〒")) {
+    const std::string code = ExtractPostalCode(address);
+    if (!code.empty()) {
+      record[fdPostalCode] = code;
+      address = StringReplace(address, code, "");
+    }
+  }
+  record[fdAddress] = CleanValue(address);
+}
+
+// The review link and count of a "reviewCount" line, e.g.
+// <a href="//host/review/123/">(12件)</a>; a part not found keeps its field.
+void ReadReviews(FacilityRecord& record, const std::string& rawLine) {
+  const std::string line = ConvertedLine(rawLine);
+  if (const std::size_t equals = line.find('='); equals != std::string::npos) {
+    std::string link = Copy(line, static_cast<long long>(equals) + 3, static_cast<long long>(line.size()));
+    if (const std::size_t quote = link.find('"'); quote != std::string::npos) {
+      link.resize(quote);
+      if (!Contains(link, "https")) link = "https:" + link;
+      record[fdReviewUrl] = link;
+    }
+  }
+  if (const std::size_t open = line.find('('); open != std::string::npos) {
+    std::string count = line.substr(open + 1);
+    if (const std::size_t close = count.find(')'); close != std::string::npos) {
+      count.resize(close);
+      record[fdReviewCount] = Trim(StripTags(count));
+    }
+  }
+}
+
+}  // namespace
+
+int FindLabelColumn(std::string_view label) {
+  for (std::size_t k = 0; k < LabelTable.size(); ++k) {
+    if (LabelTable[k].text == label) return static_cast<int>(k + FirstLabelField);
+  }
+  return -1;
+}
+
+std::string FacilityIdOf(const std::string& detailAddress) {
+  std::vector<std::string> parts;
+  SplitText(detailAddress, "/", parts);
+  if (parts.size() < 2) return {};
+  const std::string& last = parts.back();
+  const std::size_t underscore = last.find('_');
+  return underscore == std::string::npos ? std::string() : last.substr(0, underscore);
+}
+
+FacilityRecord ReadFacilityPage(const TPageLines& lines, const std::string& detailAddress, const std::string& price,
+                                const std::string& domain, const TStopSignal& stop) {
+  FacilityRecord record;
+  record[fdLowestPrice] = price;
+  record[fdDetailUrl] = detailAddress;
+  record[fdId] = FacilityIdOf(detailAddress);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (LineBeginsWith(line, "<h2")) {
+      if (Contains(line, domain)) record[fdName] = LineText(line);
+    } else if (LineBeginsWith(line, "<p ")) {
+      if (Contains(line, "hotel-description")) record[fdDescription] = LineText(line);
+    } else if (LineBeginsWith(line, "<st")) {
+      if (Contains(line, "rating") && i + 1 < lines.size()) record[fdRating] = LineText(lines[i + 1]);
+    } else if (LineBeginsWith(line, "<a ")) {
+      if (Contains(line, "breadcrumb-small") || Contains(line, "breadcrumb-detail")) {
+        record[fdArea] = LineText(line);
+      } else if (Contains(line, "reviewCount")) {
+        ReadReviews(record, line);
+      }
+    } else if (LineBeginsWith(line, "<dt")) {
+      const int field = FindLabelColumn(LineText(line));
+      if (field > 0) {
+        const auto n = static_cast<std::size_t>(field);
+        const std::string value = ReadLabelledValue(lines, i, n, stop);
+        if (n == fdAddress) {
+          StoreAddress(record, value);
+        } else {
+          record[n] = CleanValue(value);
+        }
+        if (n == fdOther) break;
+      }
+    }
+    if (stop.IsSet()) break;
+  }
+  return record;
+}
+
+std::string InfectionMeasuresAddress(const std::string& staticHost, const std::string& id) {
+  const std::size_t digits = id.size() == 5 ? 1 : id.size() == 6 ? 2 : 0;
+  for (std::size_t k = 0; k < digits; ++k) {
+    if (id[k] < '0' || id[k] > '9') return {};
+  }
+  const int bucket = digits == 0 ? 0 : StrToIntDef(id.substr(0, digits), 0);
+  return "https://" + staticHost + "/share/actionvirus/" + std::to_string(bucket + 1) + "/" + id + ".js";
+}
+
+bool ListsInfectionMeasures(const TPageLines& scriptLines) {
+  return !scriptLines.empty() && Contains(ConvertedLine(scriptLines.front()), "antiCovid");
+}
+
+}  // namespace stf

@@ -1,0 +1,50 @@
+#pragma once
+// Fetches one page of the site into a list of lines, through the one page
+// file of the run, with one retry and the pause that spaces the requests.
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "crawl/page_downloader.h"
+#include "crawl/stop_signal.h"
+
+namespace stf {
+
+using TPageLines = std::vector<std::string>;
+
+enum class TFetchResult {
+  Fetched,  // `lines` holds the page (possibly no line at all)
+  Failed,   // both attempts failed; resultCode is FetchFailedCode
+  Stopped,  // the stop request cut the fetch short; resultCode untouched
+};
+
+// The lines of a file, split at CR LF, LF or CR; a last line without a line
+// end counts, a final line end opens no further line. Bytes are unchanged.
+TPageLines SplitPageLines(std::string_view bytes);
+
+class TPageFetcher {
+ public:
+  TPageFetcher(std::string pageFileName, std::chrono::milliseconds waitSlice, TDownloadOptions options,
+               std::atomic<int>& resultCode);
+
+  // Downloads `url` into the page file and loads it into `lines` (cleared
+  // first). A failed download is retried once after up to three wait slices;
+  // a second failure sets resultCode to FetchFailedCode. A successful fetch
+  // pauses one slice before the page is read.
+  TFetchResult FetchPage(const std::string& url, TPageLines& lines);
+
+  // Waits `count` slices (at least one), ending early on the stop request.
+  void WaitSlices(int count);
+
+ private:
+  bool LoadPage(TPageLines& lines) const;
+
+  std::string pageFileName_;
+  std::chrono::milliseconds waitSlice_;
+  const TStopSignal* stop_;
+  TDownloader downloader_;
+  std::atomic<int>& resultCode_;
+};
+
+}  // namespace stf

@@ -1,0 +1,32 @@
+#pragma once
+// Reading a search-result page: its address, the facility total the site
+// reports, and the facility entries (detail-page address and lowest price).
+#include <string>
+
+#include "crawl/page_fetcher.h"
+#include "crawl/stop_signal.h"
+
+namespace stf {
+
+// "https://" + host + "/ds/yado/" + result path + page number. The result
+// path is sitePath + "/p" by prefecture, and sitePath with every ".html"
+// made "-p" by detail area.
+std::string SearchAddress(const std::string& searchHost, const std::string& sitePath, bool prefectureMode,
+                          int pageNumber);
+
+// The number before "件中" on the page's total line, 0 when there is none.
+int ReadTargetTotal(const TPageLines& lines, const TStopSignal& stop);
+
+// A trimmed line that begins with "<h2" opens a facility entry.
+bool OpensFacilityEntry(const std::string& line);
+
+struct TFacilityEntry {
+  std::string detailAddress;  // the "_std.html" form of the link, or empty
+  std::string price;          // the lowest price text holding "円", or empty
+};
+
+// The entry opened at `lines[index]`: the link on the next line, the price
+// within the 39 lines after it.
+TFacilityEntry ReadFacilityEntry(const TPageLines& lines, std::size_t index, const TStopSignal& stop);
+
+}  // namespace stf

@@ -1,0 +1,98 @@
+#include "crawl/site_config.h"
+
+#include <array>
+#include <fstream>
+#include <map>
+
+#include "text/strings.h"
+
+namespace stf {
+namespace {
+
+std::string LowerAscii(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return result;
+}
+
+// QSettings writes a value inside double quotes when it holds characters
+// such as "," ";" "=" or surrounding spaces, with "\" escapes inside.
+std::string UnquoteIniValue(std::string_view raw) {
+  const std::string value = Trim(raw);
+  if (value.size() < 2 || value.front() != '"' || value.back() != '"') return value;
+  std::string result;
+  for (std::size_t i = 1; i + 1 < value.size(); ++i) {
+    if (value[i] == '\\' && i + 2 < value.size()) ++i;
+    result += value[i];
+  }
+  return result;
+}
+
+// Keys of section [Site], names compared without regard to case as the
+// system's own INI functions do.
+std::map<std::string, std::string> ReadSiteSection(std::ifstream& in) {
+  std::map<std::string, std::string> keys;
+  bool inSite = false;
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string text = Trim(line);
+    if (text.empty() || text[0] == ';' || text[0] == '#') continue;
+    if (text.front() == '[' && text.back() == ']') {
+      inSite = LowerAscii(Trim(std::string_view(text).substr(1, text.size() - 2))) == "site";
+      continue;
+    }
+    const std::size_t equals = text.find('=');
+    if (!inSite || equals == std::string::npos) continue;
+    keys[LowerAscii(Trim(std::string_view(text).substr(0, equals)))] =
+        UnquoteIniValue(std::string_view(text).substr(equals + 1));
+  }
+  return keys;
+}
+
+bool IsPlainHost(const std::string& host) {
+  for (const char c : host) {
+    if (static_cast<unsigned char>(c) <= ' ' || c == '/' || c == '?' || c == '#' || c == '@' || c == '\\') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadSiteConfig(const std::string& iniFile, const std::string& programFolder, TSiteConfig& config,
+                    std::string& errorText) {
+  std::ifstream in(iniFile, std::ios::binary);
+  if (!in) {
+    errorText = "設定ファイル " + iniFile + " を読み込めませんでした。";
+    return false;
+  }
+  const std::map<std::string, std::string> keys = ReadSiteSection(in);
+  const std::array<std::pair<const char*, std::string*>, 4> required = {{
+      {"SearchHost", &config.searchHost},
+      {"MainHost", &config.mainHost},
+      {"StaticHost", &config.staticHost},
+      {"Domain", &config.domain},
+  }};
+  for (const auto& [name, field] : required) {
+    const auto found = keys.find(LowerAscii(name));
+    if (found == keys.end() || found->second.empty()) {
+      errorText = "設定ファイル " + iniFile + " の [Site] セクションに " + name + " の設定がありません。";
+      return false;
+    }
+    if (!IsPlainHost(found->second)) {
+      errorText = "設定ファイル " + iniFile + " の [Site] セクションの " + name + " が正しくありません。";
+      return false;
+    }
+    *field = found->second;
+  }
+  config.caFile.clear();
+  if (const auto ca = keys.find("cafile"); ca != keys.end() && !ca->second.empty()) {
+    config.caFile = ca->second.front() == '/' ? ca->second : programFolder + ca->second;
+  }
+  return true;
+}
+
+std::string DefaultIniFileName(const std::string& programFolder) { return programFolder + "db/stf.ini"; }
+
+}  // namespace stf

@@ -1,0 +1,37 @@
+#pragma once
+// Where the lodging site lives. The hosts and the domain name are settings in
+// section [Site] of db/stf.ini (the window keeps its own section [Config] in
+// the same file, written by QSettings in IniFormat):
+//
+//   [Site]
+//   SearchHost=search.example.jp      ; HTTPS host of the search-result pages
+//   MainHost=www.example.jp           ; plain HTTP host of the prefecture map pages
+//   StaticHost=static.example.jp      ; HTTPS host of the infection-measures scripts
+//   Domain=example.jp                 ; domain the facility name links carry
+//   CaFile=db/site-ca.pem             ; optional: extra CA certificate file
+//
+// A host may carry a port ("127.0.0.1:8443"). CaFile, when given, is taken
+// relative to the program folder unless it is absolute; the certificates in
+// it are then the only ones trusted (verification is never switched off).
+#include <string>
+
+namespace stf {
+
+struct TSiteConfig {
+  std::string searchHost;
+  std::string mainHost;
+  std::string staticHost;
+  std::string domain;
+  std::string caFile;  // full path, or empty for the system's certificates
+};
+
+// Reads section [Site] of `iniFile`. Every key but CaFile is required. On
+// failure returns false and sets `errorText` to a message for the user.
+// Other sections, comments and QSettings quoting/escapes are understood.
+bool ReadSiteConfig(const std::string& iniFile, const std::string& programFolder, TSiteConfig& config,
+                    std::string& errorText);
+
+// The settings file of the program: <program folder>db/stf.ini.
+std::string DefaultIniFileName(const std::string& programFolder);
+
+}  // namespace stf

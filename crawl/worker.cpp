@@ -1,0 +1,70 @@
+#include "crawl/worker.h"
+
+#include <cstdio>
+
+#include "crawl/crawler.h"
+#include "crawl/csv_writer.h"
+#include "text/page_text.h"
+
+namespace stf {
+
+std::string DefaultPageFileName(const std::string& programFolder) { return programFolder + "db/tmp.dat"; }
+
+std::string StatusLine(const std::string& label, int done, int total) {
+  return label + " 施設情報 : " + std::to_string(done) + "件/" + std::to_string(total) + "件 取得中...";
+}
+
+TMyThread::TMyThread(TCrawlHost& host, TWorkerSettings settings) : host_(host), settings_(std::move(settings)) {}
+
+TMyThread::~TMyThread() {
+  if (!thread_.joinable()) return;
+  if (thread_.get_id() == std::this_thread::get_id()) {
+    // Destroyed by its own host inside EndNotify: the run is over and the
+    // thread only has to return.
+    thread_.detach();
+    return;
+  }
+  Terminate();
+  thread_.join();
+}
+
+void TMyThread::Start() {
+  thread_ = std::thread([this] { Execute(); });
+}
+
+void TMyThread::Execute() {
+  isRunning_.store(true);
+  resultCode_.store(NothingWrittenCode);
+  RunCrawl();
+  std::remove(settings_.pageFileName.c_str());
+  isRunning_.store(false);
+  Terminate();
+  host_.EndNotify(*this);
+}
+
+// An output file that cannot be created ends the run before any target is
+// built or fetched: crawling pages whose rows cannot be kept would only
+// cost the user time.
+void TMyThread::RunCrawl() {
+  TCsvWriter csv;
+  if (!csv.Open(run_.saveFileName)) {
+    resultCode_.store(OutputFailedCode);
+    return;
+  }
+  host_.BuildTargets(run_);
+  host_.InitProgress(run_);
+  TCrawler crawler(host_, settings_, run_, csv, stop_, resultCode_);
+  for (std::size_t index = 0; index < run_.TargetList.size(); ++index) {
+    host_.StepProgress(run_);
+    std::vector<std::string> parts;
+    SplitText(run_.TargetList[index], ",", parts);
+    if (parts.size() >= 2) {
+      run_.CurrentTargetName = parts[0];
+      crawler.CrawlTarget(parts[1]);
+    }
+    if (stop_.IsSet()) break;
+  }
+  csv.Close();
+}
+
+}  // namespace stf

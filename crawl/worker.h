@@ -1,0 +1,126 @@
+#pragma once
+// One run of the crawl is one life of a TMyThread: it opens the output CSV
+// file, asks its host (the window, or the command-line front end) for the
+// search targets, crawls them one after the other and tells the host when it
+// has finished and how it went.
+//
+// How a host implements TCrawlHost:
+// - Every step is called on the worker thread. A step must return only after
+//   it has run completely; the window runs it on the GUI thread and blocks
+//   the worker until it is done (e.g. QMetaObject::invokeMethod with
+//   Qt::BlockingQueuedConnection). While a step runs the worker is blocked,
+//   so the step may read and write the TRunState it is handed without locks.
+//   Outside the steps the host must not touch the TRunState.
+// - The steps come in this order: BuildTargets, InitProgress, then per
+//   target StepProgress and any number of ShowStatus, and EndNotify last,
+//   exactly once per Start(), also after a stop request or a failure.
+// - Terminate() may be called from any thread at any time (the Cancel
+//   button, closing the window); the run ends at its next test point and
+//   still calls EndNotify. A GUI thread must never wait for the worker
+//   (join, destroy it) while the worker may be blocked in a step.
+// - Keep the TMyThread alive until EndNotify has been called. Destroy it
+//   afterwards from a thread other than the worker (for Qt: queue the
+//   deletion from the EndNotify step); the destructor waits for the worker to
+//   leave, which after EndNotify takes no time. Destroying it earlier is
+//   allowed too: the destructor raises the stop request and waits for the
+//   run to end, which calls EndNotify (so never from the GUI thread while
+//   steps need that thread).
+// - IsRunning() and ResultCode() are atomics: final once EndNotify is called.
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "crawl/site_config.h"
+#include "crawl/stop_signal.h"
+
+namespace stf {
+
+// resultCode values.
+constexpr int NothingWrittenCode = 0;  // no facility row was written: nothing found
+constexpr int RowsWrittenCode = 1;     // a row was written since the last failed fetch
+// The output CSV file could not be created: the run ended before asking for
+// targets and fetched nothing. Suggested message: "出力ファイルを作成できませんでした。"
+constexpr int OutputFailedCode = 8;
+constexpr int FetchFailedCode = 9;     // a page could not be fetched even after its retry
+
+// The values of one run shared by the worker and the host's steps.
+struct TRunState {
+  std::string saveFileName;               // set by the host before Start()
+  bool prefectureMode = true;             // the by-prefecture selection; set before Start() or in BuildTargets
+  std::vector<std::string> TargetList;    // "display name,site path" lines, filled by BuildTargets
+  std::string CurrentTargetName;
+  int prefIndex = 0;                      // detail-area mode: the prefecture box index, kept by BuildTargets
+  int TargetTotal = 0;                    // facilities the site reports for the current target
+  int TargetDone = 0;                     // facilities of the current target begun so far
+};
+
+class TMyThread;
+
+class TCrawlHost {
+ public:
+  virtual ~TCrawlHost() = default;
+  // Fills run.TargetList (and prefIndex / prefectureMode) from the selection.
+  virtual void BuildTargets(TRunState& run) = 0;
+  // Prepares the progress display for run.TargetList.size() targets.
+  virtual void InitProgress(TRunState& run) = 0;
+  // Advances the progress display by one target.
+  virtual void StepProgress(TRunState& run) = 0;
+  // Shows the status line of the current target (see StatusLine()).
+  virtual void ShowStatus(TRunState& run) = 0;
+  // The run has ended; thread.ResultCode() is final. Runs the window's
+  // cancel-button handler with the worker as sender.
+  virtual void EndNotify(TMyThread& thread) = 0;
+};
+
+struct TWorkerSettings {
+  TSiteConfig site;
+  std::string pageFileName;  // the page file, normally DefaultPageFileName()
+  // The pause after each fetch, the only spacing between requests of a run.
+  std::chrono::milliseconds waitSlice{300};
+  std::chrono::milliseconds connectTimeout{std::chrono::seconds(30)};
+  std::chrono::milliseconds stallTimeout{std::chrono::seconds(60)};
+};
+
+// <program folder>db/tmp.dat
+std::string DefaultPageFileName(const std::string& programFolder);
+
+// label + " 施設情報 : " + done + "件/" + total + "件 取得中...". The label is
+// CurrentTargetName by prefecture, "<prefecture> - <CurrentTargetName>" by
+// detail area.
+std::string StatusLine(const std::string& label, int done, int total);
+
+class TMyThread {
+ public:
+  TMyThread(TCrawlHost& host, TWorkerSettings settings);
+  ~TMyThread();
+  TMyThread(const TMyThread&) = delete;
+  TMyThread& operator=(const TMyThread&) = delete;
+
+  // The run state; fill saveFileName (and prefectureMode) before Start().
+  TRunState& Run() { return run_; }
+
+  // Starts the run on a thread of its own. Call once.
+  void Start();
+  // The stop request; safe from any thread.
+  void Terminate() { stop_.Request(); }
+  bool Terminated() const { return stop_.IsSet(); }
+
+  bool IsRunning() const { return isRunning_.load(); }
+  int ResultCode() const { return resultCode_.load(); }
+
+ private:
+  void Execute();
+  void RunCrawl();
+
+  TCrawlHost& host_;
+  TWorkerSettings settings_;
+  TRunState run_;
+  TStopSignal stop_;
+  std::atomic<bool> isRunning_{false};
+  std::atomic<int> resultCode_{NothingWrittenCode};
+  std::thread thread_;
+};
+
+}  // namespace stf
