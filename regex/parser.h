@@ -1,0 +1,93 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "regex/code.h"
+#include "regex/code_tree.h"
+#include "regex/lexer.h"
+#include "regex/options.h"
+#include "regex/wide_text.h"
+
+namespace mxre {
+
+class TMxRegExp;
+class TRENamedReferenceCode;
+
+// Recursive-descent parser over the lexer's tokens. Builds the code tree of
+// one pattern into the expression (leaves into its code list, operator nodes
+// into its node list), numbers and names the capture groups, registers verb
+// names and checks every reference and call once the whole pattern is read.
+// Lives for one compilation.
+class TREParser {
+ public:
+  TREParser(TMxRegExp& regExp, const WideString& pattern);
+  TREParser(const TREParser&) = delete;
+  TREParser& operator=(const TREParser&) = delete;
+
+  // Parses the whole pattern and stores the root in the expression; raises
+  // EMxRegExpCompile on a syntax error.
+  void Parse();
+
+  // Read by the NFA builder after Parse.
+  TRECode* Root() const { return root_; }
+  bool HasGoSub() const { return hasGoSub_; }
+  bool HasEndAnchor() const { return hasEndAnchor_; }
+  TRELex& Lexer() { return lex_; }
+
+ private:
+  // A reference or call whose target was not known where it was read.
+  struct TPendingEntry {
+    WideString Name;  // empty for numbered entries
+    int Position;     // 1-based pattern position, for the error mark
+    TRENamedReferenceCode* Code = nullptr;
+    int Number = 0;
+  };
+
+  TRECode* RegExpr();
+  TRECode* Term();
+  TRECode* Factor();
+  TRECode* Primay();
+
+  TREBinCode* NewBinCode(TREOperator op, TRECode* left, TRECode* right, int min = 0, int max = 0);
+  template <class TLeaf, class... TArgs>
+  TLeaf* NewCode(TArgs&&... args);
+  TRECode* NewLiteral();
+  TRECode* NewCharClassCode(bool negative);
+  TRECode* NewQuantifier(TRECode* operand, int quantifierStart, int quantifierLength);
+  TRECode* NewAutoCallout(TRECode* item, int position, int length);
+
+  TRECode* ParseEnclosed(TRECode* (TREParser::*body)());
+  TRECode* ParseGroupBody();
+  TRECode* ParseCapture();
+  TRECode* ParseBranchReset();
+  TRECode* ParseInlineOption();
+  TRECode* ParseLookBehind(TREOperator op);
+  TRECode* ParseReference();
+  TRECode* ParseGoSub();
+  TRECode* ParseConditional();
+  TRECode* ParseDefine();
+  TRECode* ParseVerb(TREOperator op);
+  void ExpectRPar();
+
+  void CheckLookBehind(const TRECode* body);
+  void CheckNeverEndingRecursion(const TRECode* body, int group);
+  void ResolvePending();
+  void AddJoinMatchGroup(int group);
+  int RegisterVerbName(const WideString& name);
+  int GroupCount() const;
+
+  TMxRegExp& regExp_;
+  TRELex lex_;
+  int currentGroup_ = 0;
+  int nestLevel_ = 0;
+  int groupCounter_ = 0;
+  std::vector<int> groupStack_;
+  std::vector<TPendingEntry> pendingReferences_;
+  std::vector<TPendingEntry> pendingCalls_;
+  std::vector<bool> backReferenced_ = std::vector<bool>(20, false);
+  TRECode* root_ = nullptr;
+  bool hasGoSub_ = false;
+  bool hasEndAnchor_ = false;
+};
+
+}  // namespace mxre
