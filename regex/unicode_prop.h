@@ -207,6 +207,8 @@ struct TUnicodeBlockRange {
 };
 
 // Generated tables (unicode_tables.cpp).
+// Version of the Unicode Character Database the tables come from ("15.0.0").
+extern const char UnicodeDataVersion[];
 // Major category (0 = C ... 6 = Z) of each fine category.
 extern const uint8_t UnicodeGeneralCategoryTable[UnicodeFineCategoryCount];
 // First level: the distinct-page number of each page of 128 code points

@@ -9,6 +9,8 @@
 
 namespace mxre {
 
+const char UnicodeDataVersion[] = "15.0.0";
+
 const uint8_t UnicodeGeneralCategoryTable[UnicodeFineCategoryCount] = {
     0,0,0,0,0,1,1,1,1,1,1,2,2,2,3,3,3,4,4,4,4,4,4,4,5,5,5,5,6,6,6,
 };

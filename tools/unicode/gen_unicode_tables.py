@@ -15,14 +15,16 @@ Usage: python3 tools/unicode/gen_unicode_tables.py [--ucd DIR] [--out DIR]
 The property order is fixed: the seven major categories, the 31 fine
 categories, the scripts of the engine's historic list followed by the scripts
 the database added later (alphabetical), the blocks of the historic list
-followed by the later blocks (by code point). Patterns and stored property
-numbers keep their meaning when the database grows.
+followed by the later blocks (by code point), so every historic name keeps
+its place relative to the others when the database grows.
 """
 
 import argparse
 import os
 import re
 import sys
+
+sys.dont_write_bytecode = True  # keep the source folder clean
 
 from property_lists import HISTORIC_BLOCKS, HISTORIC_SCRIPTS
 
@@ -174,6 +176,8 @@ def write_tables(path, version, names, first_script, first_block, records, pages
 #include "regex/unicode_prop.h"
 
 namespace mxre {{
+
+const char UnicodeDataVersion[] = "{version}";
 
 const uint8_t UnicodeGeneralCategoryTable[UnicodeFineCategoryCount] = {{
 {numbers_block([major_of(fine) for fine in FINE_CATEGORIES], 31)}
