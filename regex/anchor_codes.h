@@ -1,0 +1,91 @@
+#pragma once
+#include "regex/code.h"
+#include "regex/options.h"
+
+namespace mxre {
+
+// Zero-width leaves: they never consume (length 0) and have no width. They
+// keep the cautious IsOverlap answer: a repeat followed by an assertion such
+// as \B may need to give characters back, so it must not become possessive.
+class TREAssertionCode : public TRECode {
+ public:
+  int GetCharLength() const override { return 0; }
+
+ protected:
+  using TRECode::TRECode;
+};
+
+// ^ : the window start; with roMultiLine also after any line-break unit,
+// but never at the window end.
+class TRELineHeadCode : public TREAssertionCode {
+ public:
+  TRELineHeadCode(TMxRegExp& regExp, TREOptions options) : TREAssertionCode(regExp), options_(options) {}
+  TRECodeKind Kind() const override { return rckLineHead; }
+  TREOptions GetOptions() const { return options_; }
+  bool IsEqual(const char16_t* p, int& length) override;
+
+ private:
+  TREOptions options_;
+};
+
+// $ : the window end, or a line break that is the window's last unit; with
+// roMultiLine before any line-break unit.
+class TRELineTailCode : public TREAssertionCode {
+ public:
+  TRELineTailCode(TMxRegExp& regExp, TREOptions options) : TREAssertionCode(regExp), options_(options) {}
+  TRECodeKind Kind() const override { return rckLineTail; }
+  TREOptions GetOptions() const { return options_; }
+  bool IsEqual(const char16_t* p, int& length) override;
+
+ private:
+  TREOptions options_;
+};
+
+// \A
+class TRETextHeadCode : public TREAssertionCode {
+ public:
+  explicit TRETextHeadCode(TMxRegExp& regExp) : TREAssertionCode(regExp) {}
+  TRECodeKind Kind() const override { return rckTextHead; }
+  bool IsEqual(const char16_t* p, int& length) override;
+};
+
+// \Z : only line-break units remain before the window end.
+class TRETextTailCode : public TREAssertionCode {
+ public:
+  explicit TRETextTailCode(TMxRegExp& regExp) : TREAssertionCode(regExp) {}
+  TRECodeKind Kind() const override { return rckTextTail; }
+  bool IsEqual(const char16_t* p, int& length) override;
+};
+
+// \z
+class TRETextEndCode : public TREAssertionCode {
+ public:
+  explicit TRETextEndCode(TMxRegExp& regExp) : TREAssertionCode(regExp) {}
+  TRECodeKind Kind() const override { return rckTextEnd; }
+  bool IsEqual(const char16_t* p, int& length) override;
+};
+
+// \b \B : the word test (legacy form under roDefinedCharClassLegacy) on the
+// whole code point before p and the one at p.
+class TREBoundaryCode : public TREAssertionCode {
+ public:
+  TREBoundaryCode(TMxRegExp& regExp, TREOptions options, bool negative)
+      : TREAssertionCode(regExp), options_(options), negative_(negative) {}
+  TRECodeKind Kind() const override { return rckBoundary; }
+  bool IsNegative() const { return negative_; }
+  bool IsEqual(const char16_t* p, int& length) override;
+
+ private:
+  TREOptions options_;
+  bool negative_;
+};
+
+// \G : the end of the previous match, or the window start when there was none.
+class TREGlobalPosCode : public TREAssertionCode {
+ public:
+  explicit TREGlobalPosCode(TMxRegExp& regExp) : TREAssertionCode(regExp) {}
+  TRECodeKind Kind() const override { return rckGlobalPos; }
+  bool IsEqual(const char16_t* p, int& length) override;
+};
+
+}  // namespace mxre

@@ -1,0 +1,102 @@
+#pragma once
+#include <vector>
+
+#include "regex/code.h"
+#include "regex/options.h"
+#include "regex/wide_text.h"
+
+namespace mxre {
+
+// Shared body of the character and literal leaves: a text compared with the
+// folds of its option set. The lexer hands over code points that are already
+// folded; the subject is folded while comparing.
+class TRETextCode : public TRECode {
+ public:
+  const WideString& GetText() const { return text_; }
+  TREOptions GetOptions() const { return options_; }
+  TRECompareOptions GetCompareOptions() const { return compareOptions_; }
+  // First code point of the text (a surrogate pair combined).
+  char32_t FirstCodePoint() const;
+
+  int GetLength() const override { return static_cast<int>(text_.size()); }
+  int GetCharLength() const override { return codePointCount_; }
+  int Compare(const char16_t* p) const override;
+  int CompareCode(const TRECode& other) const override;
+  bool ExecRepeat(const char16_t*& p, bool zeroAllowed) override;
+  bool ExecRepeat(const char16_t*& p, int min, int max) override;
+  const char16_t* Find(const char16_t* p) override;
+  // Length = subject units consumed; with roIgnoreWidth that may differ from
+  // the text's own length (ｶﾞ in the subject against ガ in the pattern).
+  bool IsEqual(const char16_t* p, int& length) override;
+  bool IsInclude(const TRECode& other) const override;
+  bool IsOverlap(const TRECode& other) const override;
+
+ protected:
+  TRETextCode(TMxRegExp& regExp, WideString text, TREOptions options);
+
+ private:
+  WideString text_;
+  TREOptions options_;
+  TRECompareOptions compareOptions_;
+  int codePointCount_;
+};
+
+// One code point.
+class TRECharCode : public TRETextCode {
+ public:
+  TRECharCode(TMxRegExp& regExp, char32_t codePoint, TREOptions options);
+  TRECodeKind Kind() const override { return rckChar; }
+};
+
+// Two or more code points.
+class TRELiteralCode : public TRETextCode {
+ public:
+  TRELiteralCode(TMxRegExp& regExp, const std::vector<char32_t>& codePoints, TREOptions options);
+  TRELiteralCode(TMxRegExp& regExp, const WideString& text, TREOptions options);
+  TRECodeKind Kind() const override { return rckLiteral; }
+};
+
+// '.': one unit that is not a line break; any unit under roSingleLine.
+class TREAnyCharCode : public TRECode {
+ public:
+  TREAnyCharCode(TMxRegExp& regExp, TREOptions options);
+  TRECodeKind Kind() const override { return rckAnyChar; }
+  TREOptions GetOptions() const { return options_; }
+  TRECompareOptions GetCompareOptions() const { return ToCompareOptions(options_); }
+
+  int GetLength() const override { return 1; }
+  int GetCharLength() const override { return 1; }
+  // The fast loop jumps to the window end (single line) or the next line break.
+  bool ExecRepeat(const char16_t*& p, bool zeroAllowed) override;
+  bool IsEqual(const char16_t* p, int& length) override;
+  bool IsInclude(const TRECode& other) const override;
+  bool IsAnchored() const override { return false; }
+
+ private:
+  TREOptions options_;
+};
+
+// \R: CR LF as two units, otherwise one line-break unit.
+class TRELineBreakCharCode : public TRECode {
+ public:
+  explicit TRELineBreakCharCode(TMxRegExp& regExp) : TRECode(regExp) {}
+  TRECodeKind Kind() const override { return rckLineBreakChar; }
+  int GetLength() const override { return 1; }
+  int GetCharLength() const override { return 1; }
+  bool IsEqual(const char16_t* p, int& length) override;
+  bool IsOverlap(const TRECode& other) const override;
+};
+
+// \X: a code point that is not a combining mark, with every following mark.
+// Whole code points are read, so supplementary bases and marks stay intact.
+class TRECombiningSequence : public TRECode {
+ public:
+  explicit TRECombiningSequence(TMxRegExp& regExp) : TRECode(regExp) {}
+  TRECodeKind Kind() const override { return rckCombiningSequence; }
+  int GetLength() const override { return 1; }
+  int GetCharLength() const override { return 1; }
+  bool IsEqual(const char16_t* p, int& length) override;
+  bool IsAnchored() const override { return false; }
+};
+
+}  // namespace mxre

@@ -1,0 +1,180 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "regex/char_map.h"
+#include "regex/code.h"
+#include "regex/options.h"
+#include "regex/posix_class_kind.h"
+#include "regex/unicode_prop.h"
+
+namespace mxre {
+
+// Base of the leaves that test one code point against a fixed set; the
+// negative flag inverts the test. A hit consumes the whole code point.
+class TRESetCode : public TRECode {
+ public:
+  bool IsNegative() const { return negative_; }
+  // The set test for one code point, before the negative flag.
+  virtual bool InSet(char32_t c) const = 0;
+
+  int GetLength() const override { return 1; }
+  int GetCharLength() const override { return 1; }
+  int CompareCode(const TRECode& other) const override;
+  bool IsEqual(const char16_t* p, int& length) override;
+  bool IsInclude(const TRECode& other) const override;
+  bool IsOverlap(const TRECode& other) const override;
+
+ protected:
+  TRESetCode(TMxRegExp& regExp, bool negative) : TRECode(regExp), negative_(negative) {}
+  // Extra key for CompareCode between two leaves of the same kind.
+  virtual int SortKey() const { return 0; }
+
+ private:
+  bool negative_;
+};
+
+// \w \W
+class TREWordCharCode : public TRESetCode {
+ public:
+  TREWordCharCode(TMxRegExp& regExp, TREOptions options, bool negative);
+  TRECodeKind Kind() const override { return rckWordChar; }
+  bool InSet(char32_t c) const override;
+  TREOptions GetOptions() const { return options_; }
+
+ protected:
+  int SortKey() const override { return legacy_; }
+
+ private:
+  TREOptions options_;
+  bool legacy_;
+};
+
+// \d \D
+class TREDigitCharCode : public TRESetCode {
+ public:
+  TREDigitCharCode(TMxRegExp& regExp, TREOptions options, bool negative);
+  TRECodeKind Kind() const override { return rckDigitChar; }
+  bool InSet(char32_t c) const override;
+  TREOptions GetOptions() const { return options_; }
+
+ protected:
+  int SortKey() const override { return legacy_; }
+
+ private:
+  TREOptions options_;
+  bool legacy_;
+};
+
+// \s \S
+class TRESpaceCharCode : public TRESetCode {
+ public:
+  TRESpaceCharCode(TMxRegExp& regExp, TREOptions options, bool negative);
+  TRECodeKind Kind() const override { return rckSpaceChar; }
+  bool InSet(char32_t c) const override;
+  TREOptions GetOptions() const { return options_; }
+
+ protected:
+  int SortKey() const override { return legacy_; }
+
+ private:
+  TREOptions options_;
+  bool legacy_;
+};
+
+// \h \H
+class TREHorizontalSpaceCharCode : public TRESetCode {
+ public:
+  TREHorizontalSpaceCharCode(TMxRegExp& regExp, bool negative) : TRESetCode(regExp, negative) {}
+  TRECodeKind Kind() const override { return rckHorizontalSpaceChar; }
+  bool InSet(char32_t c) const override;
+};
+
+// \v \V
+class TREVerticalSpaceCharCode : public TRESetCode {
+ public:
+  TREVerticalSpaceCharCode(TMxRegExp& regExp, bool negative) : TRESetCode(regExp, negative) {}
+  TRECodeKind Kind() const override { return rckVerticalSpaceChar; }
+  bool InSet(char32_t c) const override;
+};
+
+// [:alpha:] and the other POSIX classes.
+class TREPosixCharClassCode : public TRESetCode {
+ public:
+  TREPosixCharClassCode(TMxRegExp& regExp, TREPosixClassKind kind, bool negative)
+      : TRESetCode(regExp, negative), kind_(kind) {}
+  TRECodeKind Kind() const override { return rckPosixCharClass; }
+  TREPosixClassKind GetPosixKind() const { return kind_; }
+  bool InSet(char32_t c) const override;
+
+ protected:
+  int SortKey() const override { return kind_; }
+
+ private:
+  TREPosixClassKind kind_;
+};
+
+// \p{...} \P{...}: two table reads per test.
+class TREPropertyCode : public TRESetCode {
+ public:
+  TREPropertyCode(TMxRegExp& regExp, TUnicodeProperty property, bool negative)
+      : TRESetCode(regExp, negative), property_(property) {}
+  TRECodeKind Kind() const override { return rckProperty; }
+  TUnicodeProperty GetProperty() const { return property_; }
+  bool InSet(char32_t c) const override;
+
+ protected:
+  int SortKey() const override { return property_; }
+
+ private:
+  TUnicodeProperty property_;
+};
+
+// A bracket class: literal members and ranges in a character map (folded
+// variants added at build time), shorthand/POSIX/property members as
+// sub-codes.
+class TRECharClassCode : public TRECode {
+ public:
+  TRECharClassCode(TMxRegExp& regExp, bool negative, TREOptions options);
+  TRECodeKind Kind() const override { return rckCharClass; }
+
+  void Add(char32_t c);
+  // Every code point of first..last; nothing when last < first.
+  void Add(char32_t first, char32_t last);
+  void Add(std::unique_ptr<TRECode> subCode);
+  // After parsing: drops sub-codes that another sub-code includes, then sorts.
+  void Rebuild();
+  void Sort();
+
+  bool IsNegative() const { return negative_; }
+  TREOptions GetOptions() const { return options_; }
+  TRECompareOptions GetCompareOptions() const { return ToCompareOptions(options_); }
+  const TRECharMap& GetMap() const { return map_; }
+  bool HasSubCodes() const { return !subCodes_.empty(); }
+  const std::vector<std::unique_ptr<TRECode>>& SubCodes() const { return subCodes_; }
+  // True when exactly one distinct code point was added and nothing else, so
+  // the class can be replaced by a character leaf; c receives it.
+  bool IsSingleChar(char32_t& c) const;
+  char32_t LastAdded() const { return lastAdded_; }
+
+  int GetLength() const override { return 1; }
+  int GetCharLength() const override { return 1; }
+  int CompareCode(const TRECode& other) const override;
+  bool IsEqual(const char16_t* p, int& length) override;
+  bool IsInclude(const TRECode&) const override { return false; }
+  bool IsOverlap(const TRECode& other) const override;
+  bool IsAnchored() const override { return !negative_; }
+
+ private:
+  // Map or sub-code hit at p before the negative flag; length = units.
+  bool Hit(const char16_t* p, const char16_t* end, int& length);
+
+  TRECharMap map_;
+  char32_t lastAdded_ = 0;
+  int distinctAdded_ = 0;
+  bool negative_;
+  std::vector<std::unique_ptr<TRECode>> subCodes_;
+  TREOptions options_;
+};
+
+}  // namespace mxre

@@ -1,0 +1,91 @@
+#pragma once
+#include <cstdint>
+
+namespace mxre {
+
+class TMxRegExp;
+
+// What a leaf is, for code that must tell leaves apart (the optimiser, the
+// class builder) and for ordering the members of a class. TREBinCode (the
+// operator node of the code tree) reports rckBinCode.
+enum TRECodeKind : uint8_t {
+  rckBinCode,
+  rckChar,
+  rckLiteral,
+  rckAnyChar,
+  rckWordChar,
+  rckDigitChar,
+  rckSpaceChar,
+  rckHorizontalSpaceChar,
+  rckVerticalSpaceChar,
+  rckLineBreakChar,
+  rckCharClass,
+  rckCombiningSequence,
+  rckBoundary,
+  rckReference,
+  rckNamedReference,
+  rckLineHead,
+  rckLineTail,
+  rckTextHead,
+  rckTextTail,
+  rckTextEnd,
+  rckPosixCharClass,
+  rckProperty,
+  rckGlobalPos,
+  rckIfThenReference,
+  rckIfThenNamedReference,
+  rckInSubReference,
+  rckInSubNameReference,
+  rckCallout,
+};
+
+// One node of a compiled pattern. Leaves test the subject at a position;
+// positions are pointers to UTF-16 units of the owning expression's subject,
+// and no leaf reads at or beyond the end of the searched window.
+class TRECode {
+ public:
+  explicit TRECode(TMxRegExp& regExp) : regExp_(&regExp) {}
+  virtual ~TRECode() = default;
+  TRECode(const TRECode&) = delete;
+  TRECode& operator=(const TRECode&) = delete;
+
+  // Operator nodes keep this default; every leaf reports its own kind.
+  virtual TRECodeKind Kind() const { return rckBinCode; }
+
+  // Units of the leaf's own text (literal leaves); 1 for one-character
+  // leaves, 0 for assertions.
+  virtual int GetLength() const { return 0; }
+  // Width in characters: 0 assertions, 1 one-character leaves, code points
+  // of a literal, -1 when it varies (back references).
+  virtual int GetCharLength() const { return 0; }
+  // Three-way comparison of the subject at p with the leaf's text (0 = equal).
+  virtual int Compare(const char16_t* p) const;
+  // Ordering of the members of a class: by kind, then by the leaf's data.
+  virtual int CompareCode(const TRECode& other) const;
+  // Repeats the leaf from p as often as it matches (greedy, no backtracking);
+  // p moves behind the last match. True when it matched at least once or
+  // zeroAllowed.
+  virtual bool ExecRepeat(const char16_t*& p, bool zeroAllowed);
+  // Matches the leaf min times (fails otherwise, p unchanged), then up to
+  // max - min more times (max 32767 = unbounded).
+  virtual bool ExecRepeat(const char16_t*& p, int min, int max);
+  // First position at or after p where the leaf matches; nullptr when none.
+  virtual const char16_t* Find(const char16_t* p);
+  // Whether the leaf matches at p; length receives the units consumed.
+  // Operator nodes match nothing by themselves.
+  virtual bool IsEqual(const char16_t* p, int& length);
+  // Whether every character other matches is also matched by this leaf.
+  virtual bool IsInclude(const TRECode& other) const;
+  // Whether this leaf and other can match a common character (true unless
+  // the leaf can prove otherwise, so a repeat is never made possessive wrongly).
+  virtual bool IsOverlap(const TRECode& other) const;
+  // Whether the search optimiser may use the leaf as a fixed point.
+  virtual bool IsAnchored() const { return true; }
+
+  TMxRegExp& RegExp() const { return *regExp_; }
+
+ private:
+  TMxRegExp* regExp_;
+};
+
+}  // namespace mxre

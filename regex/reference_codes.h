@@ -1,0 +1,130 @@
+#pragma once
+#include "regex/callout.h"
+#include "regex/code.h"
+#include "regex/options.h"
+#include "regex/wide_text.h"
+
+namespace mxre {
+
+class TGroup;
+
+// \1, \g{-1} ...: the text the group last captured, compared with the
+// reference's own folds. Fails when the group has no successful capture.
+class TREReferenceCode : public TRECode {
+ public:
+  TREReferenceCode(TMxRegExp& regExp, int groupNumber, TREOptions options)
+      : TRECode(regExp), groupNumber_(groupNumber), options_(options) {}
+  TRECodeKind Kind() const override { return rckReference; }
+  int GetGroupNumber() const { return groupNumber_; }
+  TREOptions GetOptions() const { return options_; }
+
+  int GetCharLength() const override { return -1; }
+  bool IsEqual(const char16_t* p, int& length) override;
+  bool IsAnchored() const override { return false; }
+
+ private:
+  int groupNumber_;
+  TREOptions options_;
+};
+
+// \k<name>: as TREReferenceCode for the group Groups.GetNames(name) picks.
+class TRENamedReferenceCode : public TRECode {
+ public:
+  TRENamedReferenceCode(TMxRegExp& regExp, WideString groupName, int groupIndex, TREOptions options)
+      : TRECode(regExp), groupName_(std::move(groupName)), groupIndex_(groupIndex), options_(options) {}
+  TRECodeKind Kind() const override { return rckNamedReference; }
+  const WideString& GetGroupName() const { return groupName_; }
+  int GetGroupIndex() const { return groupIndex_; }
+  // Filled after parsing for a name defined after the reference.
+  void SetGroupIndex(int groupIndex) { groupIndex_ = groupIndex; }
+  TREOptions GetOptions() const { return options_; }
+
+  int GetCharLength() const override { return -1; }
+  bool IsEqual(const char16_t* p, int& length) override;
+  bool IsAnchored() const override { return false; }
+
+ private:
+  WideString groupName_;
+  int groupIndex_;
+  TREOptions options_;
+};
+
+// Conditions of (?(n)...), (?(<name>)...), (?(R)...), (?(R&name)...): zero
+// width, never consuming.
+class TREConditionCode : public TRECode {
+ public:
+  bool IsAnchored() const override { return false; }
+
+ protected:
+  using TRECode::TRECode;
+};
+
+// (?(n)...): group n exists and has matched.
+class TREIfThenReferenceCode : public TREConditionCode {
+ public:
+  TREIfThenReferenceCode(TMxRegExp& regExp, int groupNumber) : TREConditionCode(regExp), groupNumber_(groupNumber) {}
+  TRECodeKind Kind() const override { return rckIfThenReference; }
+  int GetGroupNumber() const { return groupNumber_; }
+  bool IsEqual(const char16_t* p, int& length) override;
+
+ private:
+  int groupNumber_;
+};
+
+// (?(<name>)...): some group of that name has matched.
+class TREIfThenNamedReferenceCode : public TREConditionCode {
+ public:
+  TREIfThenNamedReferenceCode(TMxRegExp& regExp, WideString groupName)
+      : TREConditionCode(regExp), groupName_(std::move(groupName)) {}
+  TRECodeKind Kind() const override { return rckIfThenNamedReference; }
+  const WideString& GetGroupName() const { return groupName_; }
+  bool IsEqual(const char16_t* p, int& length) override;
+
+ private:
+  WideString groupName_;
+};
+
+// (?(R)...), (?(Rn)...): a sub-routine call is active and (n < 1, or the
+// innermost call is to group n).
+class TREInSubReferenceCode : public TREConditionCode {
+ public:
+  TREInSubReferenceCode(TMxRegExp& regExp, int groupNumber) : TREConditionCode(regExp), groupNumber_(groupNumber) {}
+  TRECodeKind Kind() const override { return rckInSubReference; }
+  int GetGroupNumber() const { return groupNumber_; }
+  bool IsEqual(const char16_t* p, int& length) override;
+
+ private:
+  int groupNumber_;
+};
+
+// (?(R&name)...): a sub-routine call is active and the innermost called
+// group has that name.
+class TREInSubNameReferenceCode : public TREConditionCode {
+ public:
+  TREInSubNameReferenceCode(TMxRegExp& regExp, WideString groupName)
+      : TREConditionCode(regExp), groupName_(std::move(groupName)) {}
+  TRECodeKind Kind() const override { return rckInSubNameReference; }
+  const WideString& GetGroupName() const { return groupName_; }
+  bool IsEqual(const char16_t* p, int& length) override;
+
+ private:
+  WideString groupName_;
+};
+
+// (?C), (?Cn) and the automatic callouts. With an OnCallout handler the
+// handler decides; without one the callout passes and consumes nothing, so
+// roAutoCallout alone never changes what matches.
+class TRECalloutCode : public TRECode {
+ public:
+  TRECalloutCode(TMxRegExp& regExp, int calloutNumber, int patternPosition, int nextItemLength);
+  TRECodeKind Kind() const override { return rckCallout; }
+  const TCalloutData& GetData() const { return data_; }
+
+  bool IsEqual(const char16_t* p, int& length) override;
+  bool IsAnchored() const override { return false; }
+
+ private:
+  TCalloutData data_;
+};
+
+}  // namespace mxre
