@@ -92,12 +92,6 @@ bool IsUnicodeProperty(char32_t codePoint, TUnicodeProperty property) {
   return category == property;
 }
 
-bool IsUnicodeWordChar(char32_t codePoint) {
-  const TUnicodeProperty category = GetUnicodeCategory(codePoint);
-  const uint8_t major = UnicodeGeneralCategoryTable[category - upFirstFineCategory];
-  return major == upL || major == upM || category == upNd || category == upPc;
-}
-
 std::string_view GetUnicodePropertyName(TUnicodeProperty property) {
   if (property >= UnicodePropertyCount) return {};
   return UnicodePropertyNameTable[property];

@@ -247,10 +247,6 @@ char32_t GetUnicodeLowerCase(char32_t codePoint);
 // test one range test.
 bool IsUnicodeProperty(char32_t codePoint, TUnicodeProperty property);
 
-// The Unicode word character of the engine: major category L or M, or Nd,
-// or Pc.
-bool IsUnicodeWordChar(char32_t codePoint);
-
 // Name of a property without its "up" prefix ("Lu", "Han", "InHiragana");
 // empty for upNoBlock.
 std::string_view GetUnicodePropertyName(TUnicodeProperty property);

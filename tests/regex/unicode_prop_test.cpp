@@ -280,16 +280,6 @@ TEST(UnicodePropertyTest, PropertiesOfEachKindAreTested) {
   }
 }
 
-TEST(UnicodePropertyTest, WordCharactersAreLettersMarksDigitsAndConnectors) {
-  for (const char32_t c : {U'a', U'Z', U'0', U'_', char32_t(0x3042), char32_t(0x0301), char32_t(0x203F),
-                           char32_t(0x20BB7), char32_t(0xFF10)}) {
-    EXPECT_TRUE(IsUnicodeWordChar(c)) << Hex(c);
-  }
-  for (const char32_t c : {U' ', U'-', U'$', char32_t(0x3000), char32_t(0x2170), char32_t(0xE000), char32_t(0x0378)}) {
-    EXPECT_FALSE(IsUnicodeWordChar(c)) << Hex(c);
-  }
-}
-
 TEST(PropertyNamesTest, EveryPropertyNameAndLAmpersandAreFoundInAnyCase) {
   EXPECT_EQ(PropertyNames().Count(), std::size_t(UnicodePropertyCount) + 1);
   for (int i = 0; i < UnicodePropertyCount; ++i) {

@@ -163,6 +163,16 @@ def numbers_block(values, per_line, width=0):
     return "\n".join(lines)
 
 
+def write_if_changed(path, text):
+    """Leaves an unchanged file alone, so that a regeneration rebuilds nothing needlessly."""
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as stream:
+            if stream.read() == text:
+                return
+    with open(path, "w", encoding="utf-8", newline="\n") as stream:
+        stream.write(text)
+
+
 def write_tables(path, version, names, first_script, first_block, records, pages, page_numbers, blocks):
     block_order = sorted(range(len(blocks)), key=lambda index: blocks[index][0])
     out = []
@@ -218,8 +228,7 @@ const uint16_t UnicodeCategory2Table[{len(pages)}][UnicodePageSize] = {{""")
     out.append("};")
     out.append("")
     out.append("}  // namespace mxre")
-    with open(path, "w", encoding="utf-8", newline="\n") as stream:
-        stream.write("\n".join(out) + "\n")
+    write_if_changed(path, "\n".join(out) + "\n")
 
 
 def write_property_list(path, names, first_script, first_block):
@@ -245,8 +254,7 @@ def write_property_list(path, names, first_script, first_block):
             row += item
         lines.append(row.rstrip())
     lines.append("  ")
-    with open(path, "w", encoding="utf-8", newline="\n") as stream:
-        stream.write(text[:begin] + "\n".join(lines) + text[end:])
+    write_if_changed(path, text[:begin] + "\n".join(lines) + text[end:])
 
 
 def main():
