@@ -173,7 +173,7 @@ def write_if_changed(path, text):
         stream.write(text)
 
 
-def write_tables(path, version, names, first_script, first_block, records, pages, page_numbers, blocks):
+def write_tables(path, version, names, records, pages, page_numbers, blocks):
     block_order = sorted(range(len(blocks)), key=lambda index: blocks[index][0])
     out = []
     out.append(f"""// Unicode {version} character data for the regex engine.
@@ -291,8 +291,8 @@ def main():
     first_block = first_script + len(script_names)
 
     records, pages, page_numbers = build_type_tables(category, script, upper, lower, script_numbers)
-    write_tables(os.path.join(arguments.out, "unicode_tables.cpp"), version, names, first_script,
-                 first_block, records, pages, page_numbers, ordered_blocks)
+    write_tables(os.path.join(arguments.out, "unicode_tables.cpp"), version, names, records, pages,
+                 page_numbers, ordered_blocks)
     write_property_list(os.path.join(arguments.out, "unicode_prop.h"), names, first_script, first_block)
     print(f"Unicode {version}: {len(script_names)} scripts, {len(block_names)} blocks, "
           f"{len(records)} type records, {len(pages)} distinct pages")
