@@ -1,0 +1,111 @@
+// stayfetch-sample-site: serves the sample lodging site on 127.0.0.1 until
+// it receives SIGINT or SIGTERM.
+//
+//   stayfetch-sample-site [--https-port N] [--http-port N] [--cert-out FILE]
+//                         [--site-ini FILE] [--domain NAME]
+//
+// Port 0 (the default) takes any free port. Once listening it prints
+//   https_port=<n>
+//   http_port=<n>
+// on standard output. --cert-out writes the certificate a client must trust
+// (PEM); --site-ini writes the [Site] section into that settings file,
+// keeping every other section, with CaFile pointing at the --cert-out file.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "tools/sample_site/sample_site.h"
+
+namespace {
+
+int Usage(const char* problem) {
+  std::cerr << "stayfetch-sample-site: " << problem << "\n"
+            << "usage: stayfetch-sample-site [--https-port N] [--http-port N] [--cert-out FILE]"
+               " [--site-ini FILE] [--domain NAME]\n";
+  return 2;
+}
+
+// Replaces the [Site] section of `iniFile` (or adds it), leaving the rest.
+bool WriteSiteSection(const std::string& iniFile, const std::string& section) {
+  std::ifstream in(iniFile, std::ios::binary);
+  std::ostringstream kept;
+  bool inSite = false;
+  std::string line;
+  while (in && std::getline(in, line)) {
+    std::string bare = line;
+    if (!bare.empty() && bare.back() == '\r') bare.pop_back();
+    if (!bare.empty() && bare.front() == '[') inSite = bare == "[Site]";
+    if (!inSite) kept << line << "\n";
+  }
+  in.close();
+  std::string text = kept.str();
+  if (!text.empty() && !text.ends_with("\n\n")) text += "\n";
+  std::ofstream out(iniFile, std::ios::binary | std::ios::trunc);
+  out << text << section;
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int httpsPort = 0;
+  int httpPort = 0;
+  std::string certOut;
+  std::string siteIni;
+  std::string domain = "stayfetch.test";
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (i + 1 >= argc) return Usage(("missing value after " + option).c_str());
+    const std::string value = argv[++i];
+    try {
+      if (option == "--https-port") {
+        httpsPort = std::stoi(value);
+      } else if (option == "--http-port") {
+        httpPort = std::stoi(value);
+      } else if (option == "--cert-out") {
+        certOut = value;
+      } else if (option == "--site-ini") {
+        siteIni = value;
+      } else if (option == "--domain") {
+        domain = value;
+      } else {
+        return Usage(("unknown option " + option).c_str());
+      }
+    } catch (const std::exception&) {
+      return Usage(("not a number: " + value).c_str());
+    }
+  }
+  if (!siteIni.empty() && certOut.empty()) return Usage("--site-ini needs --cert-out");
+
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  stf::sample::TSampleSite site(domain);
+  if (!site.Start(httpsPort, httpPort)) {
+    std::cerr << "stayfetch-sample-site: cannot listen on the requested ports\n";
+    return 1;
+  }
+  if (!certOut.empty() && !site.Certificate().WriteCertPem(certOut)) {
+    std::cerr << "stayfetch-sample-site: cannot write " << certOut << "\n";
+    return 1;
+  }
+  if (!siteIni.empty() && !WriteSiteSection(siteIni, site.SiteSection(std::filesystem::absolute(certOut)))) {
+    std::cerr << "stayfetch-sample-site: cannot write " << siteIni << "\n";
+    return 1;
+  }
+  std::cout << "https_port=" << site.HttpsPort() << "\nhttp_port=" << site.HttpPort() << std::endl;
+
+  int received = 0;
+  sigwait(&stopSignals, &received);
+  site.Stop();
+  return 0;
+}

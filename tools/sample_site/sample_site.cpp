@@ -1,0 +1,103 @@
+#include "tools/sample_site/sample_site.h"
+
+#include <httplib.h>
+
+#include "tools/sample_site/site_pages.h"
+
+namespace stf::sample {
+namespace {
+
+constexpr const char* Loopback = "127.0.0.1";
+constexpr const char* HtmlType = "text/html; charset=UTF-8";
+
+void NotFound(httplib::Response& response) {
+  response.status = 404;
+  response.set_content("<!DOCTYPE html>\n<html><body><h1>404 Not Found</h1></body></html>\n", HtmlType);
+}
+
+std::uint32_t IdOf(const std::string& text) { return static_cast<std::uint32_t>(std::stoul(text)); }
+
+// Binding also starts listening, so clients may connect as soon as this
+// returns; the thread then accepts them.
+bool BindAndServe(httplib::Server& server, int requestedPort, int& boundPort, std::thread& thread) {
+  boundPort = requestedPort == 0 ? server.bind_to_any_port(Loopback) : requestedPort;
+  if (requestedPort != 0 && !server.bind_to_port(Loopback, requestedPort)) boundPort = -1;
+  if (boundPort <= 0) return false;
+  thread = std::thread([&server] { server.listen_after_bind(); });
+  return true;
+}
+
+}  // namespace
+
+TSampleSite::TSampleSite(std::string domain) : domain_(std::move(domain)) {}
+
+TSampleSite::~TSampleSite() { Stop(); }
+
+bool TSampleSite::Start(int httpsPort, int httpPort) {
+  if (!cert_.IsValid()) return false;
+  https_ = std::make_unique<httplib::SSLServer>(cert_.Cert(), cert_.Key());
+  http_ = std::make_unique<httplib::Server>();
+  if (!https_->is_valid()) return false;
+  AddRoutes();
+  if (!BindAndServe(*https_, httpsPort, httpsPort_, httpsThread_)) return false;
+  if (!BindAndServe(*http_, httpPort, httpPort_, httpThread_)) {
+    Stop();
+    return false;
+  }
+  return true;
+}
+
+void TSampleSite::Stop() {
+  if (https_) https_->stop();
+  if (http_) http_->stop();
+  if (httpsThread_.joinable()) httpsThread_.join();
+  if (httpThread_.joinable()) httpThread_.join();
+}
+
+std::string TSampleSite::SiteSection(const std::string& caFile) const {
+  const std::string httpsHost = std::string(Loopback) + ":" + std::to_string(httpsPort_);
+  return "[Site]\nSearchHost=" + httpsHost + "\nMainHost=" + Loopback + ":" + std::to_string(httpPort_) +
+         "\nStaticHost=" + httpsHost + "\nDomain=" + domain_ + "\nCaFile=" + caFile + "\n";
+}
+
+void TSampleSite::AddRoutes() {
+  // The facility links name the HTTPS host as the client reached it.
+  auto namesFor = [domain = domain_](const httplib::Request& request) {
+    return TSiteNames{request.get_header_value("Host"), domain};
+  };
+  https_->Get(R"(/ds/yado/(.+))", [namesFor](const httplib::Request& request, httplib::Response& response) {
+    const auto page = SearchResultPage(request.matches[1], namesFor(request));
+    if (page) {
+      response.set_content(*page, HtmlType);
+    } else {
+      NotFound(response);
+    }
+  });
+  https_->Get(R"(/hotel/([0-9]{1,9})/([0-9]{1,9})_std\.html)",
+              [namesFor](const httplib::Request& request, httplib::Response& response) {
+                if (request.matches[1] != request.matches[2]) return NotFound(response);
+                response.set_content(FacilityPage(IdOf(request.matches[1]), namesFor(request)), HtmlType);
+              });
+  https_->Get(R"(/share/actionvirus/([0-9]{1,3})/([0-9]{1,9})\.js)",
+              [](const httplib::Request& request, httplib::Response& response) {
+                const auto script = MeasuresScript(std::stoi(request.matches[1]), IdOf(request.matches[2]));
+                if (script) {
+                  response.set_content(*script, "application/javascript");
+                } else {
+                  NotFound(response);
+                }
+              });
+  // The main host's prefecture map pages (/yado/<key>/map.html, map_s.html)
+  // are routed here on http_ when the area refresh needs them.
+  const auto errorPage = [](const httplib::Request&, httplib::Response& response) {
+    if (response.body.empty()) {
+      response.set_content("<!DOCTYPE html>\n<html><body><h1>" + std::to_string(response.status) +
+                               "</h1></body></html>\n",
+                           HtmlType);
+    }
+  };
+  https_->set_error_handler(errorPage);
+  http_->set_error_handler(errorPage);
+}
+
+}  // namespace stf::sample

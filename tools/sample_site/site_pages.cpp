@@ -1,0 +1,259 @@
+#include "tools/sample_site/site_pages.h"
+
+#include <array>
+#include <regex>
+#include <string_view>
+
+namespace stf::sample {
+namespace {
+
+std::uint32_t Hash(std::string_view text, std::uint32_t salt = 0) {
+  std::uint32_t hash = 2166136261u ^ salt;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+template <typename T, std::size_t N>
+const T& Pick(const std::array<T, N>& items, std::uint32_t seed) {
+  return items[seed % N];
+}
+
+std::string FullWidthDigits(const std::string& text) {
+  static const std::array<std::string_view, 10> digits = {"０", "１", "２", "３", "４",
+                                                          "５", "６", "７", "８", "９"};
+  std::string result;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') {
+      result += digits[static_cast<std::size_t>(c - '0')];
+    } else if (c == '-') {
+      result += "－";
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
+std::string WithCommas(int value) {
+  const std::string digits = std::to_string(value);
+  std::string result;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) result += ',';
+    result += digits[i];
+  }
+  return result;
+}
+
+// Markup the crawl does not read, in the amounts a real page carries, so
+// that pages have a realistic size (100 to 300 KB).
+void AppendFiller(std::string& page, std::uint32_t seed, int blocks) {
+  for (int block = 0; block < blocks; ++block) {
+    page += "<div class=\"plan-item\" data-plan=\"" + std::to_string(seed % 9973 + static_cast<std::uint32_t>(block)) +
+            "\">\n<div class=\"plan-item__title\">【素泊まり】ゆったりステイプラン　Wi-Fi無料</div>\n"
+            "<div class=\"plan-item__body\">チェックイン後はお部屋でごゆっくりお過ごしください。"
+            "周辺には飲食店やコンビニエンスストアもございます。</div>\n"
+            "<script type=\"text/javascript\">window.dataLayer = window.dataLayer || [];"
+            " dataLayer.push({\"event\": \"plan_view\", \"plan\": " +
+            std::to_string(block) + "});</script>\n</div>\n";
+  }
+}
+
+constexpr std::array<std::string_view, 8> NameHeads = {"ホテル", "旅館", "民宿", "ペンション",
+                                                       "ゲストハウス", "温泉宿", "ビジネスホテル", "リゾート"};
+constexpr std::array<std::string_view, 8> NameTails = {"さくら", "富士見荘", "𠮷田屋", "髙島",
+                                                       "海風", "山の湯", "\"月見\"亭", "はなれ、の宿"};
+constexpr std::array<std::string_view, 6> Cities = {"北海道札幌市中央区北一条西", "東京都千代田区丸の内",
+                                                    "京都府京都市東山区祇園町", "沖縄県那覇市久茂地",
+                                                    "長野県松本市安曇", "大阪府大阪市北区梅田"};
+constexpr std::array<std::string_view, 5> Areas = {"札幌・定山渓", "丸の内・大手町", "祇園・東山", "那覇",
+                                                   "上高地・乗鞍"};
+
+void AppendLabel(std::string& page, std::string_view label) {
+  page += "<dt class=\"hotel-data__label\">";
+  page += label;
+  page += "</dt>\n";
+}
+
+void AppendDd(std::string& page, std::string_view text) {
+  page += "<dd class=\"hotel-data__value\">";
+  page += text;
+  page += "</dd>\n";
+}
+
+void AppendList(std::string& page, const std::vector<std::string>& items) {
+  page += "<dd class=\"hotel-data__value\">\n<ul class=\"facility-list\">\n";
+  for (const std::string& item : items) page += "<li>" + item + "</li>\n";
+  page += "</ul>\n";
+}
+
+std::string PostalCode(std::uint32_t id) {
+  const std::uint32_t code = id % 9000000 + 1000000;
+  const std::string digits = std::to_string(code);
+  switch (id % 4) {
+    case 0:
+      return "〒" + FullWidthDigits(digits.substr(0, 3) + "-" + digits.substr(3));
+    case 1:
+      return "〒" + digits;
+    case 2:
+      return "〒" + digits.substr(0, 3) + "‐" + digits.substr(3);
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+TListing ListingOf(const std::string& resultStem) {
+  TListing listing;
+  const std::uint32_t seed = Hash(resultStem);
+  listing.total = 3 + static_cast<int>(seed % 23);
+  for (int index = 0; index < listing.total; ++index) {
+    const std::uint32_t pick = Hash(resultStem, static_cast<std::uint32_t>(index + 1));
+    std::uint32_t id = pick % 10 == 0 ? 1000 + pick % 9000 : 10000 + pick % 990000;
+    // Some listings show one facility twice, as the site does when a
+    // facility belongs to two plans of the same area.
+    if (seed % 3 == 0 && index == std::min(listing.total, EntriesPerPage) - 1) id = listing.ids.front();
+    listing.ids.push_back(id);
+  }
+  return listing;
+}
+
+std::optional<std::string> SearchResultPage(const std::string& resultPath, const TSiteNames& names) {
+  static const std::regex pathForm(R"(^(.*[/-]p)([0-9]{1,6})$)");
+  std::smatch match;
+  if (!std::regex_match(resultPath, match, pathForm)) return std::nullopt;
+  const std::string stem = match[1];
+  const int pageNumber = std::stoi(match[2]);
+  if (pageNumber < 1) return std::nullopt;
+  const TListing listing = ListingOf(stem);
+  const int first = (pageNumber - 1) * EntriesPerPage;
+  const int last = std::min(listing.total, first + EntriesPerPage);
+
+  std::string page =
+      "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n<title>宿泊施設一覧</title>\n</head>\n"
+      "<body>\n";
+  AppendFiller(page, Hash(stem), 100);
+  page += "<div class=\"pagination\">\n<span class=\"pagination__info-text pagination__info-text--total\"><b>" +
+          WithCommas(listing.total) + "</b>件中 " + std::to_string(first + 1) + "～" + std::to_string(last) +
+          "件表示</span>\n</div>\n<ul class=\"hotel-list\">\n";
+  for (int index = first; index < last; ++index) {
+    const std::uint32_t id = listing.ids[static_cast<std::size_t>(index)];
+    page += "<li class=\"hotel-list__item\">\n<h2 class=\"hotel-list__name\">\n";
+    page += "<a href=\"https://" + names.linkHost + "/hotel/" + std::to_string(id) + "/" + std::to_string(id) +
+            ".html?ref=list&amp;pos=" + std::to_string(index) + "\" class=\"hotel-link\">" +
+            std::string(Pick(NameHeads, id)) + std::string(Pick(NameTails, id / 8)) + "</a>\n</h2>\n";
+    page += "<p class=\"hotel-list__catch\">駅から徒歩5分、観光に便利な立地です。</p>\n";
+    if (index % 7 == 3) {
+      page += "<div class=\"hotel-list__price\">\n<span class=\"hotel-list__noprice\">空室なし</span>\n</div>\n";
+    } else if (index % 11 == 5) {
+      page += "<div class=\"hotel-list__price\">\n<span class=\"htlLowprice\">料金はお問い合わせください</span>\n</div>\n";
+    } else {
+      page += "<div class=\"hotel-list__price\">\n<span class=\"htlLowprice\"><label>大人1名</label>" +
+              WithCommas(static_cast<int>(3000 + id % 40 * 500)) + "円〜</span>\n</div>\n";
+    }
+    AppendFiller(page, id, 12);
+    page += "</li>\n";
+  }
+  page += "</ul>\n</body>\n</html>\n";
+  return page;
+}
+
+std::string FacilityPage(std::uint32_t id, const TSiteNames& names) {
+  const std::string idText = std::to_string(id);
+  const std::string name = std::string(Pick(NameHeads, id)) + std::string(Pick(NameTails, id / 8));
+  std::string page = "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + name +
+                     "</title>\n</head>\n<body>\n";
+  page += "<nav class=\"breadcrumb\">\n";
+  page += "<a href=\"https://www." + names.domain + "/\" class=\"breadcrumb-top\">トップ</a>\n";
+  page += "<a href=\"https://www." + names.domain + "/yado/\" class=\"breadcrumb-small\">" +
+          std::string(Pick(Cities, id)).substr(0, 9) + "</a>\n";
+  page += "<a href=\"https://www." + names.domain + "/yado/area.html\" class=\"breadcrumb-detail\">" +
+          std::string(Pick(Areas, id / 3)) + "</a>\n</nav>\n";
+  page += "<h2 class=\"section-title\">おすすめ情報</h2>\n";
+  page += "<h2 class=\"hotel-name\"><a href=\"https://www." + names.domain + "/hotel/" + idText + "/\">" + name +
+          "</a></h2>\n";
+  page += "<p class=\"hotel-description\">" + name + "は、\"静かな\"時間を過ごせる宿です。露天風呂、サウナ、朝食付き。</p>\n";
+  page += "<div class=\"rating\">\n<strong class=\"rating__label\">総合評価</strong>\n<span class=\"rating__score\">" +
+          std::to_string(3 + id % 2) + "." + std::to_string(id % 100 / 10) + std::to_string(id % 10) + "</span>\n";
+  if (id % 5 != 4) {
+    page += "<a href=\"//" + names.linkHost + "/review/" + idText + "/\" class=\"reviewCount\">(<span>" +
+            std::to_string(id % 500) + "</span>件)</a>\n";
+  }
+  page += "</div>\n";
+  AppendFiller(page, id, 200);
+
+  page += "<dl class=\"hotel-data\">\n";
+  AppendLabel(page, "住所");
+  const std::string postal = PostalCode(id);
+  if (!postal.empty()) AppendDd(page, postal);
+  AppendDd(page, std::string(Pick(Cities, id)) + FullWidthDigits(std::to_string(id % 9 + 1) + "-" +
+                                                                 std::to_string(id % 20 + 1)) + "−５");
+  page += "</dl>\n<dl class=\"hotel-data\">\n";
+  AppendLabel(page, "TEL");
+  AppendDd(page, "0" + std::to_string(id % 90 + 10) + "-" + std::to_string(id % 900 + 100) + "-" + idText.substr(0, 4));
+  if (id % 3 != 0) {
+    AppendLabel(page, "FAX");
+    AppendDd(page, "0" + std::to_string(id % 90 + 10) + "-" + std::to_string(id % 900 + 100) + "-9999");
+  }
+  AppendLabel(page, "交通アクセス");
+  AppendDd(page, "JR線　中央駅より徒歩" + std::to_string(id % 15 + 1) + "分");
+  AppendDd(page, "空港より車で約40分");
+  AppendLabel(page, "駐車場");
+  AppendDd(page, id % 2 ? "有り　　30台（先着順）" : "無し");
+  AppendLabel(page, "チェックイン");
+  AppendDd(page, "15:00&nbsp;～&nbsp;24:00");
+  AppendLabel(page, "チェックアウト");
+  AppendDd(page, "10:00");
+  AppendLabel(page, "総部屋数");
+  AppendDd(page, std::to_string(id % 120 + 3) + "室");
+  page += "</dl>\n<dl class=\"hotel-data\">\n";
+  AppendLabel(page, "館内設備");
+  AppendList(page, {"大浴場", "売店", "コインランドリー"});
+  AppendLabel(page, "部屋設備・備品");
+  AppendList(page, {"テレビ", "冷蔵庫", "ドライヤー", "浴衣"});
+  if (id % 4 != 1) {
+    AppendLabel(page, "特典");
+    AppendDd(page, "ウェルカムドリンク");
+  }
+  AppendLabel(page, "食事場所");
+  AppendDd(page, "朝食：レストラン");
+  AppendDd(page, "夕食：お部屋");
+  AppendLabel(page, "風呂");
+  AppendDd(page, "温泉　　かけ流し");
+  AppendLabel(page, "カード");
+  AppendList(page, {"VISA", "JCB", "AMEX"});
+  AppendLabel(page, "条件・注意事項");
+  AppendDd(page, "全館禁煙です。\"ペット\"同伴は不可、ご了承ください。");
+  AppendLabel(page, "キャンセルポリシー");
+  AppendDd(page, "当日：100%");
+  page += "<p>前日：50%</p>\n<span class=\"note\">※ 連絡なしの場合は100%</span>\n3日前まで：無料\n";
+  page += "<span class=\"hotel-plan\">プランにより異なります</span>\n";
+  AppendDd(page, "ここは値に含まれない");
+  AppendLabel(page, "連絡なしの不泊について");
+  AppendDd(page, "宿泊料金の100%");
+  page += "</dl>\n<dl class=\"hotel-data\">\n";
+  AppendLabel(page, "バリアフリー対応");
+  AppendList(page, {"車いす対応エレベーター", "スロープ"});
+  AppendLabel(page, "その他");
+  AppendDd(page, "全室Wi-Fi完備");
+  AppendDd(page, "チェックイン　　　　21時以降はご連絡ください");
+  page += "</dl>\n";
+  // After その他 the crawl reads nothing more: this rating is not the facility's.
+  page += "<div class=\"related\">\n<strong class=\"rating\">関連施設の評価</strong>\n<span>1.00</span>\n</div>\n";
+  page += "</body>\n</html>\n";
+  return page;
+}
+
+bool HasMeasures(std::uint32_t id) { return id % 2 == 0; }
+
+std::optional<std::string> MeasuresScript(int folder, std::uint32_t id) {
+  const std::string idText = std::to_string(id);
+  const int bucket = idText.size() == 5 ? idText[0] - '0' : idText.size() == 6 ? std::stoi(idText.substr(0, 2)) : 0;
+  if (folder != bucket + 1) return std::nullopt;
+  return HasMeasures(id) ? "var antiCovid = {\"id\": " + idText + "};\n" : "var measures = [];\n";
+}
+
+}  // namespace stf::sample

@@ -1,0 +1,45 @@
+#pragma once
+// The pages of the sample lodging site, generated deterministically from the
+// request path so that any target (any prefecture key, any detail area page
+// name) has results, with the line structure the crawl reads.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace stf::sample {
+
+// What the pages link to: `linkHost` serves the facility pages (host[:port]),
+// `domain` is the site's domain name that the facility name links carry.
+struct TSiteNames {
+  std::string linkHost;
+  std::string domain;
+};
+
+constexpr int EntriesPerPage = 10;
+
+// One target's listing: the result path without its page number (e.g.
+// "hokkaido/p" or "hokkaido/sapporo-p") decides the total and the ids.
+struct TListing {
+  int total = 0;
+  std::vector<std::uint32_t> ids;  // in listing order, `total` of them
+};
+TListing ListingOf(const std::string& resultStem);
+
+// Body of "/ds/yado/<resultPath>" ("<stem><page number>"), or nullopt when
+// the path does not end in a page number after "/p" or "-p".
+std::optional<std::string> SearchResultPage(const std::string& resultPath, const TSiteNames& names);
+
+// Body of "/hotel/<id>/<id>_std.html".
+std::string FacilityPage(std::uint32_t id, const TSiteNames& names);
+
+// Body of "/share/actionvirus/<folder>/<id>.js", or nullopt when the folder
+// is not the one the id belongs in.
+std::optional<std::string> MeasuresScript(int folder, std::uint32_t id);
+bool HasMeasures(std::uint32_t id);
+
+// Prefecture map pages ("/yado/<key>/map.html" and "map_s.html", plain HTTP
+// on the main host) belong here beside the pages above; the area refresh
+// adds them together with their routes in sample_site.cpp.
+
+}  // namespace stf::sample
