@@ -6,6 +6,7 @@
 // Database by tools/unicode/gen_unicode_tables.py. A code point's type record
 // is found with two table reads: the page number of its page of 128 code
 // points, then the record index inside that page.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -159,7 +160,7 @@ enum TUnicodeProperty : uint16_t {
   upInSymbolsforLegacyComputing, upInCJKUnifiedIdeographsExtensionE,
   upInCJKUnifiedIdeographsExtensionF, upInCJKUnifiedIdeographsExtensionG,
   upInCJKUnifiedIdeographsExtensionH,
-  // </generated property list>
+// </generated property list>
   upNoBlock
 };
 
@@ -207,16 +208,22 @@ struct TUnicodeBlockRange {
 };
 
 // Generated tables (unicode_tables.cpp).
+// <generated table sizes: tools/unicode/gen_unicode_tables.py>
+constexpr int UnicodeDistinctPageCount = 274;
+constexpr int UnicodeCharTypeCount = 820;
+// </generated table sizes>
+using TUnicodePage = std::array<uint16_t, UnicodePageSize>;
+
 // Version of the Unicode Character Database the tables come from ("15.0.0").
 extern const char UnicodeDataVersion[];
 // Major category (0 = C ... 6 = Z) of each fine category.
 extern const uint8_t UnicodeGeneralCategoryTable[UnicodeFineCategoryCount];
 // First level: the distinct-page number of each page of 128 code points
 // (Unicode 15 has more than 256 distinct pages, hence 16 bits).
-extern const uint16_t UnicodeCategory1Table[UnicodePageCount];
+extern const std::array<uint16_t, UnicodePageCount> UnicodeCategory1Table;
 // Second level: per distinct page, the type-record index of each code point.
-extern const uint16_t UnicodeCategory2Table[][UnicodePageSize];
-extern const TUnicodeCharType UnicodeCharTypeTable[];
+extern const std::array<TUnicodePage, UnicodeDistinctPageCount> UnicodeCategory2Table;
+extern const TUnicodeCharType UnicodeCharTypeTable[UnicodeCharTypeCount];
 // Range of each block, indexed by block property - upFirstBlock.
 extern const TUnicodeBlockRange UnicodeBlockTable[UnicodeBlockCount];
 // The block properties sorted by their first code point.

@@ -41,10 +41,6 @@ PAGE_COUNT = CODE_POINT_COUNT // PAGE_SIZE
 # Case kinds of a type record; the same numbers as TUnicodeCaseKind.
 CASE_NONE, CASE_UPPER, CASE_LOWER, CASE_BOTH = 0, 1, 2, 3
 
-HEADER_BEGIN = "// <generated property list: tools/unicode/gen_unicode_tables.py>"
-HEADER_END = "// </generated property list>"
-
-
 def squeeze(name):
     """A database name in the form property names use: no spaces, hyphens or underscores."""
     return re.sub(r"[ _-]", "", name)
@@ -149,7 +145,20 @@ def build_type_tables(category, script, upper, lower, script_numbers):
         sys.exit(f"{len(pages)} distinct pages do not fit the 16-bit first level")
     if len(records) > 65536:
         sys.exit(f"{len(records)} type records do not fit the 16-bit second level")
-    return list(records), list(pages), page_numbers
+    return by_use(list(records), list(pages), page_numbers)
+
+
+def by_use(records, pages, page_numbers):
+    """Renumbers the records, most used in the distinct pages first (short numbers
+    keep the generated source small); the unassigned record stays first."""
+    uses = [0] * len(records)
+    for page in pages:
+        for index in page:
+            uses[index] += 1
+    order = [0] + sorted(range(1, len(records)), key=lambda index: (-uses[index], index))
+    renumber = {old: new for new, old in enumerate(order)}
+    pages = [tuple(renumber[index] for index in page) for page in pages]
+    return [records[old] for old in order], pages, page_numbers
 
 
 def major_of(fine):
@@ -173,19 +182,70 @@ def write_if_changed(path, text):
         stream.write(text)
 
 
+def runs_of(values):
+    """[value, count] pairs of the runs of equal values."""
+    runs = []
+    for value in values:
+        if runs and runs[-1][0] == value and runs[-1][1] < 0xFFFF:
+            runs[-1][1] += 1
+        else:
+            runs.append([value, 1])
+    return runs
+
+
+def runs_block(values, per_line):
+    return numbers_block([f"{{{value},{count}}}" for value, count in runs_of(values)], per_line)
+
+
 def write_tables(path, version, names, records, pages, page_numbers, blocks):
     block_order = sorted(range(len(blocks)), key=lambda index: blocks[index][0])
-    out = []
-    out.append(f"""// Unicode {version} character data for the regex engine.
+    type_indexes = [index for page in pages for index in page]
+    out = [f"""// Unicode {version} character data for the regex engine.
 //
 // GENERATED FILE, do not edit. Regenerate with
 //     python3 tools/unicode/gen_unicode_tables.py
 // which reads UnicodeData.txt, Scripts.txt and Blocks.txt from
 // /usr/share/unicode (Debian package unicode-data) and also rewrites the
-// property list in regex/unicode_prop.h.
+// generated parts of regex/unicode_prop.h.
+#include <bit>
+#include <cstddef>
+
 #include "regex/unicode_prop.h"
 
 namespace mxre {{
+
+namespace {{
+
+// The two index tables are written as runs of equal entries and unpacked
+// while compiling, so the program holds them as plain arrays.
+struct TRun {{
+  uint16_t Value;
+  uint16_t Count;
+}};
+
+template <std::size_t Size, std::size_t RunCount>
+consteval std::array<uint16_t, Size> Unpack(const TRun (&runs)[RunCount]) {{
+  std::array<uint16_t, Size> table{{}};
+  std::size_t position = 0;
+  for (const TRun& run : runs) {{
+    for (uint16_t i = 0; i < run.Count; ++i) table.at(position++) = run.Value;
+  }}
+  if (position != Size) throw "the runs do not fill the table";
+  return table;
+}}
+
+constexpr TRun PageNumberRuns[] = {{
+{runs_block(page_numbers, 12)}
+}};
+
+constexpr TRun TypeIndexRuns[] = {{
+{runs_block(type_indexes, 12)}
+}};
+
+using TFlatPages = std::array<uint16_t, UnicodeDistinctPageCount * UnicodePageSize>;
+static_assert(sizeof(TFlatPages) == sizeof(UnicodeCategory2Table));
+
+}}  // namespace
 
 const char UnicodeDataVersion[] = "{version}";
 
@@ -193,21 +253,15 @@ const uint8_t UnicodeGeneralCategoryTable[UnicodeFineCategoryCount] = {{
 {numbers_block([major_of(fine) for fine in FINE_CATEGORIES], 31)}
 }};
 
-// Page number of each page of {PAGE_SIZE} code points.
-const uint16_t UnicodeCategory1Table[UnicodePageCount] = {{
-{numbers_block(page_numbers, 32)}
-}};
+constinit const std::array<uint16_t, UnicodePageCount> UnicodeCategory1Table =
+    Unpack<UnicodePageCount>(PageNumberRuns);
 
-// Type-record index of each code point of each distinct page.
-const uint16_t UnicodeCategory2Table[{len(pages)}][UnicodePageSize] = {{""")
-    for page in pages:
-        out.append("  {")
-        out.append(numbers_block(list(page), 32))
-        out.append("  },")
-    out.append("};")
-    out.append("")
-    out.append("// Script, fine category, case kind, unused, case delta.")
-    out.append(f"const TUnicodeCharType UnicodeCharTypeTable[{len(records)}] = {{")
+constinit const std::array<TUnicodePage, UnicodeDistinctPageCount> UnicodeCategory2Table =
+    std::bit_cast<std::array<TUnicodePage, UnicodeDistinctPageCount>>(
+        Unpack<UnicodeDistinctPageCount * UnicodePageSize>(TypeIndexRuns));
+
+// Script, fine category, case kind, unused, case delta.
+const TUnicodeCharType UnicodeCharTypeTable[UnicodeCharTypeCount] = {{"""]
     for start in range(0, len(records), 6):
         row = " ".join(f"{{{s},{c},{k},0,{d}}}," for s, c, k, d in records[start:start + 6])
         out.append("    " + row)
@@ -231,18 +285,14 @@ const uint16_t UnicodeCategory2Table[{len(pages)}][UnicodePageSize] = {{""")
     write_if_changed(path, "\n".join(out) + "\n")
 
 
-def write_property_list(path, names, first_script, first_block):
-    with open(path, encoding="utf-8") as stream:
-        text = stream.read()
-    begin = text.index(HEADER_BEGIN) + len(HEADER_BEGIN)
-    end = text.index(HEADER_END)
+def property_list(names, first_script, first_block):
     groups = [
         ("Major categories.", names[:7]),
         ("Fine categories (two-letter general category codes; LC = Ll, Lt or Lu).", names[7:first_script]),
         ("Scripts.", names[first_script:first_block]),
         ("Blocks.", names[first_block:]),
     ]
-    lines = [""]
+    lines = []
     for comment, members in groups:
         lines.append(f"  // {comment}")
         row = "  "
@@ -253,8 +303,27 @@ def write_property_list(path, names, first_script, first_block):
                 row = "  "
             row += item
         lines.append(row.rstrip())
-    lines.append("  ")
-    write_if_changed(path, text[:begin] + "\n".join(lines) + text[end:])
+    return lines
+
+
+def replace_generated_part(text, part, lines):
+    """Puts `lines` between the markers of the header's generated part."""
+    begin_marker = f"// <generated {part}: tools/unicode/gen_unicode_tables.py>\n"
+    end_marker = f"// </generated {part}>"
+    begin = text.index(begin_marker) + len(begin_marker)
+    end = text.index(end_marker)
+    return text[:begin] + "".join(line + "\n" for line in lines) + text[end:]
+
+
+def write_header(path, names, first_script, first_block, page_count, record_count):
+    with open(path, encoding="utf-8") as stream:
+        text = stream.read()
+    text = replace_generated_part(text, "property list", property_list(names, first_script, first_block))
+    text = replace_generated_part(text, "table sizes", [
+        f"constexpr int UnicodeDistinctPageCount = {page_count};",
+        f"constexpr int UnicodeCharTypeCount = {record_count};",
+    ])
+    write_if_changed(path, text)
 
 
 def main():
@@ -293,7 +362,8 @@ def main():
     records, pages, page_numbers = build_type_tables(category, script, upper, lower, script_numbers)
     write_tables(os.path.join(arguments.out, "unicode_tables.cpp"), version, names, records, pages,
                  page_numbers, ordered_blocks)
-    write_property_list(os.path.join(arguments.out, "unicode_prop.h"), names, first_script, first_block)
+    write_header(os.path.join(arguments.out, "unicode_prop.h"), names, first_script, first_block,
+                 len(pages), len(records))
     print(f"Unicode {version}: {len(script_names)} scripts, {len(block_names)} blocks, "
           f"{len(records)} type records, {len(pages)} distinct pages")
 
