@@ -22,9 +22,6 @@ class TRETextCode : public TRECode {
   int GetCharLength() const override { return codePointCount_; }
   int Compare(const char16_t* p) const override;
   int CompareCode(const TRECode& other) const override;
-  bool ExecRepeat(const char16_t*& p, bool zeroAllowed) override;
-  bool ExecRepeat(const char16_t*& p, int min, int max) override;
-  const char16_t* Find(const char16_t* p) override;
   // Length = subject units consumed; with roIgnoreWidth that may differ from
   // the text's own length (ｶﾞ in the subject against ガ in the pattern).
   bool IsEqual(const char16_t* p, int& length) override;
@@ -69,7 +66,6 @@ class TREAnyCharCode : public TRECode {
   // The fast loop jumps to the window end (single line) or the next line break.
   bool ExecRepeat(const char16_t*& p, bool zeroAllowed) override;
   bool IsEqual(const char16_t* p, int& length) override;
-  bool IsInclude(const TRECode& other) const override;
   bool IsAnchored() const override { return false; }
 
  private:
@@ -84,7 +80,6 @@ class TRELineBreakCharCode : public TRECode {
   int GetLength() const override { return 1; }
   int GetCharLength() const override { return 1; }
   bool IsEqual(const char16_t* p, int& length) override;
-  bool IsOverlap(const TRECode& other) const override;
 };
 
 // \X: a code point that is not a combining mark, with every following mark.

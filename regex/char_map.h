@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <vector>
@@ -42,13 +43,12 @@ class TRECharMap {
     char32_t codePoint;
     uint32_t tag;
   };
-  bool InBucket(char32_t c, const uint32_t* tag) const;
+  const TEntry* FindEntry(char32_t c) const;
 
   int bucketCount_;
   std::vector<std::vector<TEntry>> buckets_;
   std::bitset<256> bitmap_;
-  std::bitset<256> tagged_;  // below 256: entry carries a non-zero tag
-  std::vector<uint32_t> smallTags_;
+  std::array<uint32_t, 256> smallTags_{};
   char32_t smallest_ = 0x10FFFF;
   char32_t largest_ = 0;
   bool hasWide_ = false;

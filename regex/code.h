@@ -58,7 +58,8 @@ class TRECode {
   // Width in characters: 0 assertions, 1 one-character leaves, code points
   // of a literal, -1 when it varies (back references).
   virtual int GetCharLength() const { return 0; }
-  // Three-way comparison of the subject at p with the leaf's text (0 = equal).
+  // Three-way comparison of the subject at p with the leaf's text (0 = equal;
+  // leaves without a text never compare equal).
   virtual int Compare(const char16_t* p) const;
   // Ordering of the members of a class: by kind, then by the leaf's data.
   virtual int CompareCode(const TRECode& other) const;

@@ -1,0 +1,154 @@
+#include "regex/char_codes.h"
+
+#include "regex/char_fold.h"
+#include "regex/char_tests.h"
+#include "regex/mx_regexp.h"
+#include "regex/unicode_prop.h"
+
+namespace mxre {
+
+namespace {
+
+int CountCodePoints(const WideString& text) {
+  int count = 0;
+  const char16_t* p = text.data();
+  const char16_t* const end = p + text.size();
+  while (p < end) {
+    int units;
+    ReadCodePoint(p, end, units);
+    p += units;
+    ++count;
+  }
+  return count;
+}
+
+WideString TextOf(const std::vector<char32_t>& codePoints) {
+  WideString text;
+  for (char32_t c : codePoints) AppendCodePoint(text, c);
+  return text;
+}
+
+bool IsTextCode(const TRECode& code) { return code.Kind() == rckChar || code.Kind() == rckLiteral; }
+
+}  // namespace
+
+TRETextCode::TRETextCode(TMxRegExp& regExp, WideString text, TREOptions options)
+    : TRECode(regExp),
+      text_(std::move(text)),
+      options_(options),
+      compareOptions_(ToCompareOptions(options)),
+      codePointCount_(CountCodePoints(text_)) {}
+
+char32_t TRETextCode::FirstCodePoint() const {
+  if (text_.empty()) return 0;
+  int units;
+  return ReadCodePoint(text_.data(), text_.data() + text_.size(), units);
+}
+
+int TRETextCode::Compare(const char16_t* p) const {
+  return FoldedCompare(text_.data(), GetLength(), p, RegExp().WindowEnd, compareOptions_);
+}
+
+int TRETextCode::CompareCode(const TRECode& other) const {
+  if (Kind() != other.Kind()) return TRECode::CompareCode(other);
+  const WideString& otherText = static_cast<const TRETextCode&>(other).text_;
+  return text_ < otherText ? -1 : (text_ == otherText ? 0 : 1);
+}
+
+bool TRETextCode::IsEqual(const char16_t* p, int& length) {
+  length = 0;
+  const char16_t* const end = RegExp().WindowEnd;
+  if (p >= end) return false;
+  if (compareOptions_.IsEmpty() && text_.size() == 1) {
+    if (*p != text_[0]) return false;
+    length = 1;
+    return true;
+  }
+  return FoldedEqual(text_.data(), GetLength(), p, end, compareOptions_, length);
+}
+
+bool TRETextCode::IsInclude(const TRECode& other) const {
+  if (Kind() != rckChar || other.Kind() != rckChar) return false;
+  const auto& otherText = static_cast<const TRETextCode&>(other);
+  return FoldChar(FirstCodePoint(), compareOptions_) == FoldChar(otherText.FirstCodePoint(), compareOptions_);
+}
+
+bool TRETextCode::IsOverlap(const TRECode& other) const {
+  if (IsTextCode(other)) {
+    const auto& otherText = static_cast<const TRETextCode&>(other);
+    // Both texts were folded by their own options; folding both with every
+    // option either side uses finds any character they share.
+    const TRECompareOptions both =
+        TRECompareOptions::FromBits(static_cast<uint8_t>(compareOptions_.Bits() | otherText.compareOptions_.Bits()));
+    return FoldChar(FirstCodePoint(), both) == FoldChar(otherText.FirstCodePoint(), both);
+  }
+  // Classes and single-character sets know how to test a text's first
+  // character; they never ask back.
+  switch (other.Kind()) {
+    case rckCharClass:
+    case rckWordChar:
+    case rckDigitChar:
+    case rckSpaceChar:
+    case rckHorizontalSpaceChar:
+    case rckVerticalSpaceChar:
+    case rckPosixCharClass:
+    case rckProperty:
+      return other.IsOverlap(*this);
+    default:
+      return true;
+  }
+}
+
+TRECharCode::TRECharCode(TMxRegExp& regExp, char32_t codePoint, TREOptions options)
+    : TRETextCode(regExp, TextOf({codePoint}), options) {}
+
+TRELiteralCode::TRELiteralCode(TMxRegExp& regExp, const std::vector<char32_t>& codePoints, TREOptions options)
+    : TRETextCode(regExp, TextOf(codePoints), options) {}
+
+TRELiteralCode::TRELiteralCode(TMxRegExp& regExp, const WideString& text, TREOptions options)
+    : TRETextCode(regExp, text, options) {}
+
+TREAnyCharCode::TREAnyCharCode(TMxRegExp& regExp, TREOptions options) : TRECode(regExp), options_(options) {}
+
+bool TREAnyCharCode::IsEqual(const char16_t* p, int& length) {
+  length = 0;
+  if (p >= RegExp().WindowEnd) return false;
+  if (!options_.Contains(roSingleLine) && IsLineBreakUnit(*p)) return false;
+  length = 1;
+  return true;
+}
+
+bool TREAnyCharCode::ExecRepeat(const char16_t*& p, bool zeroAllowed) {
+  const char16_t* const end = RegExp().WindowEnd;
+  const char16_t* q = p;
+  if (options_.Contains(roSingleLine)) {
+    q = end > q ? end : q;
+  } else {
+    while (q < end && !IsLineBreakUnit(*q)) ++q;
+  }
+  const bool moved = q != p;
+  p = q;
+  return moved || zeroAllowed;
+}
+
+bool TRELineBreakCharCode::IsEqual(const char16_t* p, int& length) {
+  length = 0;
+  const char16_t* const end = RegExp().WindowEnd;
+  if (p >= end || !IsLineBreakUnit(*p)) return false;
+  length = (*p == u'\r' && end - p >= 2 && p[1] == u'\n') ? 2 : 1;
+  return true;
+}
+
+bool TRECombiningSequence::IsEqual(const char16_t* p, int& length) {
+  length = 0;
+  const char16_t* const end = RegExp().WindowEnd;
+  if (p >= end) return false;
+  int units;
+  if (GetUnicodeGeneralCategory(ReadCodePoint(p, end, units)) == upM) return false;
+  const char16_t* q = p + units;
+  while (q < end && GetUnicodeGeneralCategory(ReadCodePoint(q, end, units)) == upM) q += units;
+  length = static_cast<int>(q - p);
+  return true;
+}
+
+}  // namespace mxre

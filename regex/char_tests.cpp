@@ -1,0 +1,88 @@
+#include "regex/char_tests.h"
+
+#include "regex/unicode_prop.h"
+
+namespace mxre {
+
+namespace {
+
+bool IsAsciiLetter(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z'); }
+bool IsAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+bool IsLetterOrMark(TUnicodeProperty major) { return major == upL || major == upM; }
+
+}  // namespace
+
+bool IsWordChar(char32_t c, bool legacy) {
+  if (legacy) return IsAsciiLetter(c) || IsAsciiDigit(c) || c == U'_';
+  const TUnicodeProperty category = GetUnicodeCategory(c);
+  return IsLetterOrMark(GetUnicodeGeneralCategory(c)) || category == upNd || category == upPc;
+}
+
+bool IsDigitChar(char32_t c, bool legacy) {
+  if (legacy) return IsAsciiDigit(c);
+  return GetUnicodeCategory(c) == upNd;
+}
+
+bool IsSpaceChar(char32_t c, bool legacy) {
+  if (legacy) return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20;
+  return (c >= 0x09 && c <= 0x0D) || c == 0x85 || GetUnicodeGeneralCategory(c) == upZ;
+}
+
+bool IsHorizontalSpaceChar(char32_t c) {
+  return c == 0x09 || c == 0x20 || c == 0xA0 || c == 0x1680 || c == 0x180E || (c >= 0x2000 && c <= 0x200A) ||
+         c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+bool IsVerticalSpaceChar(char32_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
+
+bool IsPrintableChar(char32_t c) {
+  const TUnicodeProperty category = GetUnicodeCategory(c);
+  return category != upCc && category != upCn && category != upCs;
+}
+
+bool IsPosixClassChar(TREPosixClassKind kind, char32_t c) {
+  const TUnicodeProperty category = GetUnicodeCategory(c);
+  const TUnicodeProperty major = GetUnicodeGeneralCategory(c);
+  switch (kind) {
+    case pckAlnum:
+      return IsLetterOrMark(major) || category == upNd;
+    case pckAlpha:
+      return IsLetterOrMark(major);
+    case pckAscii:
+      return c < 128;
+    case pckBlank:
+      return c == 0x09 || category == upZs;
+    case pckCntrl:
+      return category == upCc;
+    case pckDigit:
+      return category == upNd;
+    case pckGraph:
+      return !IsSpaceChar(c, false) && category != upCc && category != upCn && category != upCs;
+    case pckLower:
+      return category == upLl;
+    case pckPrint:
+      return IsSpaceChar(c, false) || IsPrintableChar(c);
+    case pckUpper:
+      return category == upLu;
+    case pckPunct:
+      return major == upP;
+    case pckSpace:
+      return IsSpaceChar(c, false);
+    case pckSpacePerl:
+      return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x85 || major == upZ;
+    case pckXdigit:
+      return IsAsciiDigit(c) || (c >= U'A' && c <= U'F') || (c >= U'a' && c <= U'f');
+    case pckWord:
+      return IsWordChar(c, false);
+    case pckAny:
+      return true;
+    case pckAssigned:
+      return category != upCn;
+    case pckNone:
+      break;
+  }
+  return false;
+}
+
+}  // namespace mxre

@@ -1,0 +1,211 @@
+#include "regex/class_codes.h"
+
+#include <algorithm>
+
+#include "regex/char_codes.h"
+#include "regex/char_fold.h"
+#include "regex/char_tests.h"
+#include "regex/mx_regexp.h"
+
+namespace mxre {
+
+namespace {
+
+bool IsTextCode(const TRECode& code) { return code.Kind() == rckChar || code.Kind() == rckLiteral; }
+
+// The first character of a text leaf in every form its folds accept.
+std::vector<char32_t> FirstCharForms(const TRECode& textCode) {
+  const auto& text = static_cast<const TRETextCode&>(textCode);
+  std::vector<char32_t> forms = FoldVariants(text.FirstCodePoint(), text.GetCompareOptions());
+  forms.insert(forms.begin(), text.FirstCodePoint());
+  return forms;
+}
+
+bool IsSetCode(const TRECode& code) {
+  switch (code.Kind()) {
+    case rckWordChar:
+    case rckDigitChar:
+    case rckSpaceChar:
+    case rckHorizontalSpaceChar:
+    case rckVerticalSpaceChar:
+    case rckPosixCharClass:
+    case rckProperty:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// --- Single-character sets -------------------------------------------------
+
+bool TRESetCode::IsEqual(const char16_t* p, int& length) {
+  length = 0;
+  const char16_t* const end = RegExp().WindowEnd;
+  if (p >= end) return false;
+  int units;
+  if (InSet(ReadCodePoint(p, end, units)) == negative_) return false;
+  length = units;
+  return true;
+}
+
+int TRESetCode::CompareCode(const TRECode& other) const {
+  if (Kind() != other.Kind()) return TRECode::CompareCode(other);
+  const auto& otherSet = static_cast<const TRESetCode&>(other);
+  if (SortKey() != otherSet.SortKey()) return SortKey() < otherSet.SortKey() ? -1 : 1;
+  if (negative_ != otherSet.negative_) return negative_ ? 1 : -1;
+  return 0;
+}
+
+bool TRESetCode::IsInclude(const TRECode& other) const {
+  if (!IsSetCode(other)) return false;
+  const auto& otherSet = static_cast<const TRESetCode&>(other);
+  if (Kind() == other.Kind()) return SortKey() == otherSet.SortKey() && negative_ == otherSet.negative_;
+  // Decimal digits are word characters in both definitions.
+  return Kind() == rckWordChar && other.Kind() == rckDigitChar && !negative_ && !otherSet.negative_ &&
+         SortKey() == otherSet.SortKey();
+}
+
+bool TRESetCode::IsOverlap(const TRECode& other) const {
+  if (IsTextCode(other)) {
+    for (char32_t c : FirstCharForms(other)) {
+      if (InSet(c) != negative_) return true;
+    }
+    return false;
+  }
+  if (Kind() == other.Kind() && SortKey() == static_cast<const TRESetCode&>(other).SortKey()) {
+    // \d and \D never share a character; \d and \d always do.
+    return negative_ == static_cast<const TRESetCode&>(other).negative_;
+  }
+  return true;
+}
+
+TREWordCharCode::TREWordCharCode(TMxRegExp& regExp, TREOptions options, bool negative)
+    : TRESetCode(regExp, negative), options_(options), legacy_(options.Contains(roDefinedCharClassLegacy)) {}
+
+bool TREWordCharCode::InSet(char32_t c) const { return IsWordChar(c, legacy_); }
+
+TREDigitCharCode::TREDigitCharCode(TMxRegExp& regExp, TREOptions options, bool negative)
+    : TRESetCode(regExp, negative), options_(options), legacy_(options.Contains(roDefinedCharClassLegacy)) {}
+
+bool TREDigitCharCode::InSet(char32_t c) const { return IsDigitChar(c, legacy_); }
+
+TRESpaceCharCode::TRESpaceCharCode(TMxRegExp& regExp, TREOptions options, bool negative)
+    : TRESetCode(regExp, negative), options_(options), legacy_(options.Contains(roDefinedCharClassLegacy)) {}
+
+bool TRESpaceCharCode::InSet(char32_t c) const { return IsSpaceChar(c, legacy_); }
+
+bool TREHorizontalSpaceCharCode::InSet(char32_t c) const { return IsHorizontalSpaceChar(c); }
+
+bool TREVerticalSpaceCharCode::InSet(char32_t c) const { return IsVerticalSpaceChar(c); }
+
+bool TREPosixCharClassCode::InSet(char32_t c) const { return IsPosixClassChar(kind_, c); }
+
+bool TREPropertyCode::InSet(char32_t c) const { return IsUnicodeProperty(c, property_); }
+
+// --- Bracket classes -------------------------------------------------------
+
+TRECharClassCode::TRECharClassCode(TMxRegExp& regExp, bool negative, TREOptions options)
+    : TRECode(regExp), map_(255), negative_(negative), options_(options) {}
+
+void TRECharClassCode::Add(char32_t c) {
+  if (distinctAdded_ == 0 || (distinctAdded_ == 1 && c != lastAdded_)) ++distinctAdded_;
+  lastAdded_ = c;
+  map_.Add(c, GetCompareOptions());
+}
+
+void TRECharClassCode::Add(char32_t first, char32_t last) {
+  for (char32_t c = first; c <= last && first <= last; ++c) Add(c);
+}
+
+void TRECharClassCode::Add(std::unique_ptr<TRECode> subCode) { subCodes_.push_back(std::move(subCode)); }
+
+void TRECharClassCode::Rebuild() {
+  for (size_t i = 0; i < subCodes_.size(); ++i) {
+    for (size_t j = 0; j < subCodes_.size();) {
+      if (j != i && subCodes_[i]->IsInclude(*subCodes_[j])) {
+        subCodes_.erase(subCodes_.begin() + static_cast<std::ptrdiff_t>(j));
+        if (j < i) --i;
+      } else {
+        ++j;
+      }
+    }
+  }
+  Sort();
+}
+
+void TRECharClassCode::Sort() {
+  std::stable_sort(subCodes_.begin(), subCodes_.end(),
+                   [](const std::unique_ptr<TRECode>& a, const std::unique_ptr<TRECode>& b) {
+                     return a->CompareCode(*b) < 0;
+                   });
+}
+
+bool TRECharClassCode::IsSingleChar(char32_t& c) const {
+  if (negative_ || !subCodes_.empty() || distinctAdded_ != 1) return false;
+  c = lastAdded_;
+  return true;
+}
+
+int TRECharClassCode::CompareCode(const TRECode& other) const {
+  if (Kind() != other.Kind()) return TRECode::CompareCode(other);
+  const auto& otherClass = static_cast<const TRECharClassCode&>(other);
+  if (negative_ != otherClass.negative_) return negative_ ? 1 : -1;
+  if (map_.Count() != otherClass.map_.Count()) return map_.Count() < otherClass.map_.Count() ? -1 : 1;
+  return 0;
+}
+
+bool TRECharClassCode::Hit(const char16_t* p, const char16_t* end, int& length) {
+  int units;
+  char32_t c = ReadCodePoint(p, end, units);
+  // A half-width letter with its sound mark is one character under
+  // roIgnoreWidth (ｶﾞ is ガ), as in literals; the map holds full-width forms.
+  if (options_.Contains(roIgnoreWidth) && end - p >= 2 && IsHalfWidthSoundMark(p[1])) {
+    int pairUnits;
+    const char32_t joined = FoldCodePoint(p, end, TRECompareOptions{coIgnoreWidth}, pairUnits);
+    if (pairUnits == 2) {
+      c = joined;
+      units = 2;
+    }
+  }
+  if (map_.Contains(c)) {
+    length = units;
+    return true;
+  }
+  for (const auto& subCode : subCodes_) {
+    if (subCode->IsEqual(p, length)) return true;
+  }
+  length = units;
+  return false;
+}
+
+bool TRECharClassCode::IsEqual(const char16_t* p, int& length) {
+  length = 0;
+  const char16_t* const end = RegExp().WindowEnd;
+  if (p >= end) return false;
+  int hitLength;
+  if (Hit(p, end, hitLength) == negative_) return false;
+  length = hitLength;
+  return true;
+}
+
+bool TRECharClassCode::IsOverlap(const TRECode& other) const {
+  if (!IsTextCode(other)) return true;
+  // Only members that can be tested one character at a time give a sure
+  // answer; anything else keeps the cautious one.
+  for (const auto& subCode : subCodes_) {
+    if (!IsSetCode(*subCode)) return true;
+  }
+  for (char32_t c : FirstCharForms(other)) {
+    bool inMembers = map_.Contains(c);
+    for (const auto& subCode : subCodes_) {
+      const auto& set = static_cast<const TRESetCode&>(*subCode);
+      inMembers = inMembers || set.InSet(c) != set.IsNegative();
+    }
+    if (inMembers != negative_) return true;
+  }
+  return false;
+}
+
+}  // namespace mxre

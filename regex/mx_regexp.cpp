@@ -1,0 +1,357 @@
+#include "regex/mx_regexp.h"
+
+#include "regex/char_fold.h"
+#include "regex/char_tests.h"
+#include "regex/messages.h"
+
+namespace mxre {
+
+namespace {
+
+// Option member behind each accessor index; unknown indexes act as 6.
+TREOption OptionOfIndex(int index) {
+  switch (index) {
+    case 0: return roIgnoreCase;
+    case 1: return roMultiLine;
+    case 2: return roNamedGroupOnly;
+    case 3: return roSingleLine;
+    case 4: return roExtended;
+    case 5: return roIgnoreWidth;
+    case 7: return roAutoCallout;
+    default: return roIgnoreKana;
+  }
+}
+
+}  // namespace
+
+TMxRegExp::TMxRegExp() : options_(MxRegExpDefaultOptions), groups_(std::make_unique<TGroupCollection>(*this)) {}
+
+TMxRegExp::~TMxRegExp() {
+  // Stage data refers to the leaves, so it goes first.
+  ClearCompiledForm();
+}
+
+// --- Pattern and options ----------------------------------------------------
+
+void TMxRegExp::SetExpression(const WideString& text) {
+  if (text == expression_) return;
+  expression_ = text;
+  compiled_ = false;
+}
+
+bool TMxRegExp::GetOptions(int index) const { return options_.Contains(OptionOfIndex(index)); }
+
+void TMxRegExp::SetOptions(int index, bool value) {
+  const TREOption member = OptionOfIndex(index);
+  if (options_.Contains(member) == value) return;
+  options_.Set(member, value);
+  compiled_ = false;
+}
+
+void TMxRegExp::SetOptionSet(TREOptions options) {
+  if (options == options_) return;
+  options_ = options;
+  compiled_ = false;
+}
+
+bool TMxRegExp::GetIgnoreZenHan() const { return GetIgnoreWidth() && GetIgnoreKana(); }
+
+void TMxRegExp::SetIgnoreZenHan(bool value) {
+  SetOptions(5, value);
+  SetOptions(6, value);
+}
+
+void TMxRegExp::SetDefineCharClassLegacy(bool value) {
+  if (options_.Contains(roDefinedCharClassLegacy) == value) return;
+  options_.Set(roDefinedCharClassLegacy, value);
+  compiled_ = false;
+}
+
+// --- Subject and matching ---------------------------------------------------
+
+void TMxRegExp::SetInputString(const WideString& text) {
+  inputString_ = text;
+  subjectJustSet_ = true;
+  ClearMatchMemo();
+  SubjectStart = inputString_.data();
+  SubjectEnd = SubjectStart + inputString_.size();
+  SetWindow(SubjectStart, SubjectEnd);
+  matched_ = false;
+  LastMatchStart = nullptr;
+  LastMatchEnd = nullptr;
+}
+
+void TMxRegExp::SetWindow(const char16_t* start, const char16_t* end) {
+  WindowStart = start;
+  WindowEnd = end;
+}
+
+void TMxRegExp::Compile() {
+  if (compiled_) return;
+  ClearCompiledForm();
+  Root = nullptr;
+  codeList_.clear();
+  nodeList_.clear();
+  groups_->Clear();
+  NameList.clear();
+  BuildCompiledForm();
+  // The matcher works on the state graph and the leaves; the operator nodes
+  // are only needed while the graph is built.
+  Root = nullptr;
+  nodeList_.clear();
+  compiled_ = true;
+}
+
+bool TMxRegExp::Exec(const WideString& input) {
+  position_ = 1;
+  windowLength_ = 0;
+  Compile();
+  SetInputString(input);
+  const bool found = MatchOnce(SubjectStart);
+  subjectJustSet_ = false;
+  return found;
+}
+
+bool TMxRegExp::ExecNext() {
+  if (!compiled_) Error(sExecFuncNotCall);
+  if (!matched_) return false;
+  const char16_t* start = LastMatchEnd;
+  if (LastMatchStart == LastMatchEnd) {
+    // After an empty match the next attempt starts one character later (a
+    // surrogate pair is one character), or the sequence ends.
+    if (start >= WindowEnd) {
+      matched_ = false;
+      groups_->Reset();
+      LastMatchStart = LastMatchEnd = WindowStart;
+      return false;
+    }
+    int units;
+    ReadCodePoint(start, WindowEnd, units);
+    start += units;
+  }
+  position_ = static_cast<int>(start - SubjectStart) + 1;
+  return MatchOnce(start);
+}
+
+bool TMxRegExp::ExecPos(int index, int matchLen) {
+  position_ = index;
+  windowLength_ = matchLen;
+  if (index <= 0 || SubjectStart == nullptr) return false;
+  if (!subjectJustSet_) ClearMatchMemo();
+  subjectJustSet_ = false;
+  Compile();
+  const char16_t* start = index < 2 ? SubjectStart : SubjectStart + (index - 1);
+  if (start > SubjectEnd) {
+    // A start behind the subject finds nothing; the window stays valid.
+    SetWindow(SubjectEnd, SubjectEnd);
+    matched_ = false;
+    groups_->Reset();
+    LastMatchStart = LastMatchEnd = WindowStart;
+    return false;
+  }
+  if (matchLen <= 0) {
+    SetWindow(SubjectStart, SubjectEnd);
+  } else {
+    const char16_t* end = SubjectEnd - start < matchLen ? SubjectEnd : start + matchLen;
+    SetWindow(start, end);
+    windowLength_ = static_cast<int>(end - start);
+  }
+  return MatchOnce(start);
+}
+
+bool TMxRegExp::MatchOnce(const char16_t* start) {
+  matched_ = RunEngine(start);
+  if (!matched_) {
+    groups_->Reset();
+    LastMatchStart = LastMatchEnd = WindowStart;
+    return false;
+  }
+  TRECapture& whole = groups_->GetItems(0).Captures().Top();
+  whole.Start = whole.PendingStart;
+  whole.Success = true;
+  LastMatchStart = whole.Start;
+  LastMatchEnd = whole.End;
+  if (OnMatch) OnMatch(*this);
+  return true;
+}
+
+// --- Results ----------------------------------------------------------------
+
+int TMxRegExp::GetIndexFromGroupName(const WideString& name) const {
+  const int matched = groups_->IndexOfMatchedName(name);
+  return matched >= 0 ? matched : groups_->IndexOfName(name);
+}
+
+WideString TMxRegExp::GetRegMark() const {
+  if (MarkIndex < 0 || MarkIndex >= static_cast<int>(NameList.size())) return WideString();
+  return NameList[MarkIndex];
+}
+
+WideString TMxRegExp::GetRegError() const {
+  if (ErrorIndex < 0 || ErrorIndex >= static_cast<int>(NameList.size())) return WideString();
+  return NameList[ErrorIndex];
+}
+
+WideString TMxRegExp::Substitute(const WideString& replaceTemplate) const {
+  WideString result;
+  if (!matched_ || replaceTemplate.empty()) return result;
+  const TGroup& whole = groups_->GetItems(0);
+  const size_t size = replaceTemplate.size();
+  for (size_t i = 0; i < size; ++i) {
+    const char16_t unit = replaceTemplate[i];
+    // A '$' at the very end has nothing to introduce and stays as written.
+    if (unit != u'$' || i + 1 == size) {
+      result += unit;
+      continue;
+    }
+    const char16_t form = replaceTemplate[++i];
+    if (form >= u'0' && form <= u'9') {
+      const int number = form - u'0';
+      if (number <= GetGroupCount()) result += groups_->GetItems(number).GetStrings();
+    } else if (form == u'{') {
+      size_t close = replaceTemplate.find(u'}', i + 1);
+      if (close == WideString::npos) close = size;
+      const WideString name = replaceTemplate.substr(i + 1, close - i - 1);
+      if (groups_->IndexOfName(name) >= 0) result += groups_->GetNames(name).GetStrings();
+      i = close;
+    } else if (form == u'&') {
+      result += whole.GetStrings();
+    } else if (form == u'`') {
+      result.append(SubjectStart, LastMatchStart);
+    } else if (form == u'\'') {
+      result.append(LastMatchEnd, SubjectEnd);
+    } else if (form == u'_') {
+      result += inputString_;
+    } else if (form == u'+') {
+      for (int number = GetGroupCount(); number >= 1; --number) {
+        if (groups_->GetItems(number).GetSuccess()) {
+          result += groups_->GetItems(number).GetStrings();
+          break;
+        }
+      }
+    } else {
+      result += form;  // "$$" gives "$", "$x" gives "x"
+    }
+  }
+  return result;
+}
+
+WideString TMxRegExp::Replace(const WideString& input, const WideString& replacement, int count, int index) {
+  WideString result;
+  SetInputString(input);
+  const WideString replaceTemplate = DecodeEscape(replacement);
+  const char16_t* previousEnd = SubjectStart;
+  int replaced = 0;
+  for (bool found = ExecPos(index, 0); found; found = ExecNext()) {
+    if (LastMatchStart == LastMatchEnd) continue;
+    if (count > 0 && replaced == count) break;
+    WideString replaceWith = Substitute(replaceTemplate);
+    if (OnReplace) OnReplace(*this, replaceWith);
+    result.append(previousEnd, LastMatchStart);
+    result += replaceWith;
+    previousEnd = LastMatchEnd;
+    ++replaced;
+  }
+  result.append(previousEnd, SubjectEnd);
+  return result;
+}
+
+WideString TMxRegExp::Replace(const WideString& input, const TMxRegExpReplaceFunction& replaceFunction, int count,
+                              int index) {
+  // The caller's own OnReplace handler is put back afterwards, also when an
+  // exception passes.
+  struct THandlerScope {
+    TMxRegExp& regExp;
+    TMxRegExpReplaceEvent saved;
+    ~THandlerScope() {
+      regExp.OnReplace = std::move(saved);
+      regExp.replaceFunction_ = nullptr;
+    }
+  } scope{*this, std::move(OnReplace)};
+  replaceFunction_ = replaceFunction;
+  OnReplace = [](TMxRegExp& sender, WideString& replaceWith) { replaceWith = sender.replaceFunction_(sender); };
+  return Replace(input, WideString(), count, index);
+}
+
+void TMxRegExp::Split(const WideString& input, std::vector<WideString>& strings, int count, int index) {
+  strings.clear();
+  SetInputString(input);
+  if (!ExecPos(index, 0)) return;
+  const char16_t* previousEnd = SubjectStart;
+  int pieces = 0;
+  do {
+    if (LastMatchStart == LastMatchEnd) continue;
+    // With a count the list holds at most count items, the last one the rest.
+    if (count > 0 && pieces >= count - 1) break;
+    strings.emplace_back(previousEnd, LastMatchStart);
+    previousEnd = LastMatchEnd;
+    ++pieces;
+  } while (ExecNext());
+  strings.emplace_back(previousEnd, SubjectEnd);
+}
+
+TRECode* TMxRegExp::ReplaceCode(const TRECode* oldCode, std::unique_ptr<TRECode> replacement) {
+  for (auto& code : codeList_) {
+    if (code.get() == oldCode) {
+      code = std::move(replacement);
+      return code.get();
+    }
+  }
+  Error(sNotFoundOldCode);
+}
+
+// --- Class functions --------------------------------------------------------
+
+bool TMxRegExp::IsLineBreak(const char16_t* p) { return IsLineBreakUnit(*p); }
+
+void TMxRegExp::Error(const std::string& utf8Message) { throw EMxRegExpRuntime(utf8Message); }
+
+// --- One-shot functions -----------------------------------------------------
+
+bool RegIsMatch(const WideString& expression, const WideString& input, TREOptions options) {
+  TMxRegExp regExp;
+  options.Include(roNamedGroupOnly);
+  regExp.SetOptionSet(options);
+  regExp.SetExpression(expression);
+  return regExp.Exec(input);
+}
+
+bool RegMatch(const WideString& expression, const WideString& input, std::vector<WideString>& list,
+              TREOptions options) {
+  list.clear();
+  TMxRegExp regExp;
+  regExp.SetOptionSet(options);
+  regExp.SetExpression(expression);
+  if (!regExp.Exec(input)) return false;
+  for (int number = 0; number <= regExp.GetGroupCount(); ++number) {
+    list.push_back(regExp.Groups()[number].GetStrings());
+  }
+  return true;
+}
+
+WideString RegReplace(const WideString& expression, const WideString& input, const WideString& replacement,
+                      TREOptions options) {
+  TMxRegExp regExp;
+  regExp.SetOptionSet(options);
+  regExp.SetExpression(expression);
+  return regExp.Replace(input, replacement, 0, 1);
+}
+
+WideString RegReplace(const WideString& expression, const WideString& input,
+                      const TMxRegExpReplaceFunction& replaceFunction, TREOptions options) {
+  TMxRegExp regExp;
+  regExp.SetOptionSet(options);
+  regExp.SetExpression(expression);
+  return regExp.Replace(input, replaceFunction, 0, 1);
+}
+
+void RegSplit(const WideString& expression, const WideString& input, std::vector<WideString>& list,
+              TREOptions options) {
+  list.clear();
+  TMxRegExp regExp;
+  regExp.SetOptionSet(options);
+  regExp.SetExpression(expression);
+  regExp.Split(input, list, 0, 1);
+}
+
+}  // namespace mxre
