@@ -174,19 +174,22 @@ class TRELex {
   void CharPrev(size_t& index, size_t n = 1) const;
 
   void LexNormal();
+  void LexClassOpen();
   void LexCharClass();
   void LexQuote();
   void LexEscape();
+  void LexNumberEscape();
   void LexClassEscape();
+  void LexBackslashGK(char16_t letter);
   void LexParenthesis();
   void LexQuestionGroup();
+  void LexPythonGroup();
   void LexCondition();
   void LexOption();
   void LexBrace();
   void LexVerb();
   void LexCallout();
   void LexProperty(bool negative);
-  void LexBackslashGK(char16_t letter);
   bool LexPosixBracket();
   bool TryClassRange();
 
@@ -195,13 +198,13 @@ class TRELex {
   int GetOctalDigit(size_t from, int& count) const;
   char32_t GetHexDigit();
   char32_t GetControlChar();
+  int ReadCallNumber();
   void ReadOctalEscape(size_t firstDigit);
 
   char32_t ReadLiteral(bool fold);
   char32_t ReadCodePoint(size_t& index) const;
   std::u16string ReadGroupName(char16_t close);
   void SkipExtendedSpace();
-  bool Matches(std::u16string_view text) const;
 
   std::u16string pattern_;
   std::function<int()> groupCount_;

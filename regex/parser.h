@@ -39,8 +39,9 @@ class TREParser {
   struct TPendingEntry {
     WideString Name;  // empty for numbered entries
     int Position;     // 1-based pattern position, for the error mark
-    TRENamedReferenceCode* Code = nullptr;
-    int Number = 0;
+    TRENamedReferenceCode* Reference;  // named back reference to complete
+    TREBinCode* Call;                  // call to complete
+    int Number;
   };
 
   TRECode* RegExpr();
@@ -51,30 +52,33 @@ class TREParser {
   TREBinCode* NewBinCode(TREOperator op, TRECode* left, TRECode* right, int min = 0, int max = 0);
   template <class TLeaf, class... TArgs>
   TLeaf* NewCode(TArgs&&... args);
+  std::unique_ptr<TRECode> NewSetCode(TREOptions options);
   TRECode* NewLiteral();
   TRECode* NewCharClassCode(bool negative);
-  TRECode* NewQuantifier(TRECode* operand, int quantifierStart, int quantifierLength);
+  TRECode* NewQuantifier(TRECode* operand, bool leafOperand, bool autoCallout);
   TRECode* NewAutoCallout(TRECode* item, int position, int length);
+  TRECode* NewConditionCode();
 
-  TRECode* ParseEnclosed(TRECode* (TREParser::*body)());
-  TRECode* ParseGroupBody();
+  TRECode* ParseNonCapture(bool withOptions);
+  TRECode* ParseInlineOption();
+  TRECode* ParseLookAround(TREOperator op);
   TRECode* ParseCapture();
   TRECode* ParseBranchReset();
-  TRECode* ParseInlineOption();
-  TRECode* ParseLookBehind(TREOperator op);
   TRECode* ParseReference();
   TRECode* ParseGoSub();
   TRECode* ParseConditional();
   TRECode* ParseDefine();
   TRECode* ParseVerb(TREOperator op);
   void ExpectRPar();
+  int TokenEndPosition() const;
 
   void CheckLookBehind(const TRECode* body);
+  bool StartsWithCallOf(const TRECode* code, int group) const;
   void CheckNeverEndingRecursion(const TRECode* body, int group);
   void ResolvePending();
   void AddJoinMatchGroup(int group);
+  void MarkNamedGroupsReferenced(const WideString& name);
   int RegisterVerbName(const WideString& name);
-  int GroupCount() const;
 
   TMxRegExp& regExp_;
   TRELex lex_;
@@ -88,6 +92,7 @@ class TREParser {
   TRECode* root_ = nullptr;
   bool hasGoSub_ = false;
   bool hasEndAnchor_ = false;
+  int literalRunLength_ = 0;  // characters of the literal run just made
 };
 
 }  // namespace mxre

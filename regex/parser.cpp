@@ -1,0 +1,681 @@
+#include "regex/parser.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "regex/char_fold.h"
+#include "regex/codes.h"
+#include "regex/messages.h"
+#include "regex/mx_regexp.h"
+
+namespace mxre {
+
+namespace {
+
+bool IsQuantifier(TREToken token) {
+  return token == tkQuest || token == tkStar || token == tkPlus || token == tkBound;
+}
+
+bool EndsTerm(TREToken token) { return token == tkEnd || token == tkUnion || token == tkRPar; }
+
+bool IsZeroWidthAnchor(const TRECode* code) {
+  switch (code->Kind()) {
+    case rckBoundary:
+    case rckTextHead:
+    case rckTextTail:
+    case rckTextEnd:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+TREParser::TREParser(TMxRegExp& regExp, const WideString& pattern)
+    : regExp_(regExp),
+      lex_(pattern, regExp.GetOptionSet(), [&regExp]() { return regExp.Groups().GetCount(); }) {}
+
+void TREParser::Parse() {
+  lex_.GetToken();
+  root_ = RegExpr();
+  if (lex_.Token() == tkRPar) lex_.Error(sUnmatchedSmallPar, "...");
+  if (lex_.Token() != tkEnd) lex_.Error(sRegExpNotCompleted, "...");
+  CheckNeverEndingRecursion(root_, 0);
+  ResolvePending();
+  regExp_.Root = root_;
+}
+
+// --- Grammar ---------------------------------------------------------------
+
+TRECode* TREParser::RegExpr() {
+  TRECode* left = Term();
+  while (lex_.Token() == tkUnion) {
+    lex_.GetToken();
+    TRECode* right = Term();
+    left = NewBinCode(opUnion, left, right);
+  }
+  return left;
+}
+
+TRECode* TREParser::Term() {
+  if (EndsTerm(lex_.Token())) return NewBinCode(opEmply, nullptr, nullptr);
+  TRECode* left = Factor();
+  while (!EndsTerm(lex_.Token())) left = NewBinCode(opConcat, left, Factor());
+  return left;
+}
+
+TRECode* TREParser::Factor() {
+  const bool autoCallout = lex_.Options().Contains(roAutoCallout);
+  const int itemPosition = lex_.GetTokenStartPosition();
+  const int itemLength = lex_.GetTokenLength();
+  literalRunLength_ = 0;
+  TRECode* primary = Primay();
+  if (!IsQuantifier(lex_.Token())) {
+    if (primary == nullptr) lex_.Error(sNotRecognized, "...");
+    if (!autoCallout) return primary;
+    return NewAutoCallout(primary, itemPosition, literalRunLength_ > 0 ? literalRunLength_ : itemLength);
+  }
+  if (primary == nullptr) lex_.Error(sNothingToRepeat, "...");
+  if (const TREBinCode* node = AsBinCode(primary)) {
+    if (node->Operator == opAheadMatch || node->Operator == opAheadNoMatch)
+      lex_.Error(sLoopOfMatchAheadNotSpecified);
+  } else if (IsZeroWidthAnchor(primary)) {
+    lex_.Error(sLoopOfLengthZeroCannotSpecified, "...");
+  }
+  const bool leafOperand = AsBinCode(primary) == nullptr && !autoCallout;
+  TRECode* operand =
+      autoCallout ? NewAutoCallout(primary, itemPosition, literalRunLength_ > 0 ? literalRunLength_ : itemLength)
+                  : primary;
+  return NewQuantifier(operand, leafOperand, autoCallout);
+}
+
+// The quantifier token is current. Fast forms (opStar, opPlus, opBound) are
+// chosen only for a leaf operand while compile-time optimisation is on;
+// everything else is the general opLoop.
+TRECode* TREParser::NewQuantifier(TRECode* operand, bool leafOperand, bool autoCallout) {
+  const int quantifierPosition = lex_.GetTokenStartPosition();
+  const int quantifierLength = lex_.GetTokenLength();
+  const TREToken quantifier = lex_.Token();
+  int min = 0;
+  int max = MaxRepeatCount;
+  if (quantifier == tkQuest) max = 1;
+  if (quantifier == tkPlus) min = 1;
+  if (quantifier == tkBound) {
+    min = lex_.Min();
+    max = lex_.Max();
+  }
+  lex_.GetToken();
+  TRELoopKind kind = lkGreedy;
+  if (lex_.Token() == tkQuest) {
+    kind = lkReluctant;
+    lex_.GetToken();
+  } else if (lex_.Token() == tkPlus) {
+    kind = lkPossessive;
+    lex_.GetToken();
+  }
+
+  const bool optimize = regExp_.Optimize == opCompileOnly || regExp_.Optimize == opBoth;
+  const bool greedyOrPossessive = kind == lkGreedy || kind == lkPossessive;
+  TREOperator op = opLoop;
+  TRELoopKind nodeKind = kind;
+  if (optimize && leafOperand) {
+    switch (quantifier) {
+      case tkStar:
+        if (operand->Kind() == rckAnyChar && greedyOrPossessive) {
+          op = opStar;
+          nodeKind = lkAny;
+        } else if (operand->Kind() == rckCombiningSequence && kind == lkGreedy) {
+          op = opStar;
+          nodeKind = lkCombiningSequence;
+        } else if (kind == lkGreedy && currentGroup_ == 0) {
+          op = opStar;
+        }
+        break;
+      case tkPlus:
+        if (greedyOrPossessive) op = opPlus;
+        break;
+      case tkBound:
+        if (greedyOrPossessive) op = opBound;
+        break;
+      default:
+        break;
+    }
+  }
+  TREBinCode* node = NewBinCode(op, operand, nullptr, min, max);
+  node->LoopKind = nodeKind;
+  if (!autoCallout) return node;
+  return NewAutoCallout(node, quantifierPosition, quantifierLength);
+}
+
+TRECode* TREParser::NewAutoCallout(TRECode* item, int position, int length) {
+  return NewBinCode(opConcat, NewCode<TRECalloutCode>(255, position, length), item);
+}
+
+TRECode* TREParser::Primay() {
+  const TREOptions options = lex_.Options();
+  const auto leaf = [this](TRECode* code) {
+    lex_.GetToken();
+    return code;
+  };
+  const auto node = [this](TREOperator op) {
+    lex_.GetToken();
+    return NewBinCode(op, nullptr, nullptr);
+  };
+  switch (lex_.Token()) {
+    case tkChar:
+      return NewLiteral();
+    case tkDot:
+      return leaf(NewCode<TREAnyCharCode>(options));
+    case tkLHead:
+      return leaf(NewCode<TRELineHeadCode>(options));
+    case tkLTail:
+      hasEndAnchor_ = true;
+      return leaf(NewCode<TRELineTailCode>(options));
+    case tkTHead:
+      return leaf(NewCode<TRETextHeadCode>());
+    case tkTTail:
+      hasEndAnchor_ = true;
+      return leaf(NewCode<TRETextTailCode>());
+    case tkTTailEnd:
+      hasEndAnchor_ = true;
+      return leaf(NewCode<TRETextEndCode>());
+    case tkWordBoundary:
+    case tkNEWordBoundary:
+      return leaf(NewCode<TREBoundaryCode>(options, lex_.Token() == tkNEWordBoundary));
+    case tkWordChar:
+    case tkNEWordChar:
+    case tkDigitChar:
+    case tkNEDigitChar:
+    case tkSpaceChar:
+    case tkNESpaceChar:
+    case tkHorizontalSpaceChar:
+    case tkNEHorizontalSpaceChar:
+    case tkVerticalSpaceChar:
+    case tkNEVerticalSpaceChar:
+    case tkPosixBracket:
+    case tkNEPosixBracket:
+    case tkProperty:
+    case tkNEProperty:
+      return leaf(regExp_.AddCode(NewSetCode(options)));
+    case tkLineBreak:
+      return leaf(NewCode<TRELineBreakCharCode>());
+    case tkCombiningSequence:
+      return leaf(NewCode<TRECombiningSequence>());
+    case tkGlobalPos:
+      return leaf(NewCode<TREGlobalPosCode>());
+    case tkCharClassFirst:
+    case tkNegativeCharClassFirst:
+      return NewCharClassCode(lex_.Token() == tkNegativeCharClassFirst);
+    case tkEmpty:
+      return node(opEmply);
+    case tkLPar:
+    case tkLParWithOption:
+      return ParseNonCapture(lex_.Token() == tkLParWithOption);
+    case tkOption:
+      return ParseInlineOption();
+    case tkGroupBegin:
+      return ParseCapture();
+    case tkNoBackTrack:
+      return ParseLookAround(opNoBackTrack);
+    case tkAheadMatch:
+      return ParseLookAround(opAheadMatch);
+    case tkAheadNoMatch:
+      return ParseLookAround(opAheadNoMatch);
+    case tkBehindMatch:
+      return ParseLookAround(opBehindMatch);
+    case tkBehindNoMatch:
+      return ParseLookAround(opBehindNoMatch);
+    case tkKeepPattern:
+      // The rest of this alternative is the operand; a "|" after it still
+      // separates alternatives of the enclosing group, so "a\Kb|c" can
+      // match "c" alone.
+      lex_.GetToken();
+      return NewBinCode(opKeepPattern, Term(), nullptr);
+    case tkReference:
+    case tkReferenceRelative:
+    case tkNamedReference:
+      return ParseReference();
+    case tkGoSub:
+    case tkGoSubRelative:
+    case tkGoSubName:
+      return ParseGoSub();
+    case tkIfMatch:
+    case tkIfMatchRef:
+    case tkInSubRef:
+      return ParseConditional();
+    case tkDefine:
+      return ParseDefine();
+    case tkBranchReset:
+      return ParseBranchReset();
+    case tkCallout:
+      return leaf(NewCode<TRECalloutCode>(lex_.Min(), lex_.GetTokenStartPosition(), 1));
+    case tkFail:
+      return node(opFail);
+    case tkbcPrune:
+      return ParseVerb(opPrune);
+    case tkbcSkip:
+      return ParseVerb(opSkip);
+    case tkbcMark:
+      return ParseVerb(opMark);
+    case tkbcThen:
+      return ParseVerb(opThen);
+    case tkbcCommit:
+      return ParseVerb(opCommint);
+    case tkbcAccept:
+      return node(opAccept);
+    default:
+      return nullptr;
+  }
+}
+
+// --- Node construction -------------------------------------------------------
+
+TREBinCode* TREParser::NewBinCode(TREOperator op, TRECode* left, TRECode* right, int min, int max) {
+  return regExp_.AddNode(std::make_unique<TREBinCode>(regExp_, op, left, right, min, max));
+}
+
+template <class TLeaf, class... TArgs>
+TLeaf* TREParser::NewCode(TArgs&&... args) {
+  return regExp_.AddCode(std::make_unique<TLeaf>(regExp_, std::forward<TArgs>(args)...));
+}
+
+// The one-character set leaves (\w \d \s \h \v, POSIX brackets, properties)
+// of the current token; used for primaries and for class members alike.
+std::unique_ptr<TRECode> TREParser::NewSetCode(TREOptions options) {
+  const TREToken token = lex_.Token();
+  switch (token) {
+    case tkWordChar:
+    case tkNEWordChar:
+      return std::make_unique<TREWordCharCode>(regExp_, options, token == tkNEWordChar);
+    case tkDigitChar:
+    case tkNEDigitChar:
+      return std::make_unique<TREDigitCharCode>(regExp_, options, token == tkNEDigitChar);
+    case tkSpaceChar:
+    case tkNESpaceChar:
+      return std::make_unique<TRESpaceCharCode>(regExp_, options, token == tkNESpaceChar);
+    case tkHorizontalSpaceChar:
+    case tkNEHorizontalSpaceChar:
+      return std::make_unique<TREHorizontalSpaceCharCode>(regExp_, token == tkNEHorizontalSpaceChar);
+    case tkVerticalSpaceChar:
+    case tkNEVerticalSpaceChar:
+      return std::make_unique<TREVerticalSpaceCharCode>(regExp_, token == tkNEVerticalSpaceChar);
+    case tkPosixBracket:
+    case tkNEPosixBracket:
+      return std::make_unique<TREPosixCharClassCode>(regExp_, lex_.PosixClass(), token == tkNEPosixBracket);
+    case tkProperty:
+    case tkNEProperty:
+      return std::make_unique<TREPropertyCode>(regExp_, lex_.Property(), token == tkNEProperty);
+    default:
+      return nullptr;
+  }
+}
+
+// A run of literal characters read under one option set becomes one leaf.
+// A character that a quantifier follows is left out of the run, so that
+// "abc+" is "ab" followed by "c+".
+TRECode* TREParser::NewLiteral() {
+  const TREOptions options = lex_.Options();
+  std::vector<char32_t> run{lex_.Char()};
+  for (;;) {
+    lex_.GetToken();
+    if (lex_.Token() != tkChar || lex_.Options() != options) break;
+    const char32_t next = lex_.Char();
+    lex_.GetToken();
+    const bool quantified = IsQuantifier(lex_.Token());
+    lex_.PushToken();
+    if (quantified) break;
+    run.push_back(next);
+  }
+  literalRunLength_ = static_cast<int>(run.size());
+  if (run.size() == 1) return NewCode<TRECharCode>(run.front(), options);
+  return NewCode<TRELiteralCode>(run, options);
+}
+
+// "[" or "[^" is current. A class that holds one plain character and nothing
+// else is replaced by that character's leaf.
+TRECode* TREParser::NewCharClassCode(bool negative) {
+  const TREOptions options = lex_.Options();
+  auto charClass = std::make_unique<TRECharClassCode>(regExp_, negative, options);
+  bool first = true;
+  for (lex_.GetToken(); lex_.Token() != tkCharClassEnd; lex_.GetToken()) {
+    switch (lex_.Token()) {
+      case tkChar:
+        charClass->Add(lex_.Char());
+        break;
+      case tkRangeChar:
+        charClass->Add(lex_.StartChar(), lex_.EndChar());
+        break;
+      default: {
+        std::unique_ptr<TRECode> member = NewSetCode(options);
+        if (member == nullptr) lex_.Error(first ? sInvalidCharactorClass : sUnmatchedBigPar, "...");
+        charClass->Add(std::move(member));
+        break;
+      }
+    }
+    first = false;
+  }
+  if (first) lex_.Error(sInvalidCharactorClass, "...");
+  lex_.GetToken();
+  char32_t single = 0;
+  if (!negative && charClass->IsSingleChar(single))
+    return NewCode<TRECharCode>(FoldChar(single, ToCompareOptions(options)), options);
+  charClass->Rebuild();
+  return regExp_.AddCode(std::move(charClass));
+}
+
+// --- Groups ------------------------------------------------------------------
+
+void TREParser::ExpectRPar() {
+  if (lex_.Token() != tkRPar) lex_.Error(sUnmatchedSmallPar, "...");
+}
+
+// "(?:" and "(?flags:": the body itself, under options that end at ")".
+TRECode* TREParser::ParseNonCapture(bool withOptions) {
+  lex_.PushOptions();
+  if (withOptions) lex_.UpdateOptions();
+  lex_.GetToken();
+  TRECode* body = RegExpr();
+  ExpectRPar();
+  lex_.PopOptions();
+  lex_.GetToken();
+  return body;
+}
+
+// "(?i)": the options hold for the rest of the enclosing group, alternatives
+// included, so that rest is parsed here as this primary. The expression's own
+// option set is left as the caller set it; the leaves carry the options they
+// were made under.
+TRECode* TREParser::ParseInlineOption() {
+  lex_.UpdateOptions();
+  lex_.GetToken();
+  return RegExpr();
+}
+
+TRECode* TREParser::ParseLookAround(TREOperator op) {
+  lex_.GetToken();
+  TRECode* body = RegExpr();
+  ExpectRPar();
+  if (op == opBehindMatch || op == opBehindNoMatch) CheckLookBehind(body);
+  lex_.GetToken();
+  return NewBinCode(op, body, nullptr);
+}
+
+TRECode* TREParser::ParseCapture() {
+  const WideString name = lex_.GroupName();
+  lex_.PushOptions();
+  ++groupCounter_;
+  ++nestLevel_;
+  groupStack_.push_back(currentGroup_);
+  currentGroup_ = groupCounter_;
+  const int number = groupCounter_;
+  TGroupCollection& groups = regExp_.Groups();
+  if (groups.GetCount() <= number) {
+    groups.Add(name);
+    groups.GetItems(number).SetSubExpressionStart(static_cast<size_t>(lex_.GetCurrentPosition() - 1));
+  } else if (!name.empty() && groups.IndexOfName(name) < 0) {
+    groups.AddName(number, name);
+  }
+  lex_.GetToken();
+  TRECode* body = RegExpr();
+  ExpectRPar();
+  currentGroup_ = groupStack_.back();
+  groupStack_.pop_back();
+  --nestLevel_;
+  TREBinCode* group = NewBinCode(opGroup, body, nullptr);
+  group->GroupIndex = number;
+  group->GroupName = name;
+  CheckNeverEndingRecursion(body, number);
+  lex_.PopOptions();
+  lex_.GetToken();
+  return group;
+}
+
+// "(?|...)": every alternative numbers its groups from the same start; after
+// the group the counter resumes from the largest count any alternative
+// reached, so a later group never shares a number with one inside.
+TRECode* TREParser::ParseBranchReset() {
+  lex_.PushOptions();
+  const int start = groupCounter_;
+  lex_.GetToken();
+  TRECode* left = Term();
+  int largest = groupCounter_;
+  while (lex_.Token() == tkUnion) {
+    groupCounter_ = start;
+    lex_.GetToken();
+    TRECode* right = Term();
+    largest = std::max(largest, groupCounter_);
+    left = NewBinCode(opUnion, left, right);
+  }
+  ExpectRPar();
+  groupCounter_ = largest;
+  lex_.PopOptions();
+  lex_.GetToken();
+  return left;
+}
+
+// --- References and calls ----------------------------------------------------
+
+// 1-based position of the last unit of the current token: where an error
+// found later points.
+int TREParser::TokenEndPosition() const { return lex_.GetCurrentPosition() - 1; }
+
+TRECode* TREParser::ParseReference() {
+  const TREOptions options = lex_.Options();
+  const TREToken token = lex_.Token();
+  if (token == tkNamedReference) {
+    const WideString name = lex_.GroupName();
+    const int index = regExp_.Groups().IndexOfName(name);
+    TRENamedReferenceCode* code = NewCode<TRENamedReferenceCode>(name, index, options);
+    if (index < 0)
+      pendingReferences_.push_back({name, TokenEndPosition(), code, nullptr, 0});
+    else
+      MarkNamedGroupsReferenced(name);
+    lex_.GetToken();
+    return code;
+  }
+  if (options.Contains(roNamedGroupOnly)) lex_.Error(sUseNamedGroup, "...");
+  int number = lex_.Min();
+  if (token == tkReferenceRelative) {
+    if (number == 0 || number > groupCounter_)
+      lex_.Error(FormatMessage(sInvalidGroupNumber, -number), TokenEndPosition());
+    number = groupCounter_ - number + 1;
+  }
+  // Group 0 is the match in progress; it has no text to compare yet.
+  if (number == 0) lex_.Error(FormatMessage(sInvalidGroupNumber, 0), TokenEndPosition());
+  if (number > groupCounter_) pendingReferences_.push_back({WideString(), TokenEndPosition(), nullptr, nullptr, number});
+  AddJoinMatchGroup(number);
+  lex_.GetToken();
+  return NewCode<TREReferenceCode>(number, options);
+}
+
+TRECode* TREParser::ParseGoSub() {
+  const TREToken token = lex_.Token();
+  hasGoSub_ = true;
+  TREBinCode* call = NewBinCode(opGoSub, nullptr, nullptr);
+  if (token == tkGoSubName) {
+    call->GroupName = lex_.GroupName();
+    call->GroupIndex = regExp_.Groups().IndexOfName(call->GroupName);
+    if (call->GroupIndex < 0) pendingCalls_.push_back({call->GroupName, TokenEndPosition(), nullptr, call, 0});
+    lex_.GetToken();
+    return call;
+  }
+  int target = lex_.Min();
+  if (token == tkGoSub) {
+    if (lex_.Options().Contains(roNamedGroupOnly)) lex_.Error(sUseNamedGroup, "...");
+  } else {
+    const int written = target;
+    target = written < 0 ? groupCounter_ + written + 1 : groupCounter_ + written;
+    if (target < 1) lex_.Error(FormatMessage(sRangeOverGroupNumber, written), TokenEndPosition());
+  }
+  call->GroupIndex = target;
+  if (target > groupCounter_) pendingCalls_.push_back({WideString(), TokenEndPosition(), nullptr, call, target});
+  lex_.GetToken();
+  return call;
+}
+
+// --- Conditionals ------------------------------------------------------------
+
+TRECode* TREParser::NewConditionCode() {
+  const WideString& name = lex_.GroupName();
+  if (lex_.Token() == tkIfMatchRef) {
+    if (name.empty()) return NewCode<TREIfThenReferenceCode>(lex_.Min());
+    return NewCode<TREIfThenNamedReferenceCode>(name);
+  }
+  if (name.empty()) return NewCode<TREInSubReferenceCode>(lex_.Min());
+  return NewCode<TREInSubNameReferenceCode>(name);
+}
+
+// (?(condition)yes|no): the yes and no parts are terms, so a second "|"
+// means a third branch.
+TRECode* TREParser::ParseConditional() {
+  lex_.PushOptions();
+  TRECode* condition = nullptr;
+  if (lex_.Token() == tkIfMatch) {
+    lex_.GetToken();
+    const TREToken token = lex_.Token();
+    if (token != tkAheadMatch && token != tkAheadNoMatch && token != tkBehindMatch && token != tkBehindNoMatch &&
+        token != tkCallout)
+      lex_.Error(sInvalideCondition, "...");
+    condition = Primay();
+  } else {
+    condition = NewConditionCode();
+    lex_.GetToken();
+  }
+  TRECode* yes = Term();
+  TRECode* no = nullptr;
+  if (lex_.Token() == tkUnion) {
+    lex_.GetToken();
+    no = Term();
+    if (lex_.Token() == tkUnion) lex_.Error(sContainsTooManyBranches);
+  }
+  ExpectRPar();
+  lex_.PopOptions();
+  lex_.GetToken();
+  return NewBinCode(opIfMatch, condition, NewBinCode(opIfThen, yes, no));
+}
+
+TRECode* TREParser::ParseDefine() {
+  lex_.PushOptions();
+  lex_.GetToken();
+  TRECode* body = Term();
+  if (lex_.Token() == tkUnion) lex_.Error(sContainsTooManyBranches);
+  ExpectRPar();
+  lex_.PopOptions();
+  lex_.GetToken();
+  return NewBinCode(opDefine, NewBinCode(opIfThen, body, nullptr), nullptr);
+}
+
+// --- Verbs -------------------------------------------------------------------
+
+TRECode* TREParser::ParseVerb(TREOperator op) {
+  const WideString& name = lex_.GroupName();
+  TREBinCode* verb = NewBinCode(op, nullptr, nullptr);
+  if (op == opMark || !name.empty()) verb->GroupIndex = RegisterVerbName(name);
+  lex_.GetToken();
+  return verb;
+}
+
+int TREParser::RegisterVerbName(const WideString& name) {
+  std::vector<WideString>& names = regExp_.NameList;
+  const auto found = std::find(names.begin(), names.end(), name);
+  if (found != names.end()) return static_cast<int>(found - names.begin());
+  names.push_back(name);
+  return static_cast<int>(names.size()) - 1;
+}
+
+// --- Checks ------------------------------------------------------------------
+
+// A look-behind is matched backwards over a fixed width, so no repeat may
+// appear anywhere inside it; alternatives of different widths are fine.
+void TREParser::CheckLookBehind(const TRECode* body) {
+  const TREBinCode* node = AsBinCode(body);
+  if (node == nullptr) return;
+  switch (node->Operator) {
+    case opPlus:
+    case opStar:
+    case opBound:
+    case opLoop:
+      lex_.Error(sBehindMatchNotVariableLength, "...");
+    default:
+      break;
+  }
+  CheckLookBehind(node->Left);
+  CheckLookBehind(node->Right);
+}
+
+// Whether matching code can reach a call of group before it consumes
+// anything: through alternatives, nested groups and the first item of a
+// sequence (skipping callouts and empty items, which consume nothing).
+bool TREParser::StartsWithCallOf(const TRECode* code, int group) const {
+  const TREBinCode* node = AsBinCode(code);
+  if (node == nullptr) return false;
+  switch (node->Operator) {
+    case opGoSub:
+      return node->GroupIndex == group;
+    case opUnion:
+      return StartsWithCallOf(node->Left, group) || StartsWithCallOf(node->Right, group);
+    case opGroup:
+    case opNoBackTrack:
+      return StartsWithCallOf(node->Left, group);
+    case opConcat: {
+      const TREBinCode* first = AsBinCode(node->Left);
+      const bool consumesNothing =
+          (first != nullptr && first->Operator == opEmply) || (first == nullptr && node->Left->Kind() == rckCallout);
+      return StartsWithCallOf(node->Left, group) || (consumesNothing && StartsWithCallOf(node->Right, group));
+    }
+    default:
+      return false;
+  }
+}
+
+// A group that can call itself again before consuming a character recurses
+// without end; such patterns are rejected here. The matcher guards against
+// the cases this cannot see (calls through later-defined names, conditions).
+void TREParser::CheckNeverEndingRecursion(const TRECode* body, int group) {
+  if (hasGoSub_ && StartsWithCallOf(body, group)) lex_.Error(sNeverEndingRecursion, "...");
+}
+
+void TREParser::AddJoinMatchGroup(int group) {
+  if (group < 0) return;
+  const size_t index = static_cast<size_t>(group);
+  if (index >= backReferenced_.size()) backReferenced_.resize(index + index / 4 + 1, false);
+  backReferenced_[index] = true;
+}
+
+void TREParser::MarkNamedGroupsReferenced(const WideString& name) {
+  for (int index : regExp_.Groups().EnumIndexOfName(name)) AddJoinMatchGroup(index);
+}
+
+// Checks of references and calls whose targets could only be known once the
+// whole pattern was read; errors point at the reference itself.
+void TREParser::ResolvePending() {
+  TGroupCollection& groups = regExp_.Groups();
+  const int groupCount = groups.GetCount() - 1;
+  for (const TPendingEntry& entry : pendingReferences_) {
+    if (entry.Name.empty()) {
+      if (entry.Number > groupCount) lex_.Error(FormatMessage(sInvalidGroupNumber, entry.Number), entry.Position);
+      continue;
+    }
+    const int index = groups.IndexOfName(entry.Name);
+    if (index < 0) lex_.Error(FormatMessage(sInvalidGroupName, WideToUtf8(entry.Name)), entry.Position);
+    entry.Reference->SetGroupIndex(index);
+    MarkNamedGroupsReferenced(entry.Name);
+  }
+  for (const TPendingEntry& entry : pendingCalls_) {
+    if (entry.Name.empty()) {
+      if (entry.Number > groupCount) lex_.Error(FormatMessage(sInvalidGroupNumber, entry.Number), entry.Position);
+      continue;
+    }
+    const int index = groups.IndexOfName(entry.Name);
+    if (index < 0) lex_.Error(FormatMessage(sInvalidGroupName, WideToUtf8(entry.Name)), entry.Position);
+    if (groups.IsDuplicateGroupName(entry.Name))
+      lex_.Error(FormatMessage(sCannotCallMultipleDefineGroupName, WideToUtf8(entry.Name)), entry.Position);
+    entry.Call->GroupIndex = index;
+  }
+  for (size_t group = 0; group < backReferenced_.size(); ++group)
+    if (backReferenced_[group] && static_cast<int>(group) <= groupCount)
+      groups.GetItems(static_cast<int>(group)).SetBackReferenced(true);
+}
+
+}  // namespace mxre
