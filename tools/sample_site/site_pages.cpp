@@ -71,22 +71,30 @@ constexpr std::array<std::string_view, 6> Cities = {"北海道札幌市中央区
 constexpr std::array<std::string_view, 5> Areas = {"札幌・定山渓", "丸の内・大手町", "祇園・東山", "那覇",
                                                    "上高地・乗鞍"};
 
+// Each label sits in a list of its own: the crawl reads a value until the
+// "</dl>", "</ul>" or "</li>" line that closes it.
 void AppendLabel(std::string& page, std::string_view label) {
-  page += "<dt class=\"hotel-data__label\">";
+  page += "<dl class=\"hotel-data\">\n<dt class=\"hotel-data__label\">";
   page += label;
   page += "</dt>\n";
 }
 
-void AppendDd(std::string& page, std::string_view text) {
-  page += "<dd class=\"hotel-data__value\">";
-  page += text;
-  page += "</dd>\n";
+void EndLabel(std::string& page) { page += "</dl>\n"; }
+
+void AppendItem(std::string& page, std::string_view label, const std::vector<std::string>& values) {
+  AppendLabel(page, label);
+  for (const std::string& value : values) {
+    page += "<dd class=\"hotel-data__value\">" + value + "</dd>\n";
+  }
+  EndLabel(page);
 }
 
-void AppendList(std::string& page, const std::vector<std::string>& items) {
+void AppendList(std::string& page, std::string_view label, const std::vector<std::string>& items) {
+  AppendLabel(page, label);
   page += "<dd class=\"hotel-data__value\">\n<ul class=\"facility-list\">\n";
   for (const std::string& item : items) page += "<li>" + item + "</li>\n";
-  page += "</ul>\n";
+  page += "</ul>\n</dd>\n";
+  EndLabel(page);
 }
 
 std::string PostalCode(std::uint32_t id) {
@@ -185,62 +193,38 @@ std::string FacilityPage(std::uint32_t id, const TSiteNames& names) {
   page += "</div>\n";
   AppendFiller(page, id, 200);
 
-  page += "<dl class=\"hotel-data\">\n";
-  AppendLabel(page, "住所");
+  page += "<div class=\"hotel-data-table\">\n";
   const std::string postal = PostalCode(id);
-  if (!postal.empty()) AppendDd(page, postal);
-  AppendDd(page, std::string(Pick(Cities, id)) + FullWidthDigits(std::to_string(id % 9 + 1) + "-" +
-                                                                 std::to_string(id % 20 + 1)) + "−５");
-  page += "</dl>\n<dl class=\"hotel-data\">\n";
-  AppendLabel(page, "TEL");
-  AppendDd(page, "0" + std::to_string(id % 90 + 10) + "-" + std::to_string(id % 900 + 100) + "-" + idText.substr(0, 4));
-  if (id % 3 != 0) {
-    AppendLabel(page, "FAX");
-    AppendDd(page, "0" + std::to_string(id % 90 + 10) + "-" + std::to_string(id % 900 + 100) + "-9999");
-  }
-  AppendLabel(page, "交通アクセス");
-  AppendDd(page, "JR線　中央駅より徒歩" + std::to_string(id % 15 + 1) + "分");
-  AppendDd(page, "空港より車で約40分");
-  AppendLabel(page, "駐車場");
-  AppendDd(page, id % 2 ? "有り　　30台（先着順）" : "無し");
-  AppendLabel(page, "チェックイン");
-  AppendDd(page, "15:00&nbsp;～&nbsp;24:00");
-  AppendLabel(page, "チェックアウト");
-  AppendDd(page, "10:00");
-  AppendLabel(page, "総部屋数");
-  AppendDd(page, std::to_string(id % 120 + 3) + "室");
-  page += "</dl>\n<dl class=\"hotel-data\">\n";
-  AppendLabel(page, "館内設備");
-  AppendList(page, {"大浴場", "売店", "コインランドリー"});
-  AppendLabel(page, "部屋設備・備品");
-  AppendList(page, {"テレビ", "冷蔵庫", "ドライヤー", "浴衣"});
-  if (id % 4 != 1) {
-    AppendLabel(page, "特典");
-    AppendDd(page, "ウェルカムドリンク");
-  }
-  AppendLabel(page, "食事場所");
-  AppendDd(page, "朝食：レストラン");
-  AppendDd(page, "夕食：お部屋");
-  AppendLabel(page, "風呂");
-  AppendDd(page, "温泉　　かけ流し");
-  AppendLabel(page, "カード");
-  AppendList(page, {"VISA", "JCB", "AMEX"});
-  AppendLabel(page, "条件・注意事項");
-  AppendDd(page, "全館禁煙です。\"ペット\"同伴は不可、ご了承ください。");
+  std::vector<std::string> address;
+  if (!postal.empty()) address.push_back(postal);
+  address.push_back(std::string(Pick(Cities, id)) +
+                    FullWidthDigits(std::to_string(id % 9 + 1) + "-" + std::to_string(id % 20 + 1)) + "−５");
+  AppendItem(page, "住所", address);
+  const std::string phone = "0" + std::to_string(id % 90 + 10) + "-" + std::to_string(id % 900 + 100) + "-";
+  AppendItem(page, "TEL", {phone + idText.substr(0, 4)});
+  if (id % 3 != 0) AppendItem(page, "FAX", {phone + "9999"});
+  AppendItem(page, "交通アクセス", {"JR線　中央駅より徒歩" + std::to_string(id % 15 + 1) + "分", "空港より車で約40分"});
+  AppendItem(page, "駐車場", {id % 2 ? "有り　　30台（先着順）" : "無し"});
+  AppendItem(page, "チェックイン", {"15:00&nbsp;～&nbsp;24:00"});
+  AppendItem(page, "チェックアウト", {"10:00"});
+  AppendItem(page, "総部屋数", {std::to_string(id % 120 + 3) + "室"});
+  AppendList(page, "館内設備", {"大浴場", "売店", "コインランドリー"});
+  AppendList(page, "部屋設備・備品", {"テレビ", "冷蔵庫", "ドライヤー", "浴衣"});
+  if (id % 4 != 1) AppendItem(page, "特典", {"ウェルカムドリンク"});
+  AppendItem(page, "食事場所", {"朝食：レストラン", "夕食：お部屋"});
+  AppendItem(page, "風呂", {"温泉　　かけ流し"});
+  AppendList(page, "カード", {"VISA", "JCB", "AMEX"});
+  AppendItem(page, "条件・注意事項", {"全館禁煙です。\"ペット\"同伴は不可、ご了承ください。"});
   AppendLabel(page, "キャンセルポリシー");
-  AppendDd(page, "当日：100%");
-  page += "<p>前日：50%</p>\n<span class=\"note\">※ 連絡なしの場合は100%</span>\n3日前まで：無料\n";
-  page += "<span class=\"hotel-plan\">プランにより異なります</span>\n";
-  AppendDd(page, "ここは値に含まれない");
-  AppendLabel(page, "連絡なしの不泊について");
-  AppendDd(page, "宿泊料金の100%");
-  page += "</dl>\n<dl class=\"hotel-data\">\n";
-  AppendLabel(page, "バリアフリー対応");
-  AppendList(page, {"車いす対応エレベーター", "スロープ"});
-  AppendLabel(page, "その他");
-  AppendDd(page, "全室Wi-Fi完備");
-  AppendDd(page, "チェックイン　　　　21時以降はご連絡ください");
-  page += "</dl>\n";
+  page += "<dd class=\"hotel-data__value\">当日：100%</dd>\n<p>前日：50%</p>\n"
+          "<span class=\"note\">※ 連絡なしの場合は100%</span>\n3日前まで：無料\n"
+          "<span class=\"hotel-plan\">プランにより異なります</span>\n"
+          "<dd class=\"hotel-data__value\">プランの詳細は各プランページへ</dd>\n";
+  EndLabel(page);
+  AppendItem(page, "連絡なしの不泊について", {"宿泊料金の100%"});
+  AppendList(page, "バリアフリー対応", {"車いす対応エレベーター", "スロープ"});
+  AppendItem(page, "その他", {"全室Wi-Fi完備", "チェックイン　　　　21時以降はご連絡ください"});
+  page += "</div>\n";
   // After その他 the crawl reads nothing more: this rating is not the facility's.
   page += "<div class=\"related\">\n<strong class=\"rating\">関連施設の評価</strong>\n<span>1.00</span>\n</div>\n";
   page += "</body>\n</html>\n";

@@ -1,0 +1,264 @@
+// Runs of the worker against a site that misbehaves: down, error pages,
+// empty and broken bodies, a slow server, bad target lines, no output file.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <map>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include "crawl/facility_record.h"
+#include "tests/crawl/crawl_test_support.h"
+#include "tools/sample_site/self_signed_cert.h"
+
+namespace stf::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* Domain = "fault.test";
+
+// An HTTPS server on loopback whose pages each test sets up.
+class TFaultSite {
+ public:
+  TFaultSite() : server_(cert_.Cert(), cert_.Key()) {
+    server_.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+      std::lock_guard lock(mutex_);
+      ++requests_[request.path];
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+  }
+  ~TFaultSite() {
+    closing_ = true;
+    server_.stop();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // Handlers are all set up before the server starts serving.
+  void Start() {
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  httplib::SSLServer& Server() { return server_; }
+  const sample::TSelfSignedCert& Cert() const { return cert_; }
+  std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
+  int Requests(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    return requests_[path];
+  }
+  int AllRequests() {
+    std::lock_guard lock(mutex_);
+    int count = 0;
+    for (const auto& [path, n] : requests_) count += n;
+    return count;
+  }
+  std::atomic<bool> closing_{false};
+
+ private:
+  sample::TSelfSignedCert cert_;
+  httplib::SSLServer server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::mutex mutex_;
+  std::map<std::string, int> requests_;
+};
+
+// A result page of `total` facilities listing the given facility ids.
+std::string ResultPage(const std::string& host, int total, const std::vector<std::string>& ids) {
+  std::string page = "<html>\n<body>\n<span class=\"pagination__info-text--total\">" + std::to_string(total) +
+                     "件中 1～" + std::to_string(ids.size()) + "件表示</span>\n";
+  for (const std::string& id : ids) {
+    page += "<h2 class=\"name\">\n<a href=\"https://" + host + "/h/" + id + "/" + id + ".html\">x</a>\n</h2>\n<p>\n";
+    page += "<span class=\"htlLowprice\">5,000円</span>\n</div>\n";
+  }
+  return page + "</body>\n</html>\n";
+}
+
+std::string FacilityPage(const std::string& name) {
+  return "<html>\n<h2 class=\"n\"><a href=\"https://www.fault.test/\">" + name +
+         "</a></h2>\n<p class=\"hotel-description\">説明</p>\n<dl>\n<dt>TEL</dt>\n<dd>03-0000-0000</dd>\n</dl>\n"
+         "</html>\n";
+}
+
+class CrawlFaults : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(site_.Cert().WriteCertPem(dir_.File("ca.pem"))); }
+
+  TSiteConfig SiteAt(const std::string& host) const { return TSiteConfig{host, host, host, Domain, dir_.File("ca.pem")}; }
+
+  TRunOutcome Run(TRecordingHost& host, const std::string& siteHost,
+                  const std::function<void(TMyThread&)>& whileRunning = {}) {
+    return RunWorker(host, FastSettings(SiteAt(siteHost), dir_.File("db/tmp.dat")), dir_.File("out.csv"),
+                     whileRunning);
+  }
+
+  std::vector<std::vector<std::string>> Rows() const {
+    bool wellFormed = false;
+    auto records = ReadCsvFile(dir_.File("out.csv"), wellFormed);
+    EXPECT_TRUE(wellFormed);
+    if (!records.empty()) records.erase(records.begin());
+    return records;
+  }
+
+  void Serve(const std::string& path, const std::string& body, int status = 200) {
+    site_.Server().Get(path, [body, status](const httplib::Request&, httplib::Response& response) {
+      response.status = status;
+      response.set_content(body, "text/html; charset=UTF-8");
+    });
+  }
+
+  TTempDir dir_;
+  TFaultSite site_;
+};
+
+int ClosedPort() {
+  const int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  close(probe);
+  return ntohs(address.sin_port);
+}
+
+TEST_F(CrawlFaults, ASiteThatIsDownEndsWithFetchFailedAndTheHeaderOnly) {
+  TRecordingHost host({"A,a", "B,b"});
+  const TRunOutcome outcome = Run(host, "127.0.0.1:" + std::to_string(ClosedPort()));
+  ASSERT_TRUE(outcome.ended);
+  EXPECT_EQ(host.endResultCode, FetchFailedCode);
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_TRUE(host.statuses.empty());
+  EXPECT_LT(outcome.duration, 5s);
+}
+
+TEST_F(CrawlFaults, ErrorAndEmptyResultPagesYieldNothing) {
+  Serve("/ds/yado/err/p1", "<html><body><h1>500 Internal Server Error</h1></body></html>\n", 500);
+  Serve("/ds/yado/gone/p1", "<html><body><h2>Not Found</h2></body></html>\n", 404);
+  Serve("/ds/yado/empty/p1", "");
+  site_.Start();
+  TRecordingHost host({"E,err", "G,gone", "Z,empty"});
+  ASSERT_TRUE(Run(host, site_.Host()).ended);
+  EXPECT_EQ(host.endResultCode, NothingWrittenCode);
+  EXPECT_TRUE(Rows().empty());
+  // The error pages are pages without a total: one status line each. The
+  // empty page is skipped without one.
+  EXPECT_EQ(host.statuses, (std::vector<std::string>{"E 施設情報 : 0件/0件 取得中...", "G 施設情報 : 0件/0件 取得中..."}));
+}
+
+TEST_F(CrawlFaults, BrokenFacilityPagesCostOnlyThemselves) {
+  Serve("/ds/yado/t/p1", ResultPage(site_.Host(), 5, {"10001", "10002", "10003", "10004", "10005"}));
+  Serve("/h/10001/10001_std.html", "<html><body><h1>404 Not Found</h1></body></html>\n", 404);
+  Serve("/h/10002/10002_std.html", "<html>\n<h2 class=\"n\">\xff\xfe" + std::string(Domain) +
+                                       "</h2>\n<p class=\"hotel-description\">説明</p>\n</html>\n");
+  site_.Server().Get("/h/10003/10003_std.html", [](const httplib::Request&, httplib::Response& response) {
+    const std::string half = FacilityPage("途中まで");
+    response.set_content_provider(half.size() * 2, "text/html", [half](size_t offset, size_t, httplib::DataSink& sink) {
+      if (offset > 0) return false;  // cut the connection mid-body
+      sink.write(half.data(), half.size());
+      return true;
+    });
+  });
+  Serve("/h/10004/10004_std.html", "");
+  Serve("/h/10005/10005_std.html", FacilityPage("最後の宿"));
+  Serve("/share/actionvirus/2/10005.js", "var antiCovid = 1;\n");
+  site_.Start();
+
+  TRecordingHost host({"T,t"});
+  ASSERT_TRUE(Run(host, site_.Host()).ended);
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0][fdId], "10001");  // an error page is parsed like any page
+  EXPECT_EQ(rows[0][fdName], "");
+  EXPECT_EQ(rows[0][fdLowestPrice], "5,000円");
+  EXPECT_EQ(rows[1][fdId], "10002");
+  EXPECT_EQ(rows[1][fdName], "") << "a line that is not UTF-8 gives no text";
+  EXPECT_EQ(rows[1][fdDescription], "説明");
+  EXPECT_EQ(rows[2][fdId], "10005");
+  EXPECT_EQ(rows[2][fdName], "最後の宿");
+  EXPECT_EQ(rows[2][6], "03-0000-0000");
+  EXPECT_EQ(rows[2][fdInfectionMeasures], "有り");
+  EXPECT_EQ(site_.Requests("/h/10003/10003_std.html"), 2) << "one retry";
+  EXPECT_EQ(site_.Requests("/share/actionvirus/2/10004.js"), 0) << "no row, no script";
+  EXPECT_EQ(host.endResultCode, RowsWrittenCode) << "a row after the failed page ends the run as completed";
+}
+
+TEST_F(CrawlFaults, AStopDuringASlowTransferEndsPromptlyAndKeepsTheRows) {
+  Serve("/ds/yado/slow/p1", ResultPage(site_.Host(), 3, {"10001", "10002", "10003"}));
+  Serve("/h/10001/10001_std.html", FacilityPage("一"));
+  Serve("/h/10002/10002_std.html", FacilityPage("二"));
+  std::atomic<bool>& closing = site_.closing_;
+  site_.Server().Get("/h/10003/10003_std.html", [&closing](const httplib::Request&, httplib::Response& response) {
+    response.set_chunked_content_provider("text/html", [&closing](size_t, httplib::DataSink& sink) {
+      for (int tick = 0; tick < 600 && !closing; ++tick) {
+        std::this_thread::sleep_for(50ms);
+        if (!sink.is_writable()) return false;
+        sink.write("<p>\n", 4);
+      }
+      sink.done();
+      return true;
+    });
+  });
+  site_.Start();
+  std::promise<void> thirdBegun;
+  TRecordingHost host({"S,slow", "N,next"});
+  host.onStatus = [&thirdBegun](const TRunState& run) {
+    if (run.TargetDone == 3) thirdBegun.set_value();
+  };
+  std::chrono::steady_clock::time_point stopAt;
+  const TRunOutcome outcome = Run(host, site_.Host(), [&](TMyThread& thread) {
+    ASSERT_EQ(thirdBegun.get_future().wait_for(10s), std::future_status::ready);
+    std::this_thread::sleep_for(200ms);
+    stopAt = std::chrono::steady_clock::now();
+    thread.Terminate();
+  });
+  ASSERT_TRUE(outcome.ended);
+  EXPECT_LT(std::chrono::steady_clock::now() - stopAt, 2s);
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1][fdName], "二");
+  EXPECT_EQ(host.endResultCode, RowsWrittenCode) << "a stop is not a failure of the site";
+  EXPECT_EQ(site_.Requests("/ds/yado/next/p1"), 0) << "no target is begun after a stop";
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("db/tmp.dat")));
+}
+
+TEST_F(CrawlFaults, TargetLinesWithoutASitePathAreSkipped) {
+  site_.Start();
+  TRecordingHost host({"北海道", ",hokkaido", "名前,", ""});
+  ASSERT_TRUE(Run(host, site_.Host()).ended);
+  EXPECT_EQ(site_.AllRequests(), 0);
+  EXPECT_EQ(host.endResultCode, NothingWrittenCode);
+  EXPECT_EQ(std::count(host.steps.begin(), host.steps.end(), "StepProgress"), 4);
+  EXPECT_TRUE(host.statuses.empty());
+}
+
+TEST_F(CrawlFaults, AThirdPartOfATargetLineIsIgnoredAndLaterPagesAreWalked) {
+  Serve("/ds/yado/k/p1", ResultPage(site_.Host(), 25, {"10001"}));
+  Serve("/ds/yado/k/p2", ResultPage(site_.Host(), 25, {"10002"}));
+  Serve("/ds/yado/k/p3", "<html><body>該当なし</body></html>\n", 404);
+  Serve("/h/10001/10001_std.html", FacilityPage("一"));
+  Serve("/h/10002/10002_std.html", FacilityPage("二"));
+  site_.Start();
+  TRecordingHost host({"K,k,extra"});
+  ASSERT_TRUE(Run(host, site_.Host()).ended);
+  EXPECT_EQ(Rows().size(), 2u);
+  EXPECT_EQ(site_.Requests("/ds/yado/k/p3"), 1);
+  EXPECT_EQ(site_.Requests("/ds/yado/k/p4"), 0) << "a page without entries ends the target";
+  EXPECT_EQ(host.statuses.back(), "K 施設情報 : 2件/25件 取得中...");
+}
+
+TEST_F(CrawlFaults, AnOutputFileThatCannotBeCreatedEndsTheRunBeforeAnyFetch) {
+  site_.Start();
+  TRecordingHost host({"A,a"});
+  const TRunOutcome outcome = RunWorker(host, FastSettings(SiteAt(site_.Host()), dir_.File("db/tmp.dat")),
+                                        dir_.File("no-such-folder/out.csv"));
+  ASSERT_TRUE(outcome.ended);
+  EXPECT_EQ(host.endResultCode, OutputFailedCode);
+  EXPECT_EQ(host.steps, std::vector<std::string>{"EndNotify"});
+  EXPECT_EQ(site_.AllRequests(), 0);
+}
+
+}  // namespace
+}  // namespace stf::test

@@ -1,0 +1,167 @@
+// End-to-end runs of the worker against the sample site on loopback.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "crawl/facility_record.h"
+#include "crawl/postal_code.h"
+#include "tests/crawl/crawl_test_support.h"
+#include "tools/sample_site/sample_site.h"
+#include "tools/sample_site/site_pages.h"
+
+namespace stf::test {
+namespace {
+
+class CrawlSampleSite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    site_ = new sample::TSampleSite();
+    ASSERT_TRUE(site_->Start(0, 0));
+  }
+  static void TearDownTestSuite() {
+    delete site_;
+    site_ = nullptr;
+  }
+
+  void SetUp() override { ASSERT_TRUE(site_->Certificate().WriteCertPem(dir_.File("ca.pem"))); }
+
+  TSiteConfig Site() const {
+    const std::string host = "127.0.0.1:" + std::to_string(site_->HttpsPort());
+    return TSiteConfig{host, "127.0.0.1:" + std::to_string(site_->HttpPort()), host, site_->Domain(),
+                       dir_.File("ca.pem")};
+  }
+
+  std::vector<std::vector<std::string>> Run(TRecordingHost& host) {
+    const TRunOutcome outcome = RunWorker(host, FastSettings(Site(), dir_.File("db/tmp.dat")), dir_.File("out.csv"));
+    EXPECT_TRUE(outcome.ended);
+    bool wellFormed = false;
+    auto records = ReadCsvFile(dir_.File("out.csv"), wellFormed);
+    EXPECT_TRUE(wellFormed);
+    for (const auto& record : records) EXPECT_EQ(record.size(), FacilityFieldCount);
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("db/tmp.dat"))) << "the page file outlives the run";
+    return records;
+  }
+
+  static std::vector<std::string> IdsOf(const sample::TListing& listing) {
+    std::vector<std::string> ids;
+    for (const std::uint32_t id : listing.ids) ids.push_back(std::to_string(id));
+    return ids;
+  }
+
+  static sample::TSampleSite* site_;
+  TTempDir dir_;
+};
+
+sample::TSampleSite* CrawlSampleSite::site_ = nullptr;
+
+// Finds a target key whose listing spans at least three result pages and
+// shows one facility twice.
+std::string MultiPageKeyWithRepeat() {
+  for (int n = 0;; ++n) {
+    const std::string key = "pref" + std::to_string(n);
+    const sample::TListing listing = sample::ListingOf(key + "/p");
+    if (listing.total > 2 * sample::EntriesPerPage && listing.ids.front() == listing.ids[sample::EntriesPerPage - 1]) {
+      return key;
+    }
+  }
+}
+
+TEST_F(CrawlSampleSite, WalksEveryResultPageOfTwoTargetsInOrder) {
+  const std::string key = MultiPageKeyWithRepeat();
+  TRecordingHost host({"県A," + key, "県B,okinawa"});
+  const auto records = Run(host);
+
+  std::vector<std::string> expected = IdsOf(sample::ListingOf(key + "/p"));
+  const auto second = IdsOf(sample::ListingOf("okinawa/p"));
+  expected.insert(expected.end(), second.begin(), second.end());
+  ASSERT_EQ(records.size(), expected.size() + 1);
+  EXPECT_EQ(records[0][0], "施設ID");
+  EXPECT_EQ(records[0][29], "詳細ページURL");
+  for (std::size_t row = 0; row < expected.size(); ++row) EXPECT_EQ(records[row + 1][fdId], expected[row]) << row;
+  EXPECT_EQ(records[1], records[sample::EntriesPerPage]) << "a facility listed twice is written twice";
+
+  EXPECT_EQ(host.endResultCode, RowsWrittenCode);
+  EXPECT_FALSE(host.endSawRunning);
+  EXPECT_EQ(host.initCount, 2);
+  EXPECT_EQ(host.steps.front(), "BuildTargets");
+  EXPECT_EQ(host.steps[1], "InitProgress");
+  EXPECT_EQ(host.steps.back(), "EndNotify");
+  const int total = sample::ListingOf(key + "/p").total;
+  EXPECT_EQ(host.statuses[static_cast<std::size_t>(total) - 1],
+            "県A 施設情報 : " + std::to_string(total) + "件/" + std::to_string(total) + "件 取得中...");
+}
+
+TEST_F(CrawlSampleSite, DetailAreaTargetReadsItsOwnListing) {
+  TRecordingHost host({"札幌,hokkaido/sapporo.html"}, false);
+  const auto records = Run(host);
+  const auto expected = IdsOf(sample::ListingOf("hokkaido/sapporo-p"));
+  ASSERT_EQ(records.size(), expected.size() + 1);
+  for (std::size_t row = 0; row < expected.size(); ++row) EXPECT_EQ(records[row + 1][fdId], expected[row]);
+}
+
+TEST_F(CrawlSampleSite, ColumnsFollowTheFacilityPage) {
+  TRecordingHost host({"東京,tokyo"});
+  const auto records = Run(host);
+  ASSERT_GT(records.size(), 1u);
+  const std::string httpsHost = "127.0.0.1:" + std::to_string(site_->HttpsPort());
+  std::map<std::string, bool> seenPrice;
+  for (std::size_t row = 1; row < records.size(); ++row) {
+    const auto& r = records[row];
+    const std::uint32_t id = static_cast<std::uint32_t>(std::stoul(r[fdId]));
+    SCOPED_TRACE(r[fdId]);
+    EXPECT_EQ(r[fdDetailUrl], "https://" + httpsHost + "/hotel/" + r[fdId] + "/" + r[fdId] + "_std.html");
+    EXPECT_FALSE(r[fdName].empty());
+    EXPECT_NE(r[fdDescription].find("\"静かな\"時間を過ごせる宿です。露天風呂、サウナ、朝食付き。"), std::string::npos);
+    EXPECT_EQ(r[6 + 2], "JR線　中央駅より徒歩" + std::to_string(id % 15 + 1) + "分 空港より車で約40分");
+    EXPECT_EQ(r[9], id % 2 ? "有り 30台（先着順）" : "無し");
+    EXPECT_EQ(r[10], "15:00 ～ 24:00");
+    EXPECT_EQ(r[13], "大浴場、売店、コインランドリー");
+    EXPECT_EQ(r[14], "テレビ、冷蔵庫、ドライヤー、浴衣");
+    EXPECT_EQ(r[16], "朝食：レストラン 夕食：お部屋");
+    EXPECT_EQ(r[17], "温泉 かけ流し");
+    EXPECT_EQ(r[18], "VISA、JCB、AMEX");
+    EXPECT_EQ(r[19], "全館禁煙です。\"ペット\"同伴は不可、ご了承ください。");
+    EXPECT_EQ(r[fdCancelPolicy], "当日：100% 前日：50% 3日前まで：無料");
+    EXPECT_EQ(r[fdNoShow], "宿泊料金の100%");
+    EXPECT_EQ(r[22], "車いす対応エレベーター、スロープ");
+    EXPECT_EQ(r[fdOther], "全室Wi-Fi完備 チェックイン 21時以降はご連絡ください");
+    EXPECT_EQ(r[7].empty(), id % 3 == 0) << "FAX only where the page has it";
+    EXPECT_EQ(r[15].empty(), id % 4 == 1) << "特典 only where the page has it";
+    EXPECT_EQ(r[fdInfectionMeasures], sample::HasMeasures(id) ? "有り" : "");
+    EXPECT_NE(r[fdRating], "1.00") << "the rating after その他 is not read";
+    EXPECT_EQ(r[fdRating].size(), 4u);
+    if (id % 5 == 4) {
+      EXPECT_EQ(r[fdReviewCount], "");
+      EXPECT_EQ(r[fdReviewUrl], "");
+    } else {
+      EXPECT_EQ(r[fdReviewCount], std::to_string(id % 500) + "件");
+      EXPECT_EQ(r[fdReviewUrl], "https://" + httpsHost + "/review/" + r[fdId] + "/");
+    }
+    EXPECT_NE(r[fdArea], "") << "the last breadcrumb wins";
+    EXPECT_EQ(r[fdArea].find("県"), std::string::npos);
+    // Digits and dashes of the address are ASCII; a found postal code is
+    // no longer part of it.
+    EXPECT_EQ(r[fdAddress].find("１"), std::string::npos);
+    EXPECT_EQ(r[fdAddress].find("－"), std::string::npos);
+    EXPECT_NE(r[fdAddress].find(std::to_string(id % 9 + 1) + "-" + std::to_string(id % 20 + 1) + "-5"),
+              std::string::npos);
+    if (!r[fdPostalCode].empty()) {
+      EXPECT_EQ(r[fdAddress].find(r[fdPostalCode]), std::string::npos);
+    }
+    EXPECT_EQ(r[fdPostalCode], ExtractPostalCode(r[fdPostalCode].empty() ? r[fdAddress] : r[fdPostalCode]));
+    seenPrice[r[fdLowestPrice].empty() ? "none" : r[fdLowestPrice].substr(r[fdLowestPrice].size() - 6)] = true;
+  }
+  EXPECT_TRUE(seenPrice["円～"]) << "prices end in the wave dash the page's 〜 became";
+}
+
+TEST_F(CrawlSampleSite, AnEmptyTargetListLeavesTheHeaderOnly) {
+  TRecordingHost host({});
+  const auto records = Run(host);
+  EXPECT_EQ(records.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(dir_.File("out.csv")).substr(ReadFileBytes(dir_.File("out.csv")).size() - 2), "\r\n");
+  EXPECT_EQ(host.endResultCode, NothingWrittenCode);
+  EXPECT_EQ(host.steps, (std::vector<std::string>{"BuildTargets", "InitProgress", "EndNotify"}));
+}
+
+}  // namespace
+}  // namespace stf::test

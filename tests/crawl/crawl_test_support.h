@@ -1,0 +1,73 @@
+#pragma once
+// Shared pieces of the crawl tests: a temporary folder, a host that records
+// the worker's steps, a worker run with a time limit, and an RFC 4180 reader
+// for the CSV file.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "crawl/worker.h"
+
+namespace stf::test {
+
+class TTempDir {
+ public:
+  TTempDir();
+  ~TTempDir();
+  const std::filesystem::path& Path() const { return path_; }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class TRecordingHost : public TCrawlHost {
+ public:
+  explicit TRecordingHost(std::vector<std::string> targets, bool prefectureMode = true)
+      : targets_(std::move(targets)), prefectureMode_(prefectureMode) {}
+
+  void BuildTargets(TRunState& run) override;
+  void InitProgress(TRunState& run) override;
+  void StepProgress(TRunState& run) override;
+  void ShowStatus(TRunState& run) override;
+  void EndNotify(TMyThread& thread) override;
+
+  // Called on the worker thread from ShowStatus, e.g. to request a stop.
+  std::function<void(const TRunState&)> onStatus;
+
+  std::vector<std::string> steps;     // step names in call order
+  std::vector<std::string> statuses;  // status lines shown
+  int initCount = -1;                 // the target count InitProgress saw
+  int endResultCode = -1;
+  bool endSawRunning = true;
+  std::promise<void> ended;
+
+ private:
+  std::vector<std::string> targets_;
+  bool prefectureMode_;
+};
+
+struct TRunOutcome {
+  bool ended = false;
+  std::chrono::milliseconds duration{0};
+};
+
+// Starts a worker for `host`, runs `whileRunning` on the calling thread (it
+// may request a stop), and waits at most `limit` for the worker's EndNotify.
+TRunOutcome RunWorker(TRecordingHost& host, const TWorkerSettings& settings, const std::string& csvFile,
+                      const std::function<void(TMyThread&)>& whileRunning = {},
+                      std::chrono::seconds limit = std::chrono::seconds(30));
+
+// The records of a CSV file in code page 932, decoded as RFC 4180 (quoted
+// fields, doubled quotes, CR LF). `wellFormed` turns false on any breach.
+std::vector<std::vector<std::string>> ReadCsvFile(const std::string& fileName, bool& wellFormed);
+
+std::string ReadFileBytes(const std::string& fileName);
+
+TWorkerSettings FastSettings(const TSiteConfig& site, const std::string& pageFileName);
+
+}  // namespace stf::test

@@ -1,0 +1,62 @@
+// The CSV file: code page 932 bytes, CR LF, thirty quoted columns, doubled
+// quotes, and every row on disk as soon as it is written.
+#include <gtest/gtest.h>
+
+#include "crawl/csv_writer.h"
+#include "tests/crawl/crawl_test_support.h"
+#include "text/cp932.h"
+
+namespace stf {
+namespace {
+
+TEST(FormatCsvRow, QuotesEveryFieldAndDoublesInnerQuotes) {
+  FacilityRecord record;
+  EXPECT_EQ(FormatCsvRow(record), [] {
+    std::string line = "\"\"";
+    for (int k = 1; k < 30; ++k) line += ",\"\"";
+    return line;
+  }());
+  record[0] = "1";
+  record[1] = "宿 \"月見\", 100%";
+  record[29] = "\"";
+  const std::string line = FormatCsvRow(record);
+  EXPECT_TRUE(line.starts_with("\"1\",\"宿 \"\"月見\"\", 100%\",\"\""));
+  EXPECT_TRUE(line.ends_with(",\"\"\"\""));
+}
+
+TEST(CsvHeaderLine, IsTheThirtyFixedNames) {
+  const std::string header = CsvHeaderLine();
+  EXPECT_TRUE(header.starts_with("\"施設ID\",\"施設名\",\"紹介文\",\"分類エリア\",\"郵便番号\",\"住所\",\"TEL\""));
+  EXPECT_TRUE(header.ends_with("\"お客様の声件数\",\"お客様の声ページURL\",\"詳細ページURL\""));
+  EXPECT_EQ(std::count(header.begin(), header.end(), ','), 29);
+}
+
+TEST(TCsvWriter, WritesCp932RowsThroughToTheFile) {
+  test::TTempDir dir;
+  const std::string file = dir.File("out.csv");
+  TCsvWriter writer;
+  ASSERT_TRUE(writer.Open(file));
+  EXPECT_EQ(test::ReadFileBytes(file), Utf8ToCp932(CsvHeaderLine()) + "\r\n");
+  FacilityRecord record;
+  record[1] = "髙島屋～";
+  writer.WriteCsvRow(record);
+  // Still open: the row is on disk already.
+  std::string expectedRow = "\"\",\"" + Utf8ToCp932("髙島屋～") + "\"";
+  for (int k = 2; k < 30; ++k) expectedRow += ",\"\"";
+  EXPECT_TRUE(test::ReadFileBytes(file).ends_with("\r\n" + expectedRow + "\r\n"));
+  writer.Close();
+  bool wellFormed = false;
+  const auto records = test::ReadCsvFile(file, wellFormed);
+  EXPECT_TRUE(wellFormed);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1][1], "髙島屋～");
+}
+
+TEST(TCsvWriter, OpenFailsForAMissingFolder) {
+  test::TTempDir dir;
+  TCsvWriter writer;
+  EXPECT_FALSE(writer.Open(dir.File("missing/out.csv")));
+}
+
+}  // namespace
+}  // namespace stf

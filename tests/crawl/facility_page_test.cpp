@@ -1,0 +1,119 @@
+// The facility page rules: labels and joins, value ends, the free text of
+// the cancellation fields, the marked lines, the id and the script address.
+#include <gtest/gtest.h>
+
+#include "crawl/facility_page.h"
+
+namespace stf {
+namespace {
+
+FacilityRecord Read(const TPageLines& lines, const std::string& address = "https://h/y/123/123_std.html") {
+  const TStopSignal stop;
+  return ReadFacilityPage(lines, address, "1,000円", "example.jp", stop);
+}
+
+TEST(FindLabelColumn, MapsTheNineteenLabelsExactly) {
+  EXPECT_EQ(FindLabelColumn("住所"), 5);
+  EXPECT_EQ(FindLabelColumn("交通アクセス"), 8);
+  EXPECT_EQ(FindLabelColumn("キャンセルポリシー"), 20);
+  EXPECT_EQ(FindLabelColumn("その他"), 23);
+  EXPECT_EQ(FindLabelColumn("tel"), -1);
+  EXPECT_EQ(FindLabelColumn("住所 "), -1);
+  EXPECT_EQ(FindLabelColumn(""), -1);
+}
+
+TEST(ReadFacilityPage, JoinsValueLinesByTheLabelsJoinText) {
+  const FacilityRecord r = Read({
+      "<dl>",
+      "<dt>交通アクセス</dt>", "<dd>駅から徒歩5分</dd>", "<dd>バス停すぐ</dd>", "</dl>",
+      "<dt>館内設備</dt>", "<dd>", "<ul>", "<li>売店</li>", "<li>大浴場</li>", "</ul>",
+      "<dt>駐車場</dt>", "<dd>有り　　あり</dd>", "</li>", "<dd>読まれない</dd>",
+      "<dt>未知の項目</dt>", "<dd>無視</dd>",
+      "<dt>TEL</dt>", "<dd>03&nbsp;1234</dd>", "<dd>ＦＡＸ兼用</dd>",
+      "</html>",
+  });
+  EXPECT_EQ(r[8], "駅から徒歩5分 バス停すぐ");
+  EXPECT_EQ(r[13], "売店、大浴場");
+  EXPECT_EQ(r[9], "有り あり");
+  EXPECT_EQ(r[6], "03 1234 ＦＡＸ兼用");
+}
+
+TEST(ReadFacilityPage, CancellationFieldsCollectFreeTextUpToThePlanSpan) {
+  const FacilityRecord r = Read({
+      "<dt>キャンセルポリシー</dt>", "<dd>当日100%</dd>", "前日50%", "<div>", "<span class=\"note\">注</span>",
+      "<p>3日前まで無料</p>", "<span class=\"hotel-plan\">x</span>", "<dd>読まれない</dd>",
+      "<dt>風呂</dt>", "<dd>温泉</dd>", "自由な行", "</dl>",
+      "</html>",
+  });
+  EXPECT_EQ(r[20], "当日100% 前日50% 3日前まで無料");
+  EXPECT_EQ(r[17], "温泉") << "only the cancellation fields take free text";
+}
+
+TEST(ReadFacilityPage, MarkedLinesLastOneWinsAndOtherEndsTheScan) {
+  const FacilityRecord r = Read({
+      "<a href=\"/\" class=\"breadcrumb-small\">東京都</a>",
+      "<a href=\"/x\" class=\"breadcrumb-detail\">丸の内</a>",
+      "<h2>おすすめ</h2>",
+      "<h2><a href=\"https://www.example.jp/h/\">宿&quot;A&quot;</a></h2>",
+      "<p class=\"hotel-description\">静かな宿</p>",
+      "<strong class=\"rating\">評価</strong>",
+      "<span>4.50</span>",
+      "<a href=\"//www.example.jp/review/123/\" class=\"reviewCount\">(<b>12</b>件)</a>",
+      "<dt>その他</dt>", "<dd>最後</dd>", "</dl>",
+      "<strong class=\"rating\">関連</strong>", "<span>1.00</span>",
+      "<h2><a href=\"https://www.example.jp/other/\">別の宿</a></h2>",
+      "</html>",
+  });
+  EXPECT_EQ(r[fdArea], "丸の内");
+  EXPECT_EQ(r[fdName], "宿&quot;A&quot;");
+  EXPECT_EQ(r[fdDescription], "静かな宿");
+  EXPECT_EQ(r[fdRating], "4.50");
+  EXPECT_EQ(r[fdReviewUrl], "https://www.example.jp/review/123/");
+  EXPECT_EQ(r[fdReviewCount], "12件");
+  EXPECT_EQ(r[fdOther], "最後");
+  EXPECT_EQ(r[fdId], "123");
+  EXPECT_EQ(r[fdLowestPrice], "1,000円");
+  EXPECT_EQ(r[fdDetailUrl], "https://h/y/123/123_std.html");
+}
+
+TEST(ReadFacilityPage, AddressIsNormalisedAndKeepsAMarkWithoutCode) {
+  const FacilityRecord r = Read({"<dt>住所</dt>", "<dd>〒 １００－０００１</dd>", "<dd>東京都千代田区（丸の内）１‐１</dd>", "</html>"});
+  EXPECT_EQ(r[fdAddress], "〒 100-0001 東京都千代田区(丸の内)1-1");
+  EXPECT_EQ(r[fdPostalCode], "");
+}
+
+TEST(ReadFacilityPage, AStopRequestEndsTheScanButKeepsWhatWasRead) {
+  TStopSignal stop;
+  stop.Request();
+  const FacilityRecord r =
+      ReadFacilityPage({"<p class=\"hotel-description\">a</p>", "<p class=\"hotel-description\">b</p>", "x"},
+                       "https://h/1/1_std.html", "", "example.jp", stop);
+  EXPECT_EQ(r[fdDescription], "a");
+}
+
+TEST(FacilityIdOf, TakesTheLastSegmentUpToTheUnderscore) {
+  EXPECT_EQ(FacilityIdOf("https://h/y/123/123_std.html"), "123");
+  EXPECT_EQ(FacilityIdOf("https://h/y/123/123.html"), "");
+  EXPECT_EQ(FacilityIdOf("123_std.html"), "");
+  EXPECT_EQ(FacilityIdOf(""), "");
+}
+
+TEST(InfectionMeasuresAddress, FolderFollowsTheIdsLeadingDigits) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"10000", "2"}, {"19999", "2"}, {"123456", "13"}, {"1234", "1"}, {"1234567", "1"}, {"05000", "1"},
+  };
+  for (const auto& [id, folder] : cases) {
+    EXPECT_EQ(InfectionMeasuresAddress("s:1", id), "https://s:1/share/actionvirus/" + folder + "/" + id + ".js");
+  }
+  EXPECT_EQ(InfectionMeasuresAddress("s", "a2345"), "");
+  EXPECT_EQ(InfectionMeasuresAddress("s", "1x3456"), "");
+}
+
+TEST(ListsInfectionMeasures, LooksAtTheFirstLineOnly) {
+  EXPECT_TRUE(ListsInfectionMeasures({"  var antiCovid = 1;"}));
+  EXPECT_FALSE(ListsInfectionMeasures({"var x;", "antiCovid"}));
+  EXPECT_FALSE(ListsInfectionMeasures({}));
+}
+
+}  // namespace
+}  // namespace stf
