@@ -188,26 +188,32 @@ int FoldedCompare(const char16_t* text, int textUnits, const char16_t* subject, 
 }
 
 std::vector<char32_t> FoldVariants(char32_t c, TRECompareOptions options) {
+  // A handful of forms at most; repeat until no option adds a new one. A
+  // half-width form that does not widen back to its source (ｶ, the first unit
+  // of ｶﾞ for ガ) is kept for single-unit lookups but not folded further, or
+  // ガ would wrongly reach カ through it.
   std::vector<char32_t> forms{c};
-  // A handful of forms at most; repeat until no option adds a new one.
+  std::vector<bool> expand{true};
+  auto add = [&](char32_t form, bool expandable) {
+    if (std::find(forms.begin(), forms.end(), form) != forms.end()) return;
+    forms.push_back(form);
+    expand.push_back(expandable);
+  };
   for (size_t i = 0; i < forms.size(); ++i) {
+    if (!expand[i]) continue;
     const char32_t form = forms[i];
-    std::array<char32_t, 6> candidates{};
-    size_t count = 0;
     if (options.Contains(coIgnoreCase)) {
-      candidates[count++] = GetUnicodeUpperCase(form);
-      candidates[count++] = GetUnicodeLowerCase(form);
+      add(GetUnicodeUpperCase(form), true);
+      add(GetUnicodeLowerCase(form), true);
     }
     if (options.Contains(coIgnoreWidth)) {
-      candidates[count++] = ToFullWidth(form);
-      candidates[count++] = ToHalfWidth(form);
+      add(ToFullWidth(form), true);
+      const char32_t half = ToHalfWidth(form);
+      add(half, ToFullWidth(half) == form);
     }
     if (options.Contains(coIgnoreKana)) {
-      candidates[count++] = HiraganaToKatakana(form);
-      candidates[count++] = KatakanaToHiragana(form);
-    }
-    for (size_t k = 0; k < count; ++k) {
-      if (std::find(forms.begin(), forms.end(), candidates[k]) == forms.end()) forms.push_back(candidates[k]);
+      add(HiraganaToKatakana(form), true);
+      add(KatakanaToHiragana(form), true);
     }
   }
   forms.erase(forms.begin());

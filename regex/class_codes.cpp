@@ -159,16 +159,10 @@ int TRECharClassCode::CompareCode(const TRECode& other) const {
 bool TRECharClassCode::Hit(const char16_t* p, const char16_t* end, int& length) {
   int units;
   char32_t c = ReadCodePoint(p, end, units);
-  // A half-width letter with its sound mark is one character under
-  // roIgnoreWidth (ｶﾞ is ガ), as in literals; the map holds full-width forms.
-  if (options_.Contains(roIgnoreWidth) && end - p >= 2 && IsHalfWidthSoundMark(p[1])) {
-    int pairUnits;
-    const char32_t joined = FoldCodePoint(p, end, TRECompareOptions{coIgnoreWidth}, pairUnits);
-    if (pairUnits == 2) {
-      c = joined;
-      units = 2;
-    }
-  }
+  // Under roIgnoreWidth the subject character is looked up in its full-width
+  // form, which the map holds for every member; a half-width letter with its
+  // sound mark is one character (ｶﾞ is ガ, and a bare ｶ is カ, never ガ).
+  if (options_.Contains(roIgnoreWidth)) c = FoldCodePoint(p, end, TRECompareOptions{coIgnoreWidth}, units);
   if (map_.Contains(c)) {
     length = units;
     return true;

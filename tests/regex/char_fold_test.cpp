@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "regex/char_fold.h"
+#include "regex/char_map.h"
+
+namespace mxre {
+namespace {
+
+const TRECompareOptions Case{coIgnoreCase};
+const TRECompareOptions Width{coIgnoreWidth};
+const TRECompareOptions Kana{coIgnoreKana};
+const TRECompareOptions CaseWidth{coIgnoreCase, coIgnoreWidth};
+
+TEST(ReadCodePoint, CombinesOnlyRealSurrogatePairs) {
+  const std::u16string text = u"\U00020BB7a\xD800";
+  int units;
+  EXPECT_EQ(ReadCodePoint(text.data(), text.data() + text.size(), units), U'\U00020BB7');
+  EXPECT_EQ(units, 2);
+  EXPECT_EQ(ReadCodePoint(text.data() + 2, text.data() + text.size(), units), U'a');
+  EXPECT_EQ(units, 1);
+  // An unpaired high surrogate at the end is one unit on its own.
+  EXPECT_EQ(ReadCodePoint(text.data() + 3, text.data() + text.size(), units), char32_t{0xD800});
+  EXPECT_EQ(units, 1);
+  // A pair cut by the end of the range is not combined.
+  EXPECT_EQ(ReadCodePoint(text.data(), text.data() + 1, units), char32_t{0xD842});
+  EXPECT_EQ(units, 1);
+  EXPECT_EQ(ReadPrevCodePoint(text.data() + 2, text.data(), units), U'\U00020BB7');
+  EXPECT_EQ(units, 2);
+}
+
+TEST(FoldChar, AppliesCaseWidthAndKanaInOrder) {
+  struct Case_ {
+    char32_t in;
+    TRECompareOptions options;
+    char32_t out;
+  } cases[] = {
+      {U'a', Case, U'A'},
+      {U'a', Width, U'ａ'},
+      {U'a', CaseWidth, U'Ａ'},
+      {U'ａ', Case, U'Ａ'},
+      {U'A', Width, U'Ａ'},
+      {U'\\', Width, U'\\'},  // the backslash is never widened
+      {U' ', Width, U'\u3000'},
+      {U'ｶ', Width, U'カ'},
+      {U'ｰ', Width, U'ー'},
+      {U'\uFF9E', Width, U'\u3099'},
+      {U'\uFF9F', Width, U'\u309A'},
+      {U'あ', Kana, U'ア'},
+      {U'ゔ', Kana, U'ヴ'},
+      {U'ゝ', Kana, U'ヽ'},
+      {U'\u309B', Kana, U'\u309B'},  // the sound marks stay
+      {U'\u309F', Kana, U'\u309F'},
+      {U'ア', Kana, U'ア'},
+      {U'ｶ', Kana, U'ｶ'},  // kana alone does not widen
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FoldChar(c.in, c.options), c.out) << static_cast<uint32_t>(c.in);
+  }
+}
+
+TEST(FoldCodePoint, JoinsHalfWidthSoundMarks) {
+  struct Case_ {
+    std::u16string text;
+    char32_t folded;
+    int units;
+  } cases[] = {
+      {u"ｶﾞ", U'ガ', 2}, {u"ﾊﾟ", U'パ', 2}, {u"ｳﾞ", U'ヴ', 2}, {u"ﾜﾞ", U'ヷ', 2},
+      {u"ｦﾞ", U'ヺ', 2}, {u"ﾂﾞ", U'ヅ', 2}, {u"ﾎﾟ", U'ポ', 2},
+      {u"ｱﾞ", U'ア', 2},  // no voiced form: the letter still takes its mark
+      {u"ｶ", U'カ', 1},   {u"ｶa", U'カ', 1},
+  };
+  for (const auto& c : cases) {
+    int units;
+    EXPECT_EQ(FoldCodePoint(c.text.data(), c.text.data() + c.text.size(), Width, units), c.folded);
+    EXPECT_EQ(units, c.units);
+  }
+  // Without the width option the pair is two characters.
+  const std::u16string ga = u"ｶﾞ";
+  int units;
+  EXPECT_EQ(FoldCodePoint(ga.data(), ga.data() + 2, Kana, units), U'ｶ');
+  EXPECT_EQ(units, 1);
+}
+
+TEST(FoldedEqual, ReportsSubjectUnitsActuallyConsumed) {
+  const std::u16string pattern = u"ガギ";
+  const std::u16string subject = u"ｶﾞｷﾞx";
+  int consumed;
+  ASSERT_TRUE(FoldedEqual(pattern.data(), 2, subject.data(), subject.data() + subject.size(), Width, consumed));
+  EXPECT_EQ(consumed, 4);
+  // The reverse: a two-unit pattern text against a one-unit subject character.
+  const std::u16string half = u"ｶﾞ";
+  const std::u16string full = u"ガ";
+  ASSERT_TRUE(FoldedEqual(half.data(), 2, full.data(), full.data() + 1, Width, consumed));
+  EXPECT_EQ(consumed, 1);
+  // ｶﾞ is not カ: the mark belongs to the letter.
+  const std::u16string ka = u"カ";
+  EXPECT_FALSE(FoldedEqual(ka.data(), 1, subject.data(), subject.data() + subject.size(), Width, consumed));
+  // A subject that ends early never matches.
+  EXPECT_FALSE(FoldedEqual(pattern.data(), 2, subject.data(), subject.data() + 2, Width, consumed));
+}
+
+TEST(FoldedEqual, PlainComparisonWithoutOptions) {
+  const std::u16string a = u"abc";
+  const std::u16string b = u"abC";
+  int consumed;
+  EXPECT_FALSE(FoldedEqual(a.data(), 3, b.data(), b.data() + 3, TRECompareOptions{}, consumed));
+  EXPECT_TRUE(FoldedEqual(a.data(), 3, b.data(), b.data() + 3, Case, consumed));
+  EXPECT_EQ(consumed, 3);
+  EXPECT_EQ(FoldedCompare(a.data(), 3, b.data(), b.data() + 3, TRECompareOptions{}), 1);
+  EXPECT_EQ(FoldedCompare(a.data(), 3, b.data(), b.data() + 3, Case), 0);
+  EXPECT_EQ(FoldedCompare(a.data(), 3, b.data(), b.data() + 2, Case), 1);
+}
+
+TEST(ToHalfWidth, MapsBackToTheSingleUnitForms) {
+  EXPECT_EQ(ToHalfWidth(U'\u3000'), U' ');
+  EXPECT_EQ(ToHalfWidth(U'￥'), U'\\');
+  EXPECT_EQ(ToHalfWidth(U'Ａ'), U'A');
+  EXPECT_EQ(ToHalfWidth(U'＼'), U'＼');
+  EXPECT_EQ(ToHalfWidth(U'カ'), U'ｶ');
+  EXPECT_EQ(ToHalfWidth(U'ガ'), U'ｶ');  // only the first of the two units
+  EXPECT_EQ(ToHalfWidth(U'パ'), U'ﾊ');
+  EXPECT_EQ(ToHalfWidth(U'\u309B'), U'\uFF9E');
+  EXPECT_EQ(ToHalfWidth(U'、'), U'､');
+  EXPECT_EQ(ToHalfWidth(U'ー'), U'ｰ');
+  EXPECT_EQ(KatakanaToHiragana(U'ヶ'), U'ゖ');
+  EXPECT_EQ(KatakanaToHiragana(U'ヷ'), U'ヷ');
+}
+
+TEST(FoldVariants, ClosesOverEveryEnabledFold) {
+  auto has = [](const std::vector<char32_t>& forms, char32_t c) {
+    return std::find(forms.begin(), forms.end(), c) != forms.end();
+  };
+  const auto forms = FoldVariants(U'a', CaseWidth);
+  EXPECT_TRUE(has(forms, U'A'));
+  EXPECT_TRUE(has(forms, U'ａ'));
+  EXPECT_TRUE(has(forms, U'Ａ'));  // reached only through two folds
+  EXPECT_FALSE(has(forms, U'a'));
+  const auto kana = FoldVariants(U'が', TRECompareOptions{coIgnoreWidth, coIgnoreKana});
+  EXPECT_TRUE(has(kana, U'ガ'));
+  EXPECT_TRUE(has(kana, U'ｶ'));
+  EXPECT_TRUE(FoldVariants(U'a', TRECompareOptions{}).empty());
+}
+
+TEST(TRECharMap, BitmapBelow256AndBucketsAbove) {
+  TRECharMap map(255);
+  map.Add(U'b', TRECompareOptions{});
+  map.Add(U'\u012C', TRECompareOptions{});
+  map.Add(U'\u022B', TRECompareOptions{});  // same bucket as U+012C (300 and 555 mod 255)
+  map.Add(U'\U00020BB7', TRECompareOptions{});
+  EXPECT_EQ(map.Count(), 4);
+  EXPECT_TRUE(map.Contains(U'b'));
+  EXPECT_FALSE(map.Contains(U'a'));
+  EXPECT_TRUE(map.Contains(U'\u012C'));
+  EXPECT_TRUE(map.Contains(U'\u022B'));
+  EXPECT_FALSE(map.Contains(U'\u012D'));
+  const std::u16string pair = u"\U00020BB7";
+  EXPECT_TRUE(map.IsExists(pair.data(), pair.data() + 2));
+  EXPECT_EQ(map.Smallest(), U'b');
+  EXPECT_EQ(map.Largest(), U'\U00020BB7');
+  // Adding again counts nothing new.
+  map.InternalAdd(U'\u022B');
+  EXPECT_EQ(map.Count(), 4);
+  const std::vector<std::u16string> list = map.MapToList();
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list[0], u"b");
+  EXPECT_EQ(list[1], u"\u012C");
+  EXPECT_EQ(list[2], u"\u022B");
+}
+
+TEST(TRECharMap, StoresFoldedVariantsAtBuildTime) {
+  TRECharMap map;
+  map.Add(U'a', Case);
+  map.Add(U'カ', TRECompareOptions{coIgnoreWidth, coIgnoreKana});
+  EXPECT_TRUE(map.Contains(U'A'));
+  EXPECT_TRUE(map.Contains(U'ｶ'));
+  EXPECT_TRUE(map.Contains(U'か'));
+  EXPECT_FALSE(map.Contains(U'ｷ'));
+}
+
+TEST(TRECharMap, TagsAssignAndClear) {
+  TRECharMap map;
+  map.Add(U'x', TRECompareOptions{}, 7);
+  map.Add(U'\u3042', TRECompareOptions{}, 9);
+  EXPECT_TRUE(map.Contains(U'x', 7));
+  EXPECT_FALSE(map.Contains(U'x', 9));
+  EXPECT_TRUE(map.Contains(U'\u3042', 9));
+  TRECharMap copy(3);
+  copy.Assign(map);
+  EXPECT_TRUE(copy.Contains(U'\u3042', 9));
+  map.Clear();
+  EXPECT_EQ(map.Count(), 0);
+  EXPECT_FALSE(map.Contains(U'x'));
+  EXPECT_TRUE(copy.Contains(U'x'));
+}
+
+}  // namespace
+}  // namespace mxre
