@@ -1,0 +1,47 @@
+#include "app/dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "app/messages.h"
+
+namespace stf {
+namespace {
+
+// Texts keep the CR LF some messages were written with; a Qt label would
+// draw the CR, so the break is shown as one line feed.
+QString DisplayText(const QString& text) {
+  QString shown = text;
+  return shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+int ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& text, const QString& caption,
+            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+  QMessageBox box(icon, caption, DisplayText(text), buttons, owner);
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  box.setDefaultButton(defaultButton);
+  return box.exec();
+}
+
+}  // namespace
+
+void TQtDialogs::Notice(QWidget* owner, const QString& text, const QString& caption) {
+  ShowBox(owner, QMessageBox::Information, text, caption, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool TQtDialogs::Question(QWidget* owner, const QString& text, const QString& caption, bool yesIsDefault) {
+  return ShowBox(owner, QMessageBox::Question, text, caption, QMessageBox::Yes | QMessageBox::No,
+                 yesIsDefault ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<QString> TQtDialogs::SaveFileName(QWidget* owner, const QString& proposedName) {
+  QFileDialog dialog(owner, msg::SaveDialogTitle, QString(), msg::SaveDialogFilter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.selectFile(proposedName);
+  dialog.setSizeGripEnabled(true);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace stf

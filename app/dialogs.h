@@ -1,0 +1,32 @@
+#pragma once
+// The message boxes and the save dialog the window shows. The window calls
+// them through this interface so that tests can answer them without a screen.
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace stf {
+
+class TDialogs {
+ public:
+  virtual ~TDialogs() = default;
+  // A notice: OK button, information icon.
+  virtual void Notice(QWidget* owner, const QString& text, const QString& caption) = 0;
+  // A question: Yes and No buttons, question icon; true for Yes.
+  virtual bool Question(QWidget* owner, const QString& text, const QString& caption, bool yesIsDefault) = 0;
+  // The save dialog, opened on `proposedName`; the chosen full path, or
+  // nullopt when the user cancelled.
+  virtual std::optional<QString> SaveFileName(QWidget* owner, const QString& proposedName) = 0;
+};
+
+// Modal Qt message boxes owned by `owner` and kept on top, and a file dialog.
+class TQtDialogs : public TDialogs {
+ public:
+  void Notice(QWidget* owner, const QString& text, const QString& caption) override;
+  bool Question(QWidget* owner, const QString& text, const QString& caption, bool yesIsDefault) override;
+  std::optional<QString> SaveFileName(QWidget* owner, const QString& proposedName) override;
+};
+
+}  // namespace stf

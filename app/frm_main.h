@@ -1,0 +1,144 @@
+#pragma once
+// The main window: selection of prefectures or detail areas, the settings
+// file, and starting, watching, cancelling and ending a crawl run.
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "areadb/area_db.h"
+#include "crawl/worker.h"
+
+class QComboBox;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+
+namespace stf {
+
+class TCheckListBox;
+class TDesktop;
+class TDialogs;
+class TTaskbarProgress;
+class TWorkerBridge;
+
+// Everything the window takes from outside, so that tests can run it in a
+// temporary folder with answered dialogs.
+struct TFrmMainEnv {
+  QString programFolder;  // holds db/; ends with "/"
+  TDialogs* dialogs = nullptr;
+  TDesktop* desktop = nullptr;
+  TTaskbarProgress* taskbar = nullptr;
+  std::function<void()> endApplication;  // leaves the event loop without closing the window
+  std::chrono::milliseconds waitSlice{300};
+};
+
+// Why a run is ending.
+enum TRunStatus : int {
+  rsRunning = 0,        // in progress; at the end: completed
+  rsNothingFound = 1,   // ended without writing a facility row
+  rsCancelled = 2,      // the user cancelled
+  rsCloseAsked = 5,     // the user closed the window during the run
+  rsCloseStopping = 6,  // close asked and the worker told to stop
+  rsAreaDbFailed = 7,   // the area database failed while building the targets
+  rsOutputFailed = 8,   // the output file could not be created
+  rsFetchFailed = 9,    // a page of the site could not be fetched
+};
+
+class TFrmMain : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TFrmMain(TFrmMainEnv env);
+  ~TFrmMain() override;
+
+  QGroupBox* grpSelArea;
+  QRadioButton* rdSelArea1;
+  QRadioButton* rdSelArea2;
+  QGroupBox* grpSelList;
+  QCheckBox* chkArea;
+  TCheckListBox* clstArea;
+  QGroupBox* grpSelSubArea;
+  QCheckBox* chkDetail;
+  QLabel* lblArea;
+  QComboBox* cmbArea;
+  TCheckListBox* clstDetail;
+  QPushButton* btnAction;
+  QPushButton* btnClear;
+  QPushButton* btnCancel;
+  QProgressBar* prgBar;
+  QLabel* lblStatus;
+  QPushButton* btnUpdateArea;
+
+  // The running worker; set from the start of a run until its end call.
+  TMyThread* myThread = nullptr;
+  int resultCode = NothingWrittenCode;
+  bool taskbarReady = false;
+  QString saveFileName;
+  int runStatus = rsRunning;
+  bool dbFileFound = false;
+
+  bool IsRunning() const;
+
+  // Selection (selection.cpp).
+  void SetSelectionMode(int tag);
+  void FillDetailList();
+  void cmbAreaClick();
+  void chkAreaClick();
+  void chkDetailClick();
+  void clstAreaClickCheck();
+  void clstDetailClickCheck();
+
+  // Settings file db/stf.ini (settings.cpp).
+  QString IniFileName() const;
+  void LoadSettings();
+  void SaveSettings();
+
+  // Run control (run_control.cpp).
+  void btnActionClick();
+  void btnCancelClick();
+  void btnClearClick();
+  void FinishRun(int status);
+
+  // The worker's steps, run on this window's thread while the worker waits
+  // (run_steps.cpp).
+  void BuildTargets(TRunState& run);
+  void InitProgress(TRunState& run);
+  void StepProgress(TRunState& run);
+  void ShowStatus(TRunState& run);
+  void EndNotify(TMyThread& thread);
+
+  // Start-up (frm_main.cpp).
+  void StartUp();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateControls();
+  void ConnectHandlers();
+  void SetStatusText(const QString& text);
+  void CheckAllItems(QCheckBox* box, TCheckListBox* list);
+  void FollowCheckAll(QCheckBox* box, TCheckListBox* list);
+  void EnableByMode();
+  bool ReadWorkerSettings(TWorkerSettings& settings);
+  void StartWorker(TWorkerSettings settings);
+
+  TFrmMainEnv env_;
+  std::unique_ptr<TAreaDb> areaDb_;
+  std::unique_ptr<TWorkerBridge> bridge_;
+  std::unique_ptr<TMyThread> worker_;
+  unsigned workerNumber_ = 0;
+  QString areaDbError_;
+  bool startUpPosted_ = false;
+  bool busyCursor_ = false;
+  bool destroying_ = false;
+};
+
+}  // namespace stf

@@ -1,0 +1,40 @@
+#pragma once
+// Every text the window shows in a message box or the status line.
+#include <QString>
+
+namespace stf::msg {
+
+inline const QString CaptionError = QStringLiteral("Error");
+inline const QString CaptionSettingsError = QStringLiteral("設定エラー");
+inline const QString CaptionCloseConfirm = QStringLiteral("終了確認");
+inline const QString CaptionCancelConfirm = QStringLiteral("中断確認");
+inline const QString CaptionFinished = QStringLiteral("処理終了");
+inline const QString CaptionSearchFinished = QStringLiteral("検索終了");
+inline const QString CaptionClearConfirm = QStringLiteral("変更確認");
+
+inline const QString DbFileMissing = QStringLiteral("DBファイルの設定が正しくありません。\n管理者に確認してください。");
+inline const QString CloseDuringRun = QStringLiteral("取得処理の実行中ですが終了しますか？");
+
+inline const QString NoPrefectureChecked = QStringLiteral("取得する都道府県を１つ以上選択してください。");
+inline const QString NoDetailPrefecture = QStringLiteral("取得する詳細エリアの都道府県を選択してください。");
+inline const QString NoDetailChecked = QStringLiteral("取得する詳細エリアを１つ以上選択してください。");
+inline const QString NoSelectionMode = QStringLiteral("地域取得方法の設定が選択されていません。");
+inline const QString FileInUse = QStringLiteral("選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。");
+
+inline const QString CancelQuestion = QStringLiteral("取得処理を中断します。\nよろしいですか？");
+inline const QString CompletedOpenQuestion = QStringLiteral("情報の取得が完了しました。\n保存したファイルを開きますか？");
+inline const QString FileNotFound = QStringLiteral("該当するファイルが見つかりませんでした。");
+inline const QString NoDataFound = QStringLiteral("条件に該当するデータは見つかりませんでした。");
+inline const QString SiteUnreachable = QStringLiteral("サイトへのアクセスができませんでした。\r\nしばらく時間を置いてから再度実行してください。");
+inline const QString OutputFileFailed = QStringLiteral("出力ファイルを作成できませんでした。");
+inline const QString AreaDbFailed = QStringLiteral("地域データベースを読み込めませんでした。");
+inline const QString ClearQuestion = QStringLiteral("設定した条件を初期化します。\nよろしいですか？");
+
+inline const QString SaveDialogTitle = QStringLiteral("取得情報の保存先を指定してください");
+inline const QString SaveDialogFilter = QStringLiteral("CSVファイル (*.csv)");
+inline const QString ProposedFileStem = QStringLiteral("宿泊施設一覧");
+
+inline const QString StatusWaiting = QStringLiteral("ページ情報を取得中です。しばらくお待ちください。");
+inline const QString StatusInitial = QStringLiteral("　　");
+
+}  // namespace stf::msg

@@ -1,0 +1,230 @@
+// Starting, cancelling and ending a run, and clearing the selection.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/check_list_box.h"
+#include "app/csv_file_name.h"
+#include "app/desktop.h"
+#include "app/dialogs.h"
+#include "app/frm_main.h"
+#include "app/messages.h"
+#include "app/w7_taskbar.h"
+#include "app/worker_bridge.h"
+#include "crawl/site_config.h"
+
+namespace stf {
+namespace {
+
+bool AnyChecked(const TCheckListBox* list) {
+  for (int i = 0; i < list->Count(); ++i) {
+    if (list->Checked(i)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void TFrmMain::btnActionClick() {
+  // One worker at a time: the previous one keeps myThread until its end call.
+  if (myThread) return;
+  const QString* failure = nullptr;
+  if (rdSelArea1->isChecked() && !AnyChecked(clstArea)) {
+    failure = &msg::NoPrefectureChecked;
+  } else if (rdSelArea2->isChecked() && (cmbArea->currentIndex() < 1 || clstDetail->Count() == 0)) {
+    failure = &msg::NoDetailPrefecture;
+  } else if (rdSelArea2->isChecked() && !AnyChecked(clstDetail)) {
+    failure = &msg::NoDetailChecked;
+  } else if (!rdSelArea1->isChecked() && !rdSelArea2->isChecked()) {
+    failure = &msg::NoSelectionMode;
+  }
+  if (failure) {
+    env_.dialogs->Notice(this, *failure, msg::CaptionError);
+    return;
+  }
+  // The site settings are checked before the user picks a file for nothing.
+  TWorkerSettings settings;
+  if (!ReadWorkerSettings(settings)) return;
+
+  saveFileName = ProposedFileName(rdSelArea2->isChecked(), cmbArea->currentIndex(), cmbArea->currentText());
+  const std::optional<QString> chosen = env_.dialogs->SaveFileName(this, saveFileName);
+  if (!chosen) return;
+  saveFileName = WithCsvExtension(*chosen);
+  if (QFileInfo::exists(saveFileName) && !QFile::remove(saveFileName)) {
+    env_.dialogs->Notice(this, msg::FileInUse, msg::CaptionError);
+    return;
+  }
+
+  runStatus = rsRunning;
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  busyCursor_ = true;
+  btnAction->setEnabled(false);
+  btnClear->setEnabled(false);
+  btnCancel->setEnabled(true);
+  for (QWidget* control : std::initializer_list<QWidget*>{rdSelArea1, rdSelArea2, chkArea, clstArea, chkDetail,
+                                                          clstDetail, lblArea, cmbArea}) {
+    control->setEnabled(false);
+  }
+  SetStatusText(msg::StatusWaiting);
+  repaint();
+  StartWorker(std::move(settings));
+}
+
+bool TFrmMain::ReadWorkerSettings(TWorkerSettings& settings) {
+  const std::string folder = env_.programFolder.toStdString();
+  std::string errorText;
+  if (!ReadSiteConfig(IniFileName().toStdString(), folder, settings.site, errorText)) {
+    env_.dialogs->Notice(this, QString::fromStdString(errorText), msg::CaptionError);
+    return false;
+  }
+  settings.pageFileName = DefaultPageFileName(folder);
+  settings.waitSlice = env_.waitSlice;
+  return true;
+}
+
+void TFrmMain::StartWorker(TWorkerSettings settings) {
+  // The previous worker made its end call before myThread was cleared, so
+  // releasing it here only collects a finished thread.
+  worker_ = std::make_unique<TMyThread>(*bridge_, std::move(settings));
+  ++workerNumber_;
+  myThread = worker_.get();
+  myThread->Run().saveFileName = saveFileName.toStdString();
+  myThread->Run().prefectureMode = rdSelArea1->isChecked();
+  myThread->Start();
+}
+
+// The Cancel button, and the close question's Yes. The worker's end call
+// comes through EndNotify instead.
+void TFrmMain::btnCancelClick() {
+  if (!myThread) {
+    // The end call arrived while the close question was open.
+    if (runStatus == rsCloseAsked) FinishRun(rsCloseAsked);
+    return;
+  }
+  switch (runStatus) {
+    case rsRunning:
+      // Not running any more: the end call is on its way and ends the run.
+      if (!myThread->IsRunning()) return;
+      if (!env_.dialogs->Question(this, msg::CancelQuestion, msg::CaptionCancelConfirm, true)) return;
+      runStatus = rsCancelled;
+      // The run may have ended while the question was open.
+      if (myThread) myThread->Terminate();
+      return;
+    case rsCloseAsked:
+      myThread->Terminate();
+      runStatus = rsCloseStopping;
+      return;
+    default:
+      // Cancel pressed again while the worker is stopping: it has been told
+      // to stop and its end call finishes the run. Finishing here would free
+      // the run state the worker still uses and could let a second worker
+      // start beside it, so the press is ignored.
+      return;
+  }
+}
+
+void TFrmMain::EndNotify(TMyThread& thread) {
+  resultCode = thread.ResultCode();
+  myThread = nullptr;
+  if (destroying_) return;
+  if (runStatus == rsRunning) {
+    if (!areaDbError_.isEmpty()) {
+      runStatus = rsAreaDbFailed;
+    } else if (resultCode == NothingWrittenCode) {
+      runStatus = rsNothingFound;
+    } else if (resultCode == OutputFailedCode) {
+      runStatus = rsOutputFailed;
+    } else if (resultCode == FetchFailedCode) {
+      runStatus = rsFetchFailed;
+    }
+  }
+  // Collect the finished thread once the worker has left this step.
+  QMetaObject::invokeMethod(
+      this, [this, number = workerNumber_] {
+        if (number == workerNumber_ && !myThread) worker_.reset();
+      },
+      Qt::QueuedConnection);
+  FinishRun(runStatus);
+}
+
+void TFrmMain::FinishRun(int status) {
+  if (busyCursor_) {
+    QApplication::restoreOverrideCursor();
+    busyCursor_ = false;
+  }
+  if (status != rsCancelled && status != rsCloseAsked && status != rsCloseStopping) {
+    env_.desktop->Beep();
+    env_.desktop->Flash(this);
+  }
+  switch (status) {
+    case rsRunning:
+      if (env_.dialogs->Question(this, msg::CompletedOpenQuestion, msg::CaptionFinished, false)) {
+        if (QFileInfo::exists(saveFileName)) {
+          env_.desktop->OpenFile(saveFileName);
+        } else {
+          env_.dialogs->Notice(this, msg::FileNotFound, msg::CaptionFinished);
+        }
+      }
+      break;
+    case rsNothingFound:
+      env_.dialogs->Notice(this, msg::NoDataFound, msg::CaptionSearchFinished);
+      break;
+    case rsCloseAsked:
+    case rsCloseStopping:
+      btnCancel->setEnabled(false);
+      SaveSettings();
+      env_.endApplication();
+      return;
+    case rsAreaDbFailed:
+      env_.dialogs->Notice(this, msg::AreaDbFailed + QStringLiteral("\n") + areaDbError_, msg::CaptionError);
+      break;
+    case rsOutputFailed:
+      env_.dialogs->Notice(this, msg::OutputFileFailed, msg::CaptionError);
+      break;
+    case rsFetchFailed:
+      env_.dialogs->Notice(this, msg::SiteUnreachable, msg::CaptionError);
+      break;
+    default:
+      break;
+  }
+  areaDbError_.clear();
+  if (taskbarReady) env_.taskbar->SetTaskbarProgressState(TTaskBarProgressState::tbpsNone);
+  prgBar->setValue(0);
+  SetStatusText(QString());
+  btnAction->setEnabled(true);
+  btnClear->setEnabled(true);
+  btnCancel->setEnabled(false);
+  rdSelArea1->setEnabled(true);
+  rdSelArea2->setEnabled(true);
+  EnableByMode();
+}
+
+void TFrmMain::EnableByMode() {
+  if (rdSelArea1->isChecked()) {
+    chkArea->setEnabled(true);
+    clstArea->setEnabled(true);
+    return;
+  }
+  if (cmbArea->currentIndex() >= 1) chkDetail->setEnabled(true);
+  clstDetail->setEnabled(true);
+  lblArea->setEnabled(true);
+  cmbArea->setEnabled(true);
+}
+
+void TFrmMain::btnClearClick() {
+  if (!env_.dialogs->Question(this, msg::ClearQuestion, msg::CaptionClearConfirm, true)) return;
+  rdSelArea1->setChecked(true);
+  chkArea->setChecked(false);
+  chkDetail->setChecked(false);
+  cmbArea->setCurrentIndex(0);
+  clstDetail->ClearItems();
+  for (int i = 0; i < clstArea->Count(); ++i) clstArea->SetChecked(i, false);
+}
+
+}  // namespace stf

@@ -1,0 +1,67 @@
+// The worker's steps on the window's side. Each runs on the window's thread
+// while the worker waits, so the run state needs no lock here.
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+
+#include <string>
+#include <vector>
+
+#include "app/check_list_box.h"
+#include "app/frm_main.h"
+#include "app/w7_taskbar.h"
+#include "areadb/targets.h"
+
+namespace stf {
+
+void TFrmMain::BuildTargets(TRunState& run) {
+  run.TargetList.clear();
+  run.prefectureMode = rdSelArea1->isChecked();
+  bool built = false;
+  if (run.prefectureMode) {
+    std::vector<int> areaIds;
+    for (int i = 0; i < clstArea->Count(); ++i) {
+      if (clstArea->Checked(i)) areaIds.push_back(i + 1);
+    }
+    built = areaDb_ && BuildPrefectureTargets(*areaDb_, areaIds, run.TargetList);
+  } else {
+    run.prefIndex = cmbArea->currentIndex();
+    std::vector<std::string> locNames;
+    for (int i = 0; i < clstDetail->Count(); ++i) {
+      if (clstDetail->Checked(i)) locNames.push_back(clstDetail->ItemText(i).toStdString());
+    }
+    built = areaDb_ && BuildDetailTargets(*areaDb_, run.prefIndex, locNames, run.TargetList);
+  }
+  if (built) return;
+  // A database error ends the run at once: nothing is crawled, and the end
+  // call shows the error and brings the window back to idle.
+  areaDbError_ = areaDb_ ? QString::fromStdString(areaDb_->LastError()) : QStringLiteral("db/stf_data.db");
+  run.TargetList.clear();
+  if (myThread) myThread->Terminate();
+}
+
+void TFrmMain::InitProgress(TRunState& run) {
+  const int total = static_cast<int>(run.TargetList.size());
+  // Qt draws a 0 to 0 range as a busy bar; 0 of 1 looks like the empty bar.
+  prgBar->setRange(0, total > 0 ? total : 1);
+  prgBar->setValue(0);
+}
+
+void TFrmMain::StepProgress(TRunState&) {
+  prgBar->setValue(prgBar->value() + 1);
+  prgBar->repaint();
+  if (taskbarReady) {
+    env_.taskbar->SetTaskbarProgressValue(static_cast<std::uint64_t>(prgBar->value()),
+                                          static_cast<std::uint64_t>(prgBar->maximum()));
+  }
+}
+
+void TFrmMain::ShowStatus(TRunState& run) {
+  QString label = QString::fromStdString(run.CurrentTargetName);
+  if (!rdSelArea1->isChecked()) label = cmbArea->itemText(run.prefIndex) + QStringLiteral(" - ") + label;
+  SetStatusText(QString::fromStdString(StatusLine(label.toStdString(), run.TargetDone, run.TargetTotal)));
+  lblStatus->repaint();
+}
+
+}  // namespace stf

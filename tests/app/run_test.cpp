@@ -1,0 +1,352 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+
+#include "app/check_list_box.h"
+#include "app/messages.h"
+#include "areadb/area_db.h"
+#include "crawl/site_config.h"
+#include "tools/sample_site/sample_site.h"
+#include "window_fixture.h"
+
+namespace stf::test {
+namespace {
+
+const QByteArray UnreachableSite =
+    "[Site]\nSearchHost=127.0.0.1:1\nMainHost=127.0.0.1:1\nStaticHost=127.0.0.1:1\nDomain=stayfetch.test\n";
+
+class RunTest : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    InstallAreaDb();
+    ASSERT_TRUE(QDir().mkpath(OutFolder()));
+  }
+
+  void TearDown() override {
+    WindowFixture::TearDown();
+    if (site_) site_->Stop();
+  }
+
+  // The sample site on loopback ports, and the [Site] section pointing at it.
+  void StartSampleSite() {
+    site_ = std::make_unique<sample::TSampleSite>();
+    ASSERT_TRUE(site_->Start(0, 0));
+    const std::string caFile = (DbFolder() + QStringLiteral("/site-ca.pem")).toStdString();
+    ASSERT_TRUE(site_->Certificate().WriteCertPem(caFile));
+    WriteIni(QByteArray::fromStdString(site_->SiteSection(caFile)));
+  }
+
+  QString OutFolder() const { return folder_.path() + QStringLiteral("/out"); }
+
+  // Starts a run over the checked prefectures into `fileName` in the out folder.
+  void StartRun(const QString& fileName) {
+    dialogs_.saveAnswer = OutFolder() + QStringLiteral("/") + fileName;
+    W().btnAction->click();
+    ASSERT_TRUE(W().btnCancel->isEnabled()) << "the run did not start";
+  }
+
+  bool StatusShowsAFacility() { return W().lblStatus->text().contains(QStringLiteral(" 施設情報 : ")); }
+
+  std::vector<QString> Texts() const {
+    std::vector<QString> texts;
+    for (const TShownBox& box : dialogs_.shown) texts.push_back(box.text);
+    return texts;
+  }
+
+  void ExpectIdleInPrefectureMode() {
+    EXPECT_TRUE(W().btnAction->isEnabled());
+    EXPECT_TRUE(W().btnClear->isEnabled());
+    EXPECT_FALSE(W().btnCancel->isEnabled());
+    EXPECT_TRUE(W().rdSelArea1->isEnabled());
+    EXPECT_TRUE(W().rdSelArea2->isEnabled());
+    EXPECT_TRUE(W().clstArea->isEnabled());
+    EXPECT_TRUE(W().chkArea->isEnabled());
+    EXPECT_FALSE(W().cmbArea->isEnabled());
+    EXPECT_EQ(W().prgBar->value(), 0);
+    EXPECT_TRUE(W().lblStatus->text().isEmpty());
+    EXPECT_EQ(W().myThread, nullptr);
+  }
+
+  std::unique_ptr<sample::TSampleSite> site_;
+};
+
+TEST_F(RunTest, IncompleteSelectionsAreRefusedWithTheirMessage) {
+  OpenWindow(false);
+  W().btnAction->click();
+  struct Case {
+    std::function<void()> select;
+    QString message;
+  };
+  const Case cases[] = {
+      {[&] { W().rdSelArea1->setChecked(true); }, msg::NoPrefectureChecked},
+      {[&] { W().rdSelArea2->setChecked(true); }, msg::NoDetailPrefecture},
+      {[&] {
+         W().cmbArea->setCurrentIndex(2);
+         emit W().cmbArea->activated(2);
+       },
+       msg::NoDetailPrefecture},
+      {[&] {
+         W().cmbArea->setCurrentIndex(13);
+         emit W().cmbArea->activated(13);
+       },
+       msg::NoDetailChecked},
+  };
+  for (const Case& c : cases) {
+    c.select();
+    W().btnAction->click();
+  }
+  const std::vector<QString> expected = {QStringLiteral("地域取得方法の設定が選択されていません。"),
+                                         QStringLiteral("取得する都道府県を１つ以上選択してください。"),
+                                         QStringLiteral("取得する詳細エリアの都道府県を選択してください。"),
+                                         QStringLiteral("取得する詳細エリアの都道府県を選択してください。"),
+                                         QStringLiteral("取得する詳細エリアを１つ以上選択してください。")};
+  EXPECT_EQ(Texts(), expected);
+  for (const TShownBox& box : dialogs_.shown) {
+    EXPECT_FALSE(box.question);
+    EXPECT_EQ(box.caption, QStringLiteral("Error"));
+  }
+  EXPECT_TRUE(dialogs_.proposals.empty());
+  EXPECT_TRUE(W().btnAction->isEnabled());
+}
+
+TEST_F(RunTest, SaveDialogProposesTheNameAndCancelStartsNothing) {
+  WriteIni(UnreachableSite + "[Config]\nArea=13\nSelectMode=1\nSelectDetail=1\n");
+  OpenWindow();
+  W().btnAction->click();
+  ASSERT_EQ(dialogs_.proposals.size(), 1u);
+  EXPECT_EQ(dialogs_.proposals[0], QStringLiteral("宿泊施設一覧_東京都.csv"));
+  EXPECT_EQ(W().saveFileName, QStringLiteral("宿泊施設一覧_東京都.csv"));
+  EXPECT_TRUE(dialogs_.shown.empty());
+  EXPECT_TRUE(W().btnAction->isEnabled());
+  EXPECT_EQ(W().myThread, nullptr);
+
+  W().rdSelArea1->setChecked(true);
+  W().clstArea->SetChecked(0, true);
+  W().btnAction->click();
+  EXPECT_EQ(dialogs_.proposals.back(), QStringLiteral("宿泊施設一覧.csv"));
+}
+
+TEST_F(RunTest, FileThatCannotBeDeletedIsReportedAndNothingStarts) {
+  WriteIni(UnreachableSite);
+  OpenWindow();
+  W().clstArea->SetChecked(0, true);
+  ASSERT_TRUE(QDir().mkpath(OutFolder() + QStringLiteral("/busy.csv/held")));
+  dialogs_.saveAnswer = OutFolder() + QStringLiteral("/busy.csv");
+  W().btnAction->click();
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0].text,
+            QStringLiteral("選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
+  EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("Error"));
+  EXPECT_EQ(W().myThread, nullptr);
+  EXPECT_TRUE(W().btnAction->isEnabled());
+}
+
+TEST_F(RunTest, MissingSiteSettingsAreReportedBeforeTheSaveDialog) {
+  OpenWindow();
+  W().clstArea->SetChecked(0, true);
+  W().btnAction->click();
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("Error"));
+  EXPECT_FALSE(dialogs_.shown[0].text.isEmpty());
+  EXPECT_TRUE(dialogs_.proposals.empty());
+}
+
+TEST_F(RunTest, FullRunAgainstTheSampleSiteWritesTheCsvAndOffersToOpenIt) {
+  StartSampleSite();
+  OpenWindow();
+  W().clstArea->SetChecked(0, true);
+  W().clstArea->SetChecked(12, true);
+  WriteAll(OutFolder() + QStringLiteral("/一覧.csv"), "left from an earlier run");
+  dialogs_.answers = {true};
+  StartRun(QStringLiteral("一覧"));
+  EXPECT_EQ(W().saveFileName, OutFolder() + QStringLiteral("/一覧.csv"));
+  EXPECT_EQ(W().lblStatus->text(), QStringLiteral("ページ情報を取得中です。しばらくお待ちください。"));
+  EXPECT_FALSE(W().btnAction->isEnabled());
+  EXPECT_FALSE(W().clstArea->isEnabled());
+  EXPECT_FALSE(W().rdSelArea1->isEnabled());
+
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  ASSERT_EQ(dialogs_.shown.size(), 1u) << dialogs_.shown[0].text.toStdString();
+  const TShownBox& done = dialogs_.shown[0];
+  EXPECT_TRUE(done.question);
+  EXPECT_EQ(done.text, QStringLiteral("情報の取得が完了しました。\n保存したファイルを開きますか？"));
+  EXPECT_EQ(done.caption, QStringLiteral("処理終了"));
+  EXPECT_FALSE(done.yesIsDefault);
+  EXPECT_EQ(done.progress, 2);
+  EXPECT_EQ(done.progressMax, 2);
+  EXPECT_TRUE(done.statusText.startsWith(QStringLiteral("東京都 施設情報 : "))) << done.statusText.toStdString();
+  EXPECT_TRUE(done.statusText.endsWith(QStringLiteral("件 取得中..."))) << done.statusText.toStdString();
+
+  EXPECT_EQ(desktop_.opened, std::vector<QString>{W().saveFileName});
+  EXPECT_EQ(desktop_.beeps, 1);
+  EXPECT_EQ(desktop_.flashes, 1);
+  using Progress = std::pair<std::uint64_t, std::uint64_t>;
+  EXPECT_EQ(taskbar_.values, (std::vector<Progress>{{1, 2}, {2, 2}}));
+  EXPECT_EQ(taskbar_.states, std::vector<TTaskBarProgressState>{TTaskBarProgressState::tbpsNone});
+
+  QFile csv(W().saveFileName);
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = csv.readAll().split('\n');
+  EXPECT_GT(lines.size(), 3) << "a header and facility rows";
+  EXPECT_TRUE(lines[0].startsWith('"'));
+  EXPECT_FALSE(QFileInfo::exists(DbFolder() + QStringLiteral("/tmp.dat")));
+  ExpectIdleInPrefectureMode();
+}
+
+TEST_F(RunTest, FinishedFileGoneBeforeOpeningIsReported) {
+  StartSampleSite();
+  OpenWindow();
+  W().clstArea->SetChecked(46, true);
+  dialogs_.answers = {true};
+  dialogs_.whileQuestionOpen = [&] { QFile::remove(W().saveFileName); };
+  StartRun(QStringLiteral("gone.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  EXPECT_EQ(Texts(), (std::vector<QString>{msg::CompletedOpenQuestion, QStringLiteral("該当するファイルが見つかりませんでした。")}));
+  EXPECT_EQ(dialogs_.shown[1].caption, QStringLiteral("処理終了"));
+  EXPECT_TRUE(desktop_.opened.empty());
+}
+
+TEST_F(RunTest, CancelAnsweredNoGoesOnAndYesStopsWithoutAMessage) {
+  waitSlice_ = std::chrono::milliseconds(40);
+  StartSampleSite();
+  OpenWindow();
+  W().chkArea->setChecked(true);
+  StartRun(QStringLiteral("cancelled.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return StatusShowsAFacility(); }));
+
+  W().btnCancel->click();
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0].text, QStringLiteral("取得処理を中断します。\nよろしいですか？"));
+  EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("中断確認"));
+  EXPECT_TRUE(dialogs_.shown[0].yesIsDefault);
+  EXPECT_EQ(W().runStatus, rsRunning);
+  EXPECT_FALSE(W().myThread->Terminated());
+
+  dialogs_.answers = {true};
+  W().btnCancel->click();
+  EXPECT_EQ(W().runStatus, rsCancelled);
+  TMyThread* stopping = W().myThread;
+  ASSERT_NE(stopping, nullptr) << "the end call needs this thread, so it cannot have come yet";
+
+  // Pressed again while the worker is stopping: nothing happens, and no
+  // second run can start before the end call.
+  W().btnCancel->click();
+  W().btnActionClick();
+  EXPECT_EQ(dialogs_.shown.size(), 2u);
+  EXPECT_EQ(dialogs_.proposals.size(), 1u);
+  EXPECT_EQ(W().myThread, stopping);
+
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  EXPECT_EQ(dialogs_.shown.size(), 2u) << "a cancelled run ends without a message";
+  EXPECT_EQ(desktop_.beeps, 0);
+  EXPECT_EQ(W().runStatus, rsCancelled);
+  EXPECT_TRUE(ReadAll(W().saveFileName).startsWith(QLatin1Char('"')));
+  ExpectIdleInPrefectureMode();
+}
+
+TEST_F(RunTest, ClosingDuringARunAsksThenEndsAfterTheWorkerWithSettingsWritten) {
+  waitSlice_ = std::chrono::milliseconds(40);
+  StartSampleSite();
+  OpenWindow();
+  W().chkArea->setChecked(true);
+  StartRun(QStringLiteral("closed.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return StatusShowsAFacility(); }));
+
+  EXPECT_FALSE(W().close());
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0].text, QStringLiteral("取得処理の実行中ですが終了しますか？"));
+  EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("終了確認"));
+  EXPECT_TRUE(W().IsRunning());
+  EXPECT_FALSE(QSettings(IniFile(), QSettings::IniFormat).contains(QStringLiteral("Config/SelectArea")));
+
+  dialogs_.answers = {true};
+  EXPECT_FALSE(W().close());
+  EXPECT_EQ(W().runStatus, rsCloseStopping);
+  ASSERT_TRUE(WaitUntil([&] { return endRequests_ > 0; }));
+  EXPECT_EQ(endRequests_, 1);
+  EXPECT_EQ(W().myThread, nullptr);
+  EXPECT_EQ(dialogs_.shown.size(), 2u) << "no final message";
+  EXPECT_FALSE(W().btnCancel->isEnabled());
+
+  const QSettings written(IniFile(), QSettings::IniFormat);
+  EXPECT_EQ(written.value(QStringLiteral("Config/SelectArea")).toString(), QString(47, QLatin1Char('1')));
+  TSiteConfig siteConfig;
+  std::string error;
+  EXPECT_TRUE(ReadSiteConfig(IniFile().toStdString(), programFolder_.toStdString(), siteConfig, error)) << error;
+}
+
+TEST_F(RunTest, CloseConfirmedAfterTheRunEndedInsideTheQuestionStillEndsTheProgram) {
+  StartSampleSite();
+  OpenWindow();
+  W().clstArea->SetChecked(46, true);
+  StartRun(QStringLiteral("late.csv"));
+  // The run ends while the close question is open; its own question comes
+  // first and is answered No, then the close question is answered Yes.
+  dialogs_.whileQuestionOpen = [&] { WaitUntil([&] { return W().myThread == nullptr; }); };
+  dialogs_.answers = {false, true};
+  EXPECT_FALSE(W().close());
+  EXPECT_EQ(Texts(), (std::vector<QString>{msg::CloseDuringRun, msg::CompletedOpenQuestion}));
+  EXPECT_EQ(endRequests_, 1);
+  EXPECT_TRUE(QSettings(IniFile(), QSettings::IniFormat).contains(QStringLiteral("Config/SelectArea")));
+}
+
+TEST_F(RunTest, EmptyTargetListEndsWithNothingFound) {
+  WriteIni(UnreachableSite);
+  {
+    TAreaDb db(DbFile().toStdString());
+    ASSERT_TRUE(db.ExecuteScript("DELETE FROM T00_AREA WHERE AreaID = 1;"));
+  }
+  OpenWindow();
+  W().clstArea->SetChecked(0, true);
+  StartRun(QStringLiteral("empty.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0].text, QStringLiteral("条件に該当するデータは見つかりませんでした。"));
+  EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("検索終了"));
+  EXPECT_EQ(dialogs_.shown[0].progress, 0);
+  EXPECT_EQ(desktop_.beeps, 1);
+  const QString csv = ReadAll(W().saveFileName);
+  EXPECT_EQ(csv.count(QLatin1Char('\n')), 1) << "the header line alone";
+  ExpectIdleInPrefectureMode();
+}
+
+TEST_F(RunTest, FailedRunsEndWithTheirErrorAndAnIdleWindow) {
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    QString saveName;
+    QString message;
+  };
+  const Case cases[] = {
+      {"site unreachable", [] {}, QStringLiteral("unreachable.csv"), msg::SiteUnreachable},
+      {"output file not creatable", [] {}, QStringLiteral("no-such-folder/x.csv"), msg::OutputFileFailed},
+      {"area database broken",
+       [&] {
+         TAreaDb db(DbFile().toStdString());
+         ASSERT_TRUE(db.ExecuteScript("DROP TABLE T00_AREA;"));
+       },
+       QStringLiteral("dbfail.csv"), msg::AreaDbFailed},
+  };
+  WriteIni(UnreachableSite);
+  OpenWindow();
+  W().clstArea->SetChecked(0, true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_.shown.clear();
+    c.prepare();
+    StartRun(c.saveName);
+    ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_TRUE(dialogs_.shown[0].text.startsWith(c.message)) << dialogs_.shown[0].text.toStdString();
+    EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("Error"));
+    ExpectIdleInPrefectureMode();
+  }
+  EXPECT_EQ(dialogs_.shown[0].text, msg::AreaDbFailed + QStringLiteral("\nprefecture: no such table: T00_AREA"));
+}
+
+}  // namespace
+}  // namespace stf::test

@@ -1,0 +1,183 @@
+#pragma once
+// Runs the main window headless in a temporary program folder, with every
+// message box and the save dialog answered by the test.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "app/desktop.h"
+#include "app/dialogs.h"
+#include "app/frm_main.h"
+#include "app/w7_taskbar.h"
+#include "text/program_folder.h"
+
+namespace stf::test {
+
+// One message box as the window showed it, with the run's display at that moment.
+struct TShownBox {
+  bool question = false;
+  QString text;
+  QString caption;
+  bool yesIsDefault = false;
+  QString statusText;
+  int progress = 0;
+  int progressMax = 0;
+};
+
+class TFakeDialogs : public TDialogs {
+ public:
+  void Notice(QWidget* owner, const QString& text, const QString& caption) override {
+    Record(owner, false, text, caption, false);
+  }
+  bool Question(QWidget* owner, const QString& text, const QString& caption, bool yesIsDefault) override {
+    Record(owner, true, text, caption, yesIsDefault);
+    // A real box runs a nested event loop in which the worker's steps go on.
+    if (whileQuestionOpen) std::exchange(whileQuestionOpen, nullptr)();
+    if (answers.empty()) return false;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  std::optional<QString> SaveFileName(QWidget*, const QString& proposedName) override {
+    proposals.push_back(proposedName);
+    return saveAnswer;
+  }
+
+  std::vector<TShownBox> shown;
+  std::deque<bool> answers;                 // for questions; none left: No
+  std::function<void()> whileQuestionOpen;  // runs once, inside the next question
+  std::optional<QString> saveAnswer;        // nullopt: the user cancels the dialog
+  std::vector<QString> proposals;
+
+ private:
+  void Record(QWidget* owner, bool question, const QString& text, const QString& caption, bool yesIsDefault) {
+    TShownBox box{question, text, caption, yesIsDefault, {}, 0, 0};
+    if (auto* window = qobject_cast<TFrmMain*>(owner)) {
+      box.statusText = window->lblStatus->text();
+      box.progress = window->prgBar->value();
+      box.progressMax = window->prgBar->maximum();
+    }
+    shown.push_back(box);
+  }
+};
+
+class TFakeDesktop : public TDesktop {
+ public:
+  void Beep() override { ++beeps; }
+  void Flash(QWidget*) override { ++flashes; }
+  void OpenFile(const QString& filePath) override { opened.push_back(filePath); }
+  int beeps = 0;
+  int flashes = 0;
+  std::vector<QString> opened;
+};
+
+class TFakeTaskbar : public TTaskbarProgress {
+ public:
+  bool InitializeTaskbarAPI() override { return true; }
+  bool SetTaskbarProgressState(TTaskBarProgressState state) override {
+    states.push_back(state);
+    return true;
+  }
+  bool SetTaskbarProgressValue(std::uint64_t completed, std::uint64_t total) override {
+    values.emplace_back(completed, total);
+    return true;
+  }
+  std::vector<TTaskBarProgressState> states;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> values;
+};
+
+// Serves events until `done` holds or `timeout` passes; returns `done()`.
+inline bool WaitUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(2);
+  }
+  return done();
+}
+
+inline QString ReadAll(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll());
+}
+
+inline void WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  file.write(bytes);
+}
+
+class WindowFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder_.isValid());
+    programFolder_ = folder_.path() + QStringLiteral("/");
+  }
+
+  void TearDown() override { window_.reset(); }
+
+  QString DbFolder() const { return programFolder_ + QStringLiteral("db"); }
+  QString IniFile() const { return programFolder_ + QStringLiteral("db/stf.ini"); }
+  QString DbFile() const { return programFolder_ + QStringLiteral("db/stf_data.db"); }
+
+  // The area database the build made, copied into the temporary program folder.
+  void InstallAreaDb() {
+    ASSERT_TRUE(QDir().mkpath(DbFolder()));
+    const QString built = QString::fromStdString(ProgramFolder()) + QStringLiteral("db/stf_data.db");
+    ASSERT_TRUE(QFile::copy(built, DbFile())) << built.toStdString();
+  }
+
+  void WriteIni(const QByteArray& text) {
+    ASSERT_TRUE(QDir().mkpath(DbFolder()));
+    WriteAll(IniFile(), text);
+  }
+
+  // Creates the window; `show` puts it on the (offscreen) screen and lets
+  // its start-up run: the database check and the settings.
+  void OpenWindow(bool show = true) {
+    TFrmMainEnv env;
+    env.programFolder = programFolder_;
+    env.dialogs = &dialogs_;
+    env.desktop = &desktop_;
+    env.taskbar = &taskbar_;
+    env.endApplication = [this] { ++endRequests_; };
+    env.waitSlice = waitSlice_;
+    window_ = std::make_unique<TFrmMain>(std::move(env));
+    if (!show) return;
+    window_->show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+  }
+
+  TFrmMain& W() { return *window_; }
+
+  bool Idle() const { return !window_->myThread && !window_->btnCancel->isEnabled(); }
+
+  QTemporaryDir folder_;
+  QString programFolder_;
+  TFakeDialogs dialogs_;
+  TFakeDesktop desktop_;
+  TFakeTaskbar taskbar_;
+  int endRequests_ = 0;
+  std::chrono::milliseconds waitSlice_{1};
+  std::unique_ptr<TFrmMain> window_;
+};
+
+}  // namespace stf::test
