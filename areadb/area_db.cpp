@@ -142,6 +142,24 @@ bool TAreaDb::InsertDetailArea(int areaId, const std::string& locName, const std
   return true;
 }
 
+bool TAreaDb::ReplaceDetailAreas(const std::vector<TDetailArea>& areas) {
+  if (!Open(false)) return false;
+  // IMMEDIATE takes the write lock before the DELETE, so a second writer
+  // waits (busy timeout) instead of failing half-way.
+  if (sqlite3_exec(connection_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return Fail("begin detail area update");
+  }
+  bool written = DeleteDetailAreas();
+  for (std::size_t i = 0; written && i < areas.size(); ++i) {
+    written = InsertDetailArea(areas[i].areaId, areas[i].locName, areas[i].locAddr);
+  }
+  if (written && sqlite3_exec(connection_, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  // Keep the message of the statement that failed, not the rollback's.
+  if (written) Fail("commit detail area update");
+  sqlite3_exec(connection_, "ROLLBACK;", nullptr, nullptr, nullptr);
+  return false;
+}
+
 bool TAreaDb::ExecuteScript(const std::string& sqlText) {
   if (!Open(true)) return false;
   char* message = nullptr;

@@ -15,6 +15,13 @@ struct sqlite3;
 
 namespace stf {
 
+// One row of T01_LOCATION as the area list refresh writes it.
+struct TDetailArea {
+  int areaId = 0;
+  std::string locName;
+  std::string locAddr;
+};
+
 class TAreaDb {
  public:
   explicit TAreaDb(std::string filePath);
@@ -43,6 +50,10 @@ class TAreaDb {
 
   // Appends one detail area; LocID is given by the database.
   bool InsertDetailArea(int areaId, const std::string& locName, const std::string& locAddr);
+
+  // Replaces every detail area by `areas`, inserted in their order, in one
+  // transaction: when any statement fails the table keeps its old rows.
+  bool ReplaceDetailAreas(const std::vector<TDetailArea>& areas);
 
   // Runs a script of our own (the schema and seed files), creating the file
   // when it does not exist yet. Never used with outside input.

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include "tools/sample_site/map_pages.h"
 #include "tools/sample_site/site_pages.h"
 
 namespace stf::sample {
@@ -87,8 +88,13 @@ void TSampleSite::AddRoutes() {
                   NotFound(response);
                 }
               });
-  // The main host's prefecture map pages (/yado/<key>/map.html, map_s.html)
-  // are routed here on http_ when the area refresh needs them.
+  // The main host's prefecture map pages, plain HTTP.
+  http_->Get(R"(/yado/([a-z]{1,20})/(map|map_s)\.html)", [](const httplib::Request& request, httplib::Response& response) {
+    const std::string host = request.get_header_value("Host");
+    const auto page = request.matches[2] == "map" ? MapPage(request.matches[1], host) : SubMapPage(request.matches[1], host);
+    if (!page) return NotFound(response);
+    response.set_content(*page, HtmlType);
+  });
   const auto errorPage = [](const httplib::Request&, httplib::Response& response) {
     if (response.body.empty()) {
       response.set_content("<!DOCTYPE html>\n<html><body><h1>" + std::to_string(response.status) +

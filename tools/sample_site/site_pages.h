@@ -38,8 +38,6 @@ std::string FacilityPage(std::uint32_t id, const TSiteNames& names);
 std::optional<std::string> MeasuresScript(int folder, std::uint32_t id);
 bool HasMeasures(std::uint32_t id);
 
-// Prefecture map pages ("/yado/<key>/map.html" and "map_s.html", plain HTTP
-// on the main host) belong here beside the pages above; the area refresh
-// adds them together with their routes in sample_site.cpp.
+// The prefecture map pages of the main host are in map_pages.h.
 
 }  // namespace stf::sample

@@ -1,0 +1,142 @@
+#include "areadb/area_refresh.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "crawl/page_downloader.h"
+#include "crawl/page_fetcher.h"
+#include "text/cp932.h"
+#include "text/page_text.h"
+#include "text/strings.h"
+
+namespace stf {
+namespace {
+
+constexpr int PrefectureCount = 47;
+// The link of an entry stands this many lines above the entry's name.
+constexpr std::size_t LinkLineDistance = 4;
+constexpr const char* WholeAreaMark = "　全域";
+constexpr const char* SubMapPageName = "map_s.html";
+
+std::string PageFileUnreadable(const std::string& fileName) {
+  return "ページファイル " + fileName + " を読み込めませんでした。地域の一覧は変更していません。";
+}
+
+}  // namespace
+
+std::string RefreshStatusText(int done) { return std::to_string(done) + "/" + std::to_string(PrefectureCount) + " 取得"; }
+
+std::string RefreshPageFileName(const std::string& programFolder) { return programFolder + "tmp.dat"; }
+
+std::string MapPageUrl(const std::string& mainHost, const std::string& key) {
+  return "http://" + mainHost + "/yado/" + key + "/map.html";
+}
+
+std::string SubMapPageUrl(const std::string& mainHost, const std::string& key) {
+  return "http://" + mainHost + "/yado/" + key + "/" + SubMapPageName;
+}
+
+TPageDownload SiteDownload() {
+  auto downloader = std::make_shared<TDownloader>(TDownloadOptions{});
+  return [downloader](const std::string& url, const std::string& fileName) {
+    return downloader->DownloadToFile(url, fileName) == TDownloadResult::Saved;
+  };
+}
+
+TMapEntry ReadMapEntry(const std::vector<std::string>& lines, std::size_t index) {
+  const std::string entryLine = Trim(lines[index]);
+  if (entryLine.empty() || entryLine.front() != '>') return {};
+  const std::string converted = Utf8ToAnsi(entryLine);
+  if (Pos(WholeAreaMark, converted) > 0) return {};
+  if (index < LinkLineDistance) return {};
+
+  const std::string linkLine = Trim(Utf8ToAnsi(Trim(lines[index - LinkLineDistance])));
+  const std::size_t question = Pos("?", linkLine);
+  if (question == 0) return {};
+  std::vector<std::string> parts;
+  SplitText(Copy(linkLine, 1, static_cast<long long>(question) - 1), "/", parts);
+  if (parts.empty()) return {};
+  if (parts.back() == SubMapPageName) return {TEntryKind::SubMapLink, {}, parts.back()};
+  std::string name = Trim(StripTags(Copy(converted, 2, static_cast<long long>(converted.size()))));
+  if (name.empty()) return {};
+  return {TEntryKind::DetailArea, std::move(name), parts.back()};
+}
+
+TAreaRefresh::TAreaRefresh(TAreaDb& areaDb, TAreaRefreshEnv env) : areaDb_(areaDb), env_(std::move(env)) {}
+
+bool TAreaRefresh::Run() {
+  areas_.clear();
+  errorText_.clear();
+  std::vector<std::string> keys;
+  if (!areaDb_.PrefectureKeys(keys)) {
+    errorText_ = "地域データベースを読み込めませんでした。\n" + areaDb_.LastError();
+    return false;
+  }
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    if (!RefreshMap(static_cast<int>(k), keys[k])) return false;
+    if (env_.progress) env_.progress(static_cast<int>(k) + 1);
+  }
+  if (!areaDb_.ReplaceDetailAreas(areas_)) {
+    errorText_ = "地域データベースを更新できませんでした。地域の一覧は変更していません。\n" + areaDb_.LastError();
+    return false;
+  }
+  return true;
+}
+
+bool TAreaRefresh::RefreshMap(int index, const std::string& key) {
+  std::vector<std::string> lines;
+  return LoadPage(MapPageUrl(env_.mainHost, key), lines) && ScanEntries(lines, index, key, false);
+}
+
+// The map page's lines stay with the caller, whose scan resumes after the
+// entry that held the sub-map link.
+bool TAreaRefresh::RefreshSubMap(int index, const std::string& key) {
+  std::vector<std::string> lines;
+  return LoadPage(SubMapPageUrl(env_.mainHost, key), lines) && ScanEntries(lines, index, key, true);
+}
+
+bool TAreaRefresh::LoadPage(const std::string& url, std::vector<std::string>& lines) {
+  std::remove(env_.pageFileName.c_str());
+  if (!env_.download(url, env_.pageFileName)) {
+    errorText_ = "地図ページ " + url + " を取得できませんでした。地域の一覧は変更していません。";
+    return false;
+  }
+  std::ifstream in(env_.pageFileName, std::ios::binary);
+  if (!in) {
+    errorText_ = PageFileUnreadable(env_.pageFileName);
+    return false;
+  }
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) {
+    errorText_ = PageFileUnreadable(env_.pageFileName);
+    return false;
+  }
+  lines = SplitPageLines(bytes);
+  return true;
+}
+
+bool TAreaRefresh::ScanEntries(const std::vector<std::string>& lines, int index, const std::string& key,
+                               bool onSubMap) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    TMapEntry entry = ReadMapEntry(lines, i);
+    switch (entry.kind) {
+      case TEntryKind::None:
+        break;
+      case TEntryKind::SubMapLink:
+        if (!onSubMap) {
+          if (!RefreshSubMap(index, key)) return false;
+        } else if (env_.subMapSelfLink) {
+          env_.subMapSelfLink();
+        }
+        break;
+      case TEntryKind::DetailArea:
+        areas_.push_back({index + 1, std::move(entry.name), std::move(entry.pageName)});
+        break;
+    }
+  }
+  return true;
+}
+
+}  // namespace stf
