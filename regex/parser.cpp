@@ -392,11 +392,15 @@ TRECode* TREParser::ParseInlineOption() {
   return RegExpr();
 }
 
+// Atomic groups and look-arounds keep an inline option inside them, like
+// every other group, so "(?=(?i)a)b" still compares "b" exactly.
 TRECode* TREParser::ParseLookAround(TREOperator op) {
+  lex_.PushOptions();
   lex_.GetToken();
   TRECode* body = RegExpr();
   ExpectRPar();
   if (op == opBehindMatch || op == opBehindNoMatch) CheckLookBehind(body);
+  lex_.PopOptions();
   lex_.GetToken();
   return NewBinCode(op, body, nullptr);
 }
