@@ -18,6 +18,7 @@ namespace mxre {
 enum TOptimizeKind : uint8_t { opNone, opCompileOnly, opRuntimeOnly, opBoth };
 
 class TMxRegExp;
+class TREMatchEngine;
 using TNotifyEvent = std::function<void(TMxRegExp& Sender)>;
 using TMxRegExpReplaceEvent = std::function<void(TMxRegExp& Sender, WideString& ReplaceWith)>;
 using TMxRegExpReplaceFunction = std::function<WideString(TMxRegExp& ARegExp)>;
@@ -160,6 +161,10 @@ class TMxRegExp {
   // innermost one (0 = whole pattern); read by the (?(R...)) conditions.
   int GoSubDepth() const;
   int GoSubGroupIndex() const;
+
+  // The compiled graph, its optimisation data and the matcher
+  // (mx_regexp_pipeline.cpp); shared_ptr so this header needs no engine type.
+  std::shared_ptr<TREMatchEngine> Engine;
 
  private:
   // The compile pipeline and the matcher hook-up (mx_regexp_pipeline.cpp).

@@ -1,28 +1,34 @@
 // The connection between the expression object and the compiler and matcher
-// stages (parser, NFA builder, search optimiser, match engine). Until those
-// stages are linked in here, compiling reports that plainly instead of
-// pretending to match.
+// stages: parser -> NFA builder -> search optimiser -> match engine.
+#include "regex/match_engine.h"
 #include "regex/mx_regexp.h"
+#include "regex/nfa.h"
+#include "regex/parser.h"
 
 namespace mxre {
 
-namespace {
+void TMxRegExp::BuildCompiledForm() {
+  if (!Engine) Engine = std::make_shared<TREMatchEngine>(*this);
+  TREParser parser(*this, expression_);
+  parser.Parse();
+  TRENFA nfa(*this, *Engine);
+  nfa.Compile(parser);
+  Engine->Optimize();
+}
 
-constexpr const char* StagesNotConnected = "regex compiler stages are not connected yet";
+// The graph refers to the leaves, so it goes before them.
+void TMxRegExp::ClearCompiledForm() {
+  if (Engine) Engine->Program.Clear();
+}
 
-}  // namespace
+bool TMxRegExp::RunEngine(const char16_t* start) { return Engine && Engine->Match(start); }
 
-void TMxRegExp::BuildCompiledForm() { Error(StagesNotConnected); }
+void TMxRegExp::ClearMatchMemo() {
+  if (Engine) Engine->ClearMemo();
+}
 
-void TMxRegExp::ClearCompiledForm() {}
+int TMxRegExp::GoSubDepth() const { return Engine ? Engine->GoSubDepth() : 0; }
 
-bool TMxRegExp::RunEngine(const char16_t*) { Error(StagesNotConnected); }
-
-// No engine, so no memo and no active sub-routine call.
-void TMxRegExp::ClearMatchMemo() {}
-
-int TMxRegExp::GoSubDepth() const { return 0; }
-
-int TMxRegExp::GoSubGroupIndex() const { return 0; }
+int TMxRegExp::GoSubGroupIndex() const { return Engine ? Engine->GoSubGroupIndex() : 0; }
 
 }  // namespace mxre

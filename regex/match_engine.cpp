@@ -1,0 +1,725 @@
+#include "regex/match_engine.h"
+
+#include <algorithm>
+
+#include "regex/code.h"
+#include "regex/engine_messages.h"
+#include "regex/messages.h"
+#include "regex/mx_regexp.h"
+
+namespace mxre {
+
+namespace {
+
+// Key layout of the memo: transition serial in the low 20 bits, the loop
+// counter part in the next 12, the subject offset above.
+constexpr int SerialBits = 20;
+constexpr int LoopKeyBits = 12;
+constexpr uint64_t LoopKeyLimit = uint64_t{1} << LoopKeyBits;
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+}  // namespace
+
+void TREProgram::Clear() {
+  StateList.Clear();
+  LoopStates.clear();
+  OptimizeData.Clear();
+  ExitHead = nullptr;
+  HasGoSub = HasEndAnchor = MemoUnsafe = HasLookAhead = HasWidthFold = false;
+  LeadingAnyHead = nullptr;
+}
+
+TREMatchEngine::TREMatchEngine(TMxRegExp& regExp) : regExp_(regExp) {}
+
+TREMatchEngine::~TREMatchEngine() = default;
+
+const TRENFAState* TREMatchEngine::Head(int state) const { return Program.StateList.Head(state); }
+
+int TREMatchEngine::GoSubDepth() const { return goSubDepth_; }
+
+int TREMatchEngine::GoSubGroupIndex() const { return frame_ < 0 ? 0 : frames_[frame_].Group; }
+
+void TREMatchEngine::ClearMemo() {
+  mainMemo_.clear();
+  memoSubject_ = nullptr;
+  memoWindowEnd_ = nullptr;
+}
+
+void TREMatchEngine::BindCaptures() {
+  TGroupCollection& groups = regExp_.Groups();
+  groupCount_ = groups.GetCount();
+  captures_.resize(groupCount_);
+  for (int i = 0; i < groupCount_; ++i) captures_[i] = &groups[i].Captures().Top();
+}
+
+// ---------------------------------------------------------------------------
+// Back-track stack and snapshots
+
+int TREMatchEngine::TakeSnapshot() {
+  if (snapshotValid_ && !snapshotOffsets_.empty()) return static_cast<int>(snapshotOffsets_.size()) - 1;
+  snapshotOffsets_.push_back(static_cast<int>(snapshotLoops_.size()));
+  for (int i = 0; i < groupCount_; ++i) snapshotCaptures_.push_back(*captures_[i]);
+  snapshotLoops_.insert(snapshotLoops_.end(), loops_.begin(), loops_.end());
+  snapshotValid_ = true;
+  return static_cast<int>(snapshotOffsets_.size()) - 1;
+}
+
+void TREMatchEngine::RestoreSnapshot(int id) {
+  const size_t captureBase = static_cast<size_t>(id) * groupCount_;
+  for (int i = 0; i < groupCount_; ++i) *captures_[i] = snapshotCaptures_[captureBase + i];
+  const size_t loopBase = snapshotOffsets_[id];
+  std::copy(snapshotLoops_.begin() + loopBase, snapshotLoops_.begin() + loopBase + loops_.size(), loops_.begin());
+  // Later snapshots belong to entries already popped.
+  snapshotOffsets_.resize(id + 1);
+  snapshotCaptures_.resize(captureBase + groupCount_);
+  snapshotLoops_.resize(loopBase + loops_.size());
+  snapshotValid_ = true;
+}
+
+void TREMatchEngine::Push(const TRENFAState* t, const char16_t* p, TRun& run, TEntryMode mode) {
+  if (run.Memo != nullptr) {
+    const TRENFAState* resumed = mode == emLoopExit ? Head(t->TransitTo) : mode == emLoopBody ? t->Next : t;
+    if (WasVisited(run, resumed, p)) return;
+  }
+  stack_.push_back(TEntry{t, p, TakeSnapshot(), frame_, mode});
+}
+
+void TREMatchEngine::CutTo(int size) {
+  if (static_cast<int>(stack_.size()) <= size) return;
+  stack_.resize(size);
+  snapshotValid_ = false;
+  const int keep = stack_.empty() ? 0 : stack_.back().Snapshot + 1;
+  if (static_cast<int>(snapshotOffsets_.size()) > keep) {
+    const size_t loopBase = keep < static_cast<int>(snapshotOffsets_.size()) ? snapshotOffsets_[keep] : 0;
+    snapshotOffsets_.resize(keep);
+    snapshotCaptures_.resize(static_cast<size_t>(keep) * groupCount_);
+    snapshotLoops_.resize(loopBase);
+  }
+}
+
+bool TREMatchEngine::Pop(TRun& run, const TRENFAState*& t, const char16_t*& p) {
+  while (static_cast<int>(stack_.size()) > run.Base) {
+    const TEntry entry = stack_.back();
+    stack_.pop_back();
+    RestoreSnapshot(entry.Snapshot);
+    frame_ = entry.Frame;
+    goSubDepth_ = frame_ < 0 ? 0 : frames_[frame_].Depth;
+    p = entry.Position;
+    const TRENFAState* resumed = entry.Transition;
+    if (entry.Mode == emLoopExit) resumed = Head(entry.Transition->TransitTo);
+    if (entry.Mode == emLoopBody) resumed = entry.Transition->Next;
+    if (run.Memo != nullptr && Visited(run, resumed, p)) continue;
+    if (entry.Mode == emLoopExit) {
+      t = LeaveLoop(entry.Transition, run);
+    } else {
+      if (entry.Mode == emLoopBody) {
+        loops_[entry.Transition->LoopIndex].IterationStart = p;
+        MarkDirty();
+      }
+      t = resumed;
+    }
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Memo
+
+bool TREMatchEngine::MemoKey(const TRENFAState* t, const char16_t* p, uint64_t& key) const {
+  if (t == nullptr || t->Serial >= static_cast<int>(memoLayout_.size())) return false;
+  const TMemoLayout& layout = memoLayout_[t->Serial];
+  if (!layout.Usable) return false;
+  uint64_t loopKey = 0;
+  for (size_t i = 0; i < t->EnclosingLoops.size(); ++i) {
+    const TLoopRun& loop = loops_[t->EnclosingLoops[i]];
+    const int clamp = layout.ClampMax[i];
+    const int count = std::min(loop.Count, clamp);
+    loopKey = loopKey * (2 * (clamp + 1)) + count * 2 + (loop.IterationStart == p ? 1 : 0);
+  }
+  key = (static_cast<uint64_t>(p - regExp_.SubjectStart) << (SerialBits + LoopKeyBits)) |
+        (loopKey << SerialBits) | static_cast<uint64_t>(t->Serial);
+  return true;
+}
+
+bool TREMatchEngine::Visited(TRun& run, const TRENFAState* t, const char16_t* p) {
+  uint64_t key = 0;
+  if (!MemoKey(t, p, key)) return false;
+  return !run.Memo->insert(key).second;
+}
+
+bool TREMatchEngine::WasVisited(const TRun& run, const TRENFAState* t, const char16_t* p) const {
+  uint64_t key = 0;
+  if (!MemoKey(t, p, key)) return false;
+  return run.Memo->count(key) != 0;
+}
+
+// The memo may only skip a (transition, position) pair whose outcome depends
+// on nothing else. Counters of enclosing loops are part of the key, clamped
+// where higher counts behave alike; a transition whose key would not fit
+// is simply not memoised.
+void TREMatchEngine::PrepareMemoKeys() {
+  const int count = Program.StateList.TransitionCount();
+  memoLayout_.assign(count, TMemoLayout{});
+  if (Program.MemoUnsafe || count >= (1 << SerialBits)) return;
+  for (int state = 0; state < Program.StateList.Count(); ++state) {
+    for (const TRENFAState* t = Program.StateList.Head(state); t != nullptr; t = t->Next) {
+      TMemoLayout& layout = memoLayout_[t->Serial];
+      uint64_t space = 1;
+      for (int loopIndex : t->EnclosingLoops) {
+        const TRENFAState* loop = Program.LoopStates[loopIndex].Transition;
+        const int clamp = loop->Max >= UnboundedRepeat ? loop->Min : loop->Max;
+        layout.ClampMax.push_back(clamp);
+        space *= static_cast<uint64_t>(2 * (clamp + 1));
+        if (space >= LoopKeyLimit) break;
+      }
+      layout.Usable = space < LoopKeyLimit;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Search and attempts
+
+bool TREMatchEngine::Match(const char16_t* start) {
+  regExp_.MarkIndex = -1;
+  regExp_.ErrorIndex = -1;
+  BindCaptures();
+  if (regExp_.WindowEnd - start < regExp_.MinMatchLength) {
+    regExp_.Groups().Reset();
+    return false;
+  }
+  savedWindowEnd_ = nullptr;
+  bool matched = false;
+  if (preMatchMode_ == pmNone || IsPreMatch(start)) {
+    if (memoSubject_ != regExp_.SubjectStart || memoWindowEnd_ != regExp_.WindowEnd) {
+      mainMemo_.clear();
+      memoSubject_ = regExp_.SubjectStart;
+      memoWindowEnd_ = regExp_.WindowEnd;
+    }
+    switch (leadCharMode_) {
+      case lcmFirstLiteral:
+        matched = SearchFirstLiteral(start);
+        break;
+      case lcmSimple:
+        matched = SearchSimple(start);
+        break;
+      case lcmTextTop:
+        matched = TryAt(start);
+        break;
+      case lcmLineTop:
+        matched = SearchLineTop(start);
+        break;
+      case lcmHasLead:
+      case lcmMap:
+        matched = SearchLeadTest(start);
+        break;
+      case lcmAnchor:
+        matched = SearchAnchor(start);
+        break;
+      case lcmNone:
+        matched = SearchEveryPosition(start);
+        break;
+    }
+  }
+  if (savedWindowEnd_ != nullptr) {
+    regExp_.WindowEnd = savedWindowEnd_;
+    savedWindowEnd_ = nullptr;
+  }
+  if (!matched) regExp_.Groups().Reset();
+  return matched;
+}
+
+bool TREMatchEngine::TryAt(const char16_t* p) {
+  const char16_t* position = p;
+  return MatchEntry(position);
+}
+
+bool TREMatchEngine::MatchEntry(const char16_t*& p) {
+  const char16_t* start = p;
+  if (MatchStart(p)) return true;
+  p = start;
+  return false;
+}
+
+bool TREMatchEngine::MatchStart(const char16_t*& p) {
+  TGroupCollection& groups = regExp_.Groups();
+  groups.Reset();
+  BindCaptures();
+  loops_.assign(Program.LoopStates.size(), TLoopRun{});
+  stack_.clear();
+  snapshotOffsets_.clear();
+  snapshotCaptures_.clear();
+  snapshotLoops_.clear();
+  snapshotValid_ = false;
+  frames_.clear();
+  savedCaptures_.clear();
+  savedLoops_.clear();
+  frame_ = -1;
+  goSubDepth_ = 0;
+  nestDepth_ = 0;
+  skipPosition_ = nullptr;
+  pendingSkipName_ = -1;
+  attemptCommitted_ = false;
+  TRECapture& whole = Capture(0);
+  whole.PendingStart = p;
+  if (whole.Start == nullptr) whole.Start = p;
+  regExp_.AttemptStart = static_cast<int>(p - regExp_.SubjectStart) + 1;
+
+  TRun run;
+  run.Base = 0;
+  run.Main = true;
+  run.Memo = Program.MemoUnsafe ? nullptr : &mainMemo_;
+  const TRunResult result = MatchCore(Head(regExp_.EntryState), p, run);
+  if (result == TRunResult::Fail) {
+    regExp_.ErrorIndex = regExp_.MarkIndex;
+    return false;
+  }
+  return true;
+}
+
+TREMatchEngine::TRunResult TREMatchEngine::MatchCore(const TRENFAState* current, const char16_t*& p, TRun& run) {
+  for (;;) {
+    if (current == nullptr) {
+      if (!Pop(run, current, p)) return TRunResult::Fail;
+      continue;
+    }
+    TRunResult stop = TRunResult::Fail;
+    const TRENFAState* next = MatchPrim(current, p, run, stop);
+    if (stop != TRunResult::Fail) {
+      if (stop == TRunResult::Stop && run.RequiredEnd != nullptr && p != run.RequiredEnd) {
+        current = nullptr;
+        continue;
+      }
+      if (run.Main) {
+        TRECapture& whole = Capture(0);
+        whole.Start = whole.PendingStart;
+        whole.End = p;
+        whole.Success = true;
+        return TRunResult::Stop;
+      }
+      return stop;
+    }
+    current = next;
+  }
+}
+
+TREMatchEngine::TRunResult TREMatchEngine::RunFrom(const TRENFAState* start, const char16_t*& p, bool useMemo,
+                                                   const char16_t* requiredEnd) {
+  if (nestDepth_ >= MaxNestedRunDepth) TMxRegExp::Error(sNestTooDeep);
+  ++nestDepth_;
+  TRun run;
+  run.Base = static_cast<int>(stack_.size());
+  run.RequiredEnd = requiredEnd;
+  if (useMemo && !Program.MemoUnsafe) {
+    run.OwnMemo = std::make_unique<std::unordered_set<uint64_t>>();
+    run.Memo = run.OwnMemo.get();
+  }
+  const TRunResult result = MatchCore(start, p, run);
+  CutTo(run.Base);
+  --nestDepth_;
+  MarkDirty();
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Transitions
+
+void TREMatchEngine::PushAlternatives(const TRENFAState* alternative, const char16_t* p, TRun& run) {
+  // An alternative whose first character cannot match here is not worth a
+  // back-track entry; the rest of the chain follows the one pushed.
+  while (alternative != nullptr && (alternative->Kind == nkNormal || alternative->Kind == nkChar)) {
+    int length = 0;
+    if (alternative->Code->IsEqual(p, length)) break;
+    alternative = alternative->Next;
+  }
+  if (alternative != nullptr) Push(alternative, p, run);
+}
+
+const TRENFAState* TREMatchEngine::MatchPrim(const TRENFAState* t, const char16_t*& p, TRun& run, TRunResult& stop) {
+  if (t->Next != nullptr && t->Kind != nkLoopExit && t->Kind != nkThen) PushAlternatives(t->Next, p, run);
+  switch (t->Kind) {
+    case nkNormal:
+    case nkChar: {
+      int length = 0;
+      if (!t->Code->IsEqual(p, length)) return nullptr;
+      p += length;
+      return Head(t->TransitTo);
+    }
+    case nkCallout:
+      return ExecCallout(t, p) ? Head(t->TransitTo) : nullptr;
+    case nkEmpty:
+    case nkIfThen:
+    case nkQuest:
+      return Head(t->TransitTo);
+    case nkStar:
+    case nkPlus:
+    case nkBound:
+      return ExecRepeat(t, p, run);
+    case nkLoop:
+      return ExecLoop(t, p, run);
+    case nkLoopExit:
+      return ExecLoopExit(t, p, run);
+    case nkLoopEnd: {
+      TLoopRun& loop = loops_[t->LoopIndex];
+      const bool empty = loop.IterationStart == p;
+      ++loop.Count;
+      MarkDirty();
+      const TRENFAState* exit = Head(t->TransitTo);
+      // An iteration that consumed nothing would repeat for ever: the loop
+      // ends here, also when mandatory iterations remain (they would be
+      // empty as well).
+      return empty ? LeaveLoop(exit, run) : exit;
+    }
+    case nkGroupBegin: {
+      TRECapture& capture = Capture(t->GroupIndex);
+      capture.PendingStart = p;
+      if (capture.Start == nullptr) capture.Start = p;
+      MarkDirty();
+      return Head(t->TransitTo);
+    }
+    case nkGroupEnd: {
+      TRECapture& capture = Capture(t->GroupIndex);
+      if (capture.PendingStart != nullptr) capture.Success = true;
+      capture.Start = capture.PendingStart;
+      capture.End = p;
+      MarkDirty();
+      if (frame_ >= 0 && frames_[frame_].End == t) return ReturnFromCall();
+      return Head(t->TransitTo);
+    }
+    case nkKeepPattern:
+      // The reported start moves; the entries below stay, so an
+      // alternative tried after a failure behind \K is not lost.
+      Capture(0).PendingStart = p;
+      MarkDirty();
+      return Head(t->TransitTo);
+    case nkSuspend:
+    case nkAheadMatch:
+    case nkAheadNoMatch:
+      return ExecNested(t, p, stop);
+    case nkBehindMatch:
+    case nkBehindNoMatch:
+      return ExecBehind(t, p);
+    case nkIfMatch:
+      return ExecIfMatch(t, p, stop);
+    case nkDefine:
+      return Head(t->ExtendTo);
+    case nkGoSub:
+      return ExecGoSub(t, p);
+    case nkMatchEnd:
+      stop = TRunResult::Stop;
+      return t;
+    case nkEnd:
+      if (frame_ >= 0 && frames_[frame_].End == t) return ReturnFromCall();
+      stop = TRunResult::Stop;
+      return t;
+    case nkFail:
+      return nullptr;
+    case nkPrune:
+      CutTo(run.Base);
+      if (t->GroupIndex >= 0) regExp_.MarkIndex = t->GroupIndex;
+      return Head(t->TransitTo);
+    case nkSkip:
+      if (t->GroupIndex < 0) {
+        CutTo(run.Base);
+      } else {
+        pendingSkipName_ = t->GroupIndex;
+        regExp_.MarkIndex = t->GroupIndex;
+      }
+      skipPosition_ = p;
+      return Head(t->TransitTo);
+    case nkMark:
+      if (t->GroupIndex >= 0 && t->GroupIndex == pendingSkipName_) {
+        CutTo(run.Base);
+        skipPosition_ = p;
+      } else if (t->GroupIndex >= 0) {
+        regExp_.MarkIndex = t->GroupIndex;
+      }
+      return Head(t->TransitTo);
+    case nkThen:
+      return ExecThen(t, run);
+    case nkCommit:
+      CutTo(run.Base);
+      if (t->GroupIndex >= 0) regExp_.MarkIndex = t->GroupIndex;
+      skipPosition_ = regExp_.WindowEnd;
+      attemptCommitted_ = true;
+      return Head(t->TransitTo);
+    case nkAccept:
+      return ExecAccept(p, run, stop);
+  }
+  return nullptr;
+}
+
+// One code repeated: every possible end is found by matching the code step
+// by step (a width fold or a surrogate pair makes steps uneven), the ends
+// short of the longest are pushed, and matching goes on from the longest.
+const TRENFAState* TREMatchEngine::ExecRepeat(const TRENFAState* t, const char16_t*& p, TRun& run) {
+  TRECode* code = t->Code;
+  const int min = t->Kind == nkStar ? 0 : t->Kind == nkPlus ? 1 : t->Min;
+  const int max = t->Kind == nkBound ? t->Max : UnboundedRepeat;
+  const TRENFAState* target = Head(t->TransitTo);
+  if (t->LoopKind == lkPossessive) {
+    const char16_t* q = p;
+    if (!code->ExecRepeat(q, min, max)) return nullptr;
+    p = q;
+    return target;
+  }
+  const char16_t* q = p;
+  std::vector<const char16_t*>& ends = repeatEnds_;
+  ends.clear();
+  ends.push_back(q);
+  int count = 0;
+  while (max >= UnboundedRepeat || count < max) {
+    int length = 0;
+    if (!code->IsEqual(q, length)) break;
+    ++count;
+    if (length == 0) break;  // a zero-width match would repeat for ever
+    q += length;
+    ends.push_back(q);
+  }
+  if (count < min) return nullptr;
+  const int last = static_cast<int>(ends.size()) - 1;
+  // Pushed shortest first, so the longest is retried first.
+  for (int i = std::min(min, last); i < last; ++i) Push(target, ends[i], run);
+  p = ends[last];
+  return target;
+}
+
+const TRENFAState* TREMatchEngine::ExecLoop(const TRENFAState* t, const char16_t*& p, TRun& run) {
+  TLoopRun& loop = loops_[t->LoopIndex];
+  loop.Count = 0;
+  loop.IterationStart = nullptr;
+  loop.StackBase = std::max(run.Base, static_cast<int>(stack_.size()));
+  MarkDirty();
+  return Head(t->TransitTo);
+}
+
+const TRENFAState* TREMatchEngine::ExecLoopExit(const TRENFAState* exit, const char16_t*& p, TRun& run) {
+  TLoopRun& loop = loops_[exit->LoopIndex];
+  const TRENFAState* body = exit->Next;
+  if (loop.Count < exit->Min) {
+    loop.IterationStart = p;
+    MarkDirty();
+    return body;
+  }
+  if (exit->Max < UnboundedRepeat && loop.Count >= exit->Max) return LeaveLoop(exit, run);
+  if (exit->LoopKind == lkReluctant || exit->LoopKind == lkSimpleReluctant) {
+    Push(exit, p, run, emLoopBody);
+    return LeaveLoop(exit, run);
+  }
+  Push(exit, p, run, emLoopExit);
+  loop.IterationStart = p;
+  MarkDirty();
+  return body;
+}
+
+// A possessive loop keeps only its first way out: the entries it pushed
+// are dropped, those of its own transition's alternatives stay.
+const TRENFAState* TREMatchEngine::LeaveLoop(const TRENFAState* exit, TRun& run) {
+  if (exit->LoopKind == lkPossessive) CutTo(std::max(run.Base, loops_[exit->LoopIndex].StackBase));
+  return Head(exit->TransitTo);
+}
+
+const TRENFAState* TREMatchEngine::ExecNested(const TRENFAState* t, const char16_t*& p, TRunResult& stop) {
+  const std::vector<TRECapture> before = SaveCaptures();
+  const std::vector<TLoopRun> loopsBefore = loops_;
+  const int frameBefore = frame_;
+  const char16_t* q = p;
+  const TRunResult result = RunFrom(Head(t->TransitTo), q, true, nullptr);
+  const bool bodyMatched = result != TRunResult::Fail;
+  const TRENFAState* after = Head(Head(t->ExtendTo)->TransitTo);
+  auto restore = [&] {
+    RestoreCaptures(before);
+    loops_ = loopsBefore;
+    frame_ = frameBefore;
+    goSubDepth_ = frame_ < 0 ? 0 : frames_[frame_].Depth;
+    MarkDirty();
+  };
+  switch (t->Kind) {
+    case nkSuspend:
+      if (!bodyMatched) {
+        restore();
+        return nullptr;
+      }
+      p = q;
+      if (result == TRunResult::Accept) {
+        stop = TRunResult::Accept;
+        return t;
+      }
+      return after;
+    case nkAheadMatch:
+      if (!bodyMatched) {
+        restore();
+        return nullptr;
+      }
+      frame_ = frameBefore;
+      goSubDepth_ = frame_ < 0 ? 0 : frames_[frame_].Depth;
+      return after;
+    default:
+      restore();
+      return bodyMatched ? nullptr : after;
+  }
+}
+
+const TRENFAState* TREMatchEngine::ExecBehind(const TRENFAState* t, const char16_t*& p) {
+  // Lengths are in characters; a width fold may spend two units (a letter
+  // and its sound mark) on one pattern character.
+  int max = t->Max;
+  int min = t->Min;
+  if (Program.HasWidthFold && max >= 0) max *= 2;
+  std::vector<const char16_t*> starts;  // nearest first
+  const char16_t* q = p;
+  starts.push_back(q);
+  while (q > regExp_.WindowStart && (max < 0 || static_cast<int>(starts.size()) - 1 < max)) {
+    --q;
+    if (IsLowSurrogate(*q) && q > regExp_.WindowStart && IsHighSurrogate(q[-1])) --q;
+    starts.push_back(q);
+  }
+  if (Program.HasWidthFold) min = 0;
+  const std::vector<TRECapture> before = SaveCaptures();
+  const std::vector<TLoopRun> loopsBefore = loops_;
+  const int frameBefore = frame_;
+  bool found = false;
+  for (int distance = static_cast<int>(starts.size()) - 1; distance >= min && !found; --distance) {
+    const char16_t* start = starts[distance];
+    found = RunFrom(Head(t->TransitTo), start, true, p) != TRunResult::Fail;
+  }
+  frame_ = frameBefore;
+  goSubDepth_ = frame_ < 0 ? 0 : frames_[frame_].Depth;
+  const TRENFAState* after = Head(Head(t->ExtendTo)->TransitTo);
+  if (found && t->Kind == nkBehindMatch) return after;
+  RestoreCaptures(before);
+  loops_ = loopsBefore;
+  MarkDirty();
+  return (!found && t->Kind == nkBehindNoMatch) ? after : nullptr;
+}
+
+const TRENFAState* TREMatchEngine::ExecIfMatch(const TRENFAState* t, const char16_t*& p, TRunResult& stop) {
+  const std::vector<TRECapture> before = SaveCaptures();
+  const std::vector<TLoopRun> loopsBefore = loops_;
+  const int frameBefore = frame_;
+  const char16_t* q = p;
+  const bool yes = RunFrom(Head(t->TransitTo), q, true, nullptr) != TRunResult::Fail;
+  (void)stop;
+  frame_ = frameBefore;
+  goSubDepth_ = frame_ < 0 ? 0 : frames_[frame_].Depth;
+  if (!yes) {
+    RestoreCaptures(before);
+    loops_ = loopsBefore;
+    MarkDirty();
+  }
+  // The end state's chain: the condition's end, then the "yes" branch, then
+  // the "no" branch (an empty transition when there is none).
+  const TRENFAState* conditionEnd = Head(t->ExtendTo);
+  const TRENFAState* branch = yes ? conditionEnd->Next : conditionEnd->Next->Next;
+  return branch == nullptr ? nullptr : Head(branch->TransitTo);
+}
+
+const TRENFAState* TREMatchEngine::ExecGoSub(const TRENFAState* t, const char16_t* p) {
+  const int group = t->GroupIndex;
+  const TRENFAState* begin = nullptr;
+  const TRENFAState* end = nullptr;
+  if (group > 0) {
+    const TGroup& called = regExp_.Groups()[group];
+    begin = called.BeginState;
+    end = called.EndState;
+  } else {
+    begin = Head(regExp_.EntryState);
+    end = Program.ExitHead;
+  }
+  if (begin == nullptr || end == nullptr) return nullptr;
+  // A call that reaches the same group again without consuming anything
+  // would recurse for ever.
+  for (int f = frame_; f >= 0; f = frames_[f].Parent) {
+    if (frames_[f].Group == group && frames_[f].CallPosition == p) TMxRegExp::Error(sRecursionLoop);
+  }
+  if (goSubDepth_ >= MaxGoSubDepth) TMxRegExp::Error(sRecursionTooDeep);
+  TFrame frame;
+  frame.Group = group;
+  frame.End = end;
+  frame.Resume = Head(t->TransitTo);
+  frame.Parent = frame_;
+  frame.SavedCaptures = static_cast<int>(savedCaptures_.size());
+  frame.SavedLoops = static_cast<int>(savedLoops_.size());
+  frame.CallPosition = p;
+  frame.Depth = goSubDepth_ + 1;
+  for (int i = 0; i < groupCount_; ++i) savedCaptures_.push_back(*captures_[i]);
+  savedLoops_.insert(savedLoops_.end(), loops_.begin(), loops_.end());
+  frames_.push_back(frame);
+  frame_ = static_cast<int>(frames_.size()) - 1;
+  goSubDepth_ = frame.Depth;
+  MarkDirty();
+  return begin;
+}
+
+// Leaving a call: the captures and loop counters are those from before the
+// call; what the called group captured is not kept.
+const TRENFAState* TREMatchEngine::ReturnFromCall() {
+  const TFrame frame = frames_[frame_];
+  for (int i = 0; i < groupCount_; ++i) *captures_[i] = savedCaptures_[frame.SavedCaptures + i];
+  std::copy(savedLoops_.begin() + frame.SavedLoops, savedLoops_.begin() + frame.SavedLoops + loops_.size(),
+            loops_.begin());
+  frame_ = frame.Parent;
+  goSubDepth_ = frame_ < 0 ? 0 : frames_[frame_].Depth;
+  MarkDirty();
+  return frame.Resume;
+}
+
+const TRENFAState* TREMatchEngine::ExecAccept(const char16_t* p, TRun& run, TRunResult& stop) {
+  for (int i = 1; i < groupCount_; ++i) {
+    TRECapture& capture = Capture(i);
+    const bool open = capture.PendingStart != nullptr && (!capture.Success || capture.Start != capture.PendingStart);
+    if (!open) continue;
+    capture.Start = capture.PendingStart;
+    capture.End = p;
+    capture.Success = true;
+  }
+  MarkDirty();
+  if (frame_ >= 0) return ReturnFromCall();
+  CutTo(run.Base);
+  stop = run.Main ? TRunResult::Stop : TRunResult::Accept;
+  return Program.ExitHead;
+}
+
+const TRENFAState* TREMatchEngine::ExecThen(const TRENFAState* t, TRun& run) {
+  if (t->GroupIndex >= 0) regExp_.MarkIndex = t->GroupIndex;
+  if (t->ExtendTo < 0) {
+    CutTo(run.Base);
+  } else {
+    const TRENFAState* chain = Head(t->ExtendTo);
+    auto inChain = [chain](const TRENFAState* candidate) {
+      for (const TRENFAState* c = chain; c != nullptr; c = c->Next) {
+        if (c == candidate) return true;
+      }
+      return false;
+    };
+    int size = static_cast<int>(stack_.size());
+    while (size > run.Base && !(stack_[size - 1].Mode == emResume && inChain(stack_[size - 1].Transition))) --size;
+    CutTo(size);
+  }
+  return Head(t->TransitTo);
+}
+
+// Without a handler a callout passes, so that automatic callouts do not make
+// every match fail.
+bool TREMatchEngine::ExecCallout(const TRENFAState* t, const char16_t*& p) {
+  if (!regExp_.OnCallout) return true;
+  int length = 0;
+  if (!t->Code->IsEqual(p, length)) return false;
+  p += length;
+  return true;
+}
+
+std::vector<TRECapture> TREMatchEngine::SaveCaptures() const {
+  std::vector<TRECapture> saved(groupCount_);
+  for (int i = 0; i < groupCount_; ++i) saved[i] = *captures_[i];
+  return saved;
+}
+
+void TREMatchEngine::RestoreCaptures(const std::vector<TRECapture>& saved) {
+  for (int i = 0; i < groupCount_; ++i) *captures_[i] = saved[i];
+}
+
+}  // namespace mxre

@@ -1,0 +1,231 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "regex/groups.h"
+#include "regex/lead_map.h"
+#include "regex/loop_state.h"
+#include "regex/nfa_state.h"
+#include "regex/optimize_data.h"
+#include "regex/quick_search.h"
+
+namespace mxre {
+
+class TMxRegExp;
+class TRECode;
+
+// Where match attempts may start (chosen after compilation).
+enum TRELeadCharMode : uint8_t {
+  lcmNone,
+  lcmFirstLiteral,
+  lcmSimple,
+  lcmTextTop,
+  lcmLineTop,
+  lcmHasLead,
+  lcmMap,
+  lcmAnchor,
+};
+
+// What a search checks before any attempt.
+enum TREPreMatchMode : uint8_t { pmNone, pmTail, pmExitst, pmBranch };
+
+// Nested runs (atomic groups, look-around, conditions) recurse on the
+// machine stack; a pattern or a recursion that nests deeper than this is
+// stopped with a runtime error instead of overflowing the stack.
+inline constexpr int MaxNestedRunDepth = 200;
+// Sub-routine calls active at once.
+inline constexpr int MaxGoSubDepth = 5000;
+
+// Everything compilation leaves for matching: the graph, its loops and the
+// facts the optimiser and the memo need.
+struct TREProgram {
+  TRENFAStateList StateList;
+  TRELoopStateList LoopStates;
+  TREOptimizeDataCollection OptimizeData;
+  TRENFAState* ExitHead = nullptr;
+  bool HasGoSub = false;
+  bool HasEndAnchor = false;
+  // Constructs whose outcome depends on more than the position and the
+  // loop counters (captures, the call stack, verbs, callouts, \G): with any
+  // of them the memo is off.
+  bool MemoUnsafe = false;
+  bool HasLookAhead = false;
+  bool HasWidthFold = false;
+  // The lead record made for a leading '.*' (a line-head or text-head code).
+  TRECode* LeadingAnyHead = nullptr;
+
+  void Clear();
+};
+
+// Runs a compiled expression over the subject of its TMxRegExp: a
+// backtracking interpreter over the transition graph with an explicit
+// back-track stack, capture and loop-counter snapshots, a call stack for
+// sub-routine calls, and a per-position memo that keeps nested quantifiers
+// from retrying the same (transition, position) pair.
+class TREMatchEngine {
+ public:
+  explicit TREMatchEngine(TMxRegExp& regExp);
+  ~TREMatchEngine();
+
+  TREProgram Program;
+
+  // --- Search optimisation (optimize.cpp) ----------------------------------
+  void Optimize();
+  void OptimizeLoop();
+  void SetupLeadStrings();
+  void SetupPreMatchStrings();
+  bool IsLeadStrings(const char16_t* p);
+  bool IsPreMatch(const char16_t* p);
+  TRELeadCharMode LeadCharMode() const { return leadCharMode_; }
+  TREPreMatchMode PreMatchMode() const { return preMatchMode_; }
+
+  // --- Matching (match_engine.cpp) -----------------------------------------
+  // The whole search from start; group 0 holds the match on success.
+  bool Match(const char16_t* start);
+  // One attempt at p.
+  bool MatchEntry(const char16_t*& p);
+  // Forgets the memo (new subject, or a search from a chosen position).
+  void ClearMemo();
+  // Sub-routine calls active right now (0 = none) and the innermost one's group.
+  int GoSubDepth() const;
+  int GoSubGroupIndex() const;
+
+ private:
+  // --- run-time records ----------------------------------------------------
+  struct TLoopRun {
+    int Count = 0;
+    const char16_t* IterationStart = nullptr;
+    int StackBase = 0;  // stack size when the loop began (possessive cut)
+  };
+  enum TEntryMode : uint8_t { emResume, emLoopExit, emLoopBody };
+  struct TEntry {
+    const TRENFAState* Transition;
+    const char16_t* Position;
+    int Snapshot;  // offset into snapshots_ of captures and loop runs
+    int Frame;     // call frame in force when pushed
+    TEntryMode Mode;
+  };
+  struct TFrame {
+    int Group;
+    const TRENFAState* End;
+    const TRENFAState* Resume;
+    int Parent;
+    int SavedCaptures;  // offset into savedCaptures_ of the caller's captures
+    int SavedLoops;     // offset into savedLoops_ of the caller's loop counters
+    const char16_t* CallPosition;
+    int Depth;
+  };
+  enum class TRunResult { Fail, Stop, Accept };
+  struct TRun {
+    int Base = 0;  // stack entries below this belong to enclosing runs
+    bool Main = false;
+    // Look-behind bodies must end exactly here; other ends are retried.
+    const char16_t* RequiredEnd = nullptr;
+    std::unordered_set<uint64_t>* Memo = nullptr;
+    std::unique_ptr<std::unordered_set<uint64_t>> OwnMemo;
+  };
+
+  bool MatchStart(const char16_t*& p);
+  bool TryAt(const char16_t* p);
+  TRunResult RunFrom(const TRENFAState* start, const char16_t*& p, bool useMemo, const char16_t* requiredEnd);
+  TRunResult MatchCore(const TRENFAState* current, const char16_t*& p, TRun& run);
+  // Executes one transition; returns the next one or nullptr on failure.
+  const TRENFAState* MatchPrim(const TRENFAState* t, const char16_t*& p, TRun& run, TRunResult& stop);
+  const TRENFAState* Head(int state) const;
+
+  const TRENFAState* ExecRepeat(const TRENFAState* t, const char16_t*& p, TRun& run);
+  const TRENFAState* ExecLoop(const TRENFAState* t, const char16_t*& p, TRun& run);
+  const TRENFAState* ExecLoopExit(const TRENFAState* exit, const char16_t*& p, TRun& run);
+  const TRENFAState* LeaveLoop(const TRENFAState* exit, TRun& run);
+  const TRENFAState* ExecNested(const TRENFAState* t, const char16_t*& p, TRunResult& stop);
+  const TRENFAState* ExecBehind(const TRENFAState* t, const char16_t*& p);
+  const TRENFAState* ExecIfMatch(const TRENFAState* t, const char16_t*& p, TRunResult& stop);
+  const TRENFAState* ExecGoSub(const TRENFAState* t, const char16_t* p);
+  const TRENFAState* ReturnFromCall();
+  const TRENFAState* ExecAccept(const char16_t* p, TRun& run, TRunResult& stop);
+  const TRENFAState* ExecThen(const TRENFAState* t, TRun& run);
+  bool ExecCallout(const TRENFAState* t, const char16_t*& p);
+  void PushAlternatives(const TRENFAState* t, const char16_t* p, TRun& run);
+
+  // --- back-track stack ----------------------------------------------------
+  void Push(const TRENFAState* t, const char16_t* p, TRun& run, TEntryMode mode = emResume);
+  bool Pop(TRun& run, const TRENFAState*& t, const char16_t*& p);
+  void CutTo(int size);
+  int TakeSnapshot();
+  void RestoreSnapshot(int offset);
+  void MarkDirty() { snapshotValid_ = false; }
+
+  // --- memo ------------------------------------------------------------------
+  bool MemoKey(const TRENFAState* t, const char16_t* p, uint64_t& key) const;
+  // True when (t, p) was already tried in this run; records it otherwise.
+  bool Visited(TRun& run, const TRENFAState* t, const char16_t* p);
+  bool WasVisited(const TRun& run, const TRENFAState* t, const char16_t* p) const;
+
+  // --- captures --------------------------------------------------------------
+  TRECapture& Capture(int group) { return *captures_[group]; }
+  void BindCaptures();
+  std::vector<TRECapture> SaveCaptures() const;
+  void RestoreCaptures(const std::vector<TRECapture>& saved);
+
+  // --- start positions (optimize.cpp) ----------------------------------------
+  bool SearchEveryPosition(const char16_t* p);
+  bool SearchFirstLiteral(const char16_t* p);
+  bool SearchSimple(const char16_t* p);
+  bool SearchLineTop(const char16_t* p);
+  bool SearchLeadTest(const char16_t* p);
+  bool SearchAnchor(const char16_t* p);
+  const char16_t* NextStart(const char16_t* attempt) const;
+  const char16_t* AdvanceOne(const char16_t* p) const;
+  bool AddLeadCode(const TRECode* code, int& negativeClasses);
+  bool WalkLeads(const TRENFAState* t, int depth, int& negativeClasses);
+  void PrepareMemoKeys();
+
+  TMxRegExp& regExp_;
+  int groupCount_ = 0;
+
+  // Optimisation results.
+  TRELeadCharMode leadCharMode_ = lcmNone;
+  TREPreMatchMode preMatchMode_ = pmNone;
+  TREOptimizeDataList leadList_;
+  TREQuickSearch quickSearch_;
+  TREQuickSearchCollection quickSearchCollection_;
+  TRELeadMap leadMap_;
+  int leadOffset_ = 0;
+  int anchorOffset_ = 0;
+  const char16_t* savedWindowEnd_ = nullptr;
+
+  // Per-transition memo layout: radix of each enclosing loop's key part,
+  // and whether the key fits 12 bits.
+  struct TMemoLayout {
+    bool Usable = false;
+    std::vector<int> ClampMax;  // per enclosing loop: counters above this act alike
+  };
+  std::vector<TMemoLayout> memoLayout_;
+
+  // Run state of one attempt.
+  std::vector<TRECapture*> captures_;
+  std::vector<TLoopRun> loops_;
+  std::vector<TEntry> stack_;
+  std::vector<const char16_t*> repeatEnds_;
+  std::vector<TRECapture> snapshotCaptures_;
+  std::vector<TLoopRun> snapshotLoops_;
+  std::vector<int> snapshotOffsets_;  // start of each snapshot in the two arrays
+  bool snapshotValid_ = false;
+  std::vector<TFrame> frames_;
+  std::vector<TRECapture> savedCaptures_;
+  std::vector<TLoopRun> savedLoops_;
+  int frame_ = -1;
+  int goSubDepth_ = 0;
+  int nestDepth_ = 0;
+  const char16_t* skipPosition_ = nullptr;
+  int pendingSkipName_ = -1;
+  bool attemptCommitted_ = false;
+
+  std::unordered_set<uint64_t> mainMemo_;
+  const char16_t* memoWindowEnd_ = nullptr;
+  const char16_t* memoSubject_ = nullptr;
+};
+
+}  // namespace mxre

@@ -1,0 +1,420 @@
+#include "regex/char_fold.h"
+#include "regex/codes.h"
+#include "regex/match_engine.h"
+#include "regex/messages.h"
+#include "regex/mx_regexp.h"
+
+namespace mxre {
+
+namespace {
+
+bool IsTextCode(const TRECode* code) { return code->Kind() == rckChar || code->Kind() == rckLiteral; }
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+void LoadSearcher(TREQuickSearch& searcher, const TRECode* code) {
+  const auto* text = static_cast<const TRETextCode*>(code);
+  searcher.SetFindText(text->GetText());
+  searcher.SetOptions(text->GetCompareOptions());
+}
+
+// Depth limit of the lead-character walk: deeper structure gives up.
+constexpr int MaxLeadWalkDepth = 64;
+
+}  // namespace
+
+void TREMatchEngine::Optimize() {
+  leadCharMode_ = lcmNone;
+  preMatchMode_ = pmNone;
+  leadList_.clear();
+  quickSearch_.Clear();
+  quickSearchCollection_.Clear();
+  leadMap_.Clear();
+  leadOffset_ = 0;
+  anchorOffset_ = 0;
+  PrepareMemoKeys();
+  ClearMemo();
+  if (regExp_.Optimize != opRuntimeOnly && regExp_.Optimize != opBoth) return;
+  OptimizeLoop();
+  SetupLeadStrings();
+  if (leadCharMode_ == lcmNone || leadCharMode_ == lcmHasLead || leadCharMode_ == lcmMap) SetupPreMatchStrings();
+}
+
+// ---------------------------------------------------------------------------
+// Automatic possessive repeats
+
+namespace {
+
+// Whether everything that may follow a repeat of `repeated`, reached from
+// transition t, is certain not to match a character the repeat could also
+// take. Anything not understood counts as overlapping.
+bool ContinuationIsDisjoint(const TREProgram& program, const TRENFAState* t, const TRECode& repeated,
+                            std::vector<bool>& seen) {
+  for (; t != nullptr; t = t->Next) {
+    if (seen[t->Serial]) continue;
+    seen[t->Serial] = true;
+    switch (t->Kind) {
+      case nkEnd:
+        break;
+      case nkGroupBegin:
+      case nkGroupEnd:
+      case nkEmpty:
+      case nkLoopEnd:
+        if (!ContinuationIsDisjoint(program, program.StateList.Head(t->TransitTo), repeated, seen)) return false;
+        break;
+      case nkLoopExit:
+        // Leaving the enclosing loop or iterating it again: both follow.
+        if (!ContinuationIsDisjoint(program, program.StateList.Head(t->TransitTo), repeated, seen)) return false;
+        break;
+      case nkChar:
+      case nkNormal:
+      case nkPlus:
+        if (t->Code->IsOverlap(repeated)) return false;
+        break;
+      case nkBound:
+      case nkStar:
+        if (t->Code->IsOverlap(repeated)) return false;
+        if ((t->Kind == nkStar || t->Min == 0) &&
+            !ContinuationIsDisjoint(program, program.StateList.Head(t->TransitTo), repeated, seen)) {
+          return false;
+        }
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// A repeat of one code whose continuation can never start with a character
+// the code matches gives nothing back on failure, so it may drop its
+// back-track entries. The whole continuation is examined (every
+// alternative, through groups and enclosing loops), so no match is lost.
+void TREMatchEngine::OptimizeLoop() {
+  // A group reached by a call returns to a continuation chosen at run time.
+  if (Program.HasGoSub) return;
+  const int transitions = Program.StateList.TransitionCount();
+  for (TRELoopStateItem& item : Program.LoopStates) {
+    TRENFAState* t = item.Transition;
+    if (t->Kind != nkStar && t->Kind != nkPlus && t->Kind != nkBound) continue;
+    if (t->LoopKind != lkGreedy && t->LoopKind != lkAny && t->LoopKind != lkCombiningSequence) continue;
+    std::vector<bool> seen(transitions, false);
+    if (ContinuationIsDisjoint(Program, Program.StateList.Head(t->TransitTo), *t->Code, seen)) {
+      t->LoopKind = lkPossessive;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Lead strings
+
+bool TREMatchEngine::AddLeadCode(const TRECode* code, int& negativeClasses) {
+  switch (code->Kind()) {
+    case rckChar:
+    case rckLiteral: {
+      const auto* text = static_cast<const TRETextCode*>(code);
+      leadMap_.Add(text->FirstCodePoint(), text->GetCompareOptions(), true);
+      return true;
+    }
+    case rckCharClass: {
+      const auto* charClass = static_cast<const TRECharClassCode*>(code);
+      if (charClass->HasSubCodes()) return false;
+      // Two negated classes cannot share one negative map: a character in
+      // one of them may still start the other.
+      if (charClass->IsNegative() && ++negativeClasses > 1) return false;
+      // The map already holds every folded variant.
+      for (const WideString& member : charClass->GetMap().MapToList()) {
+        int units = 1;
+        leadMap_.Add(ReadCodePoint(member.data(), member.data() + member.size(), units), {}, !charClass->IsNegative());
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool TREMatchEngine::WalkLeads(const TRENFAState* t, int depth, int& negativeClasses) {
+  if (depth > MaxLeadWalkDepth) return false;
+  for (; t != nullptr; t = t->Next) {
+    switch (t->Kind) {
+      case nkGroupBegin:
+      case nkEmpty:
+      case nkAheadMatch:
+      case nkDefine:
+        if (!WalkLeads(Head(t->Kind == nkDefine ? t->ExtendTo : t->TransitTo), depth + 1, negativeClasses)) {
+          return false;
+        }
+        break;
+      case nkNormal:
+      case nkChar:
+      case nkPlus:
+        if (!AddLeadCode(t->Code, negativeClasses)) return false;
+        break;
+      case nkStar:
+        if (!AddLeadCode(t->Code, negativeClasses)) return false;
+        if (!WalkLeads(Head(t->TransitTo), depth + 1, negativeClasses)) return false;
+        break;
+      case nkBound:
+        if (!AddLeadCode(t->Code, negativeClasses)) return false;
+        if (t->Min == 0 && !WalkLeads(Head(t->TransitTo), depth + 1, negativeClasses)) return false;
+        break;
+      case nkLoop: {
+        if (t->Min != 0) {
+          if (!WalkLeads(Head(t->TransitTo)->Next, depth + 1, negativeClasses)) return false;
+          break;
+        }
+        const TRENFAState* exit = Head(t->TransitTo);
+        if (!WalkLeads(exit->Next, depth + 1, negativeClasses)) return false;
+        if (!WalkLeads(Head(exit->TransitTo), depth + 1, negativeClasses)) return false;
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+void TREMatchEngine::SetupLeadStrings() {
+  Program.OptimizeData.GetLeadCode(regExp_.BranchCount, leadList_);
+  bool decided = false;
+  if (leadList_.size() == 1) {
+    const TREOptimizeData& lead = *leadList_[0];
+    leadOffset_ = lead.Offset;
+    const TRECode* code = lead.Code;
+    if (IsTextCode(code)) {
+      LoadSearcher(quickSearch_, code);
+      const TRENFAState* entry = Head(regExp_.EntryState);
+      const bool wholePattern = entry != nullptr && entry->Next == nullptr && entry->Kind == nkChar &&
+                                Head(entry->TransitTo) != nullptr && Head(entry->TransitTo)->Kind == nkEnd;
+      leadCharMode_ = wholePattern ? lcmSimple : lcmFirstLiteral;
+      decided = true;
+    } else if (code->Kind() == rckLineHead) {
+      leadCharMode_ = static_cast<const TRELineHeadCode*>(code)->GetOptions().Contains(roMultiLine) ? lcmLineTop
+                                                                                                    : lcmTextTop;
+      decided = true;
+    } else if (code->Kind() == rckTextHead) {
+      leadCharMode_ = lcmTextTop;
+      decided = true;
+    }
+  } else if (leadList_.size() > 1) {
+    bool allHeads = true;
+    bool anyLineHead = false;
+    for (const TREOptimizeData* lead : leadList_) {
+      const TRECodeKind kind = lead->Code->Kind();
+      allHeads = allHeads && (kind == rckLineHead || kind == rckTextHead);
+      if (kind == rckLineHead && static_cast<const TRELineHeadCode*>(lead->Code)->GetOptions().Contains(roMultiLine)) {
+        anyLineHead = true;
+      }
+    }
+    if (allHeads) {
+      leadCharMode_ = anyLineHead ? lcmLineTop : lcmTextTop;
+      decided = true;
+    }
+  }
+  if (decided) return;
+  int negativeClasses = 0;
+  if (WalkLeads(Head(regExp_.EntryState), 0, negativeClasses) && !leadMap_.IsEmpty()) {
+    leadCharMode_ = lcmMap;
+    return;
+  }
+  leadMap_.Clear();
+  leadCharMode_ = leadList_.size() >= 2 ? lcmHasLead : lcmNone;
+}
+
+// ---------------------------------------------------------------------------
+// Pre-match strings
+
+void TREMatchEngine::SetupPreMatchStrings() {
+  preMatchMode_ = pmNone;
+  quickSearchCollection_.Clear();
+  // Cutting the window after the last tail literal would hide text that a
+  // look-ahead or an end anchor must see.
+  const bool mayCutWindow = !Program.HasLookAhead && !Program.HasEndAnchor;
+  const TREOptimizeData* tail = Program.OptimizeData.GetTailCode();
+  if (tail != nullptr && IsTextCode(tail->Code)) {
+    if (tail->Offset >= 0) {
+      LoadSearcher(quickSearchCollection_.Add(), tail->Code);
+      anchorOffset_ = tail->Offset;
+      leadCharMode_ = lcmAnchor;
+      return;
+    }
+    if (mayCutWindow) {
+      LoadSearcher(quickSearchCollection_.Add(), tail->Code);
+      preMatchMode_ = pmTail;
+    }
+  }
+  TREOptimizeDataList anchors;
+  Program.OptimizeData.GetAnchorCode(regExp_.BranchCount, anchors);
+  if (anchors.empty()) return;
+  if (anchors.size() != 1) {
+    if (preMatchMode_ == pmTail) return;
+    for (const TREOptimizeData* anchor : anchors) {
+      if (!IsTextCode(anchor->Code)) {
+        quickSearchCollection_.Clear();
+        preMatchMode_ = pmNone;
+        return;
+      }
+    }
+    for (const TREOptimizeData* anchor : anchors) {
+      LoadSearcher(quickSearchCollection_.Add(), anchor->Code);
+      if (anchor->Branch > 0) preMatchMode_ = pmBranch;
+    }
+    if (preMatchMode_ != pmBranch) preMatchMode_ = pmExitst;
+    return;
+  }
+  const TREOptimizeData& anchor = *anchors[0];
+  if (!IsTextCode(anchor.Code)) return;
+  if (preMatchMode_ == pmTail && anchor.Offset < 0) return;
+  quickSearchCollection_.Clear();
+  LoadSearcher(quickSearchCollection_.Add(), anchor.Code);
+  if (anchor.Offset < 0) {
+    preMatchMode_ = pmExitst;
+  } else {
+    preMatchMode_ = pmNone;
+    anchorOffset_ = anchor.Offset;
+    leadCharMode_ = lcmAnchor;
+  }
+}
+
+bool TREMatchEngine::IsLeadStrings(const char16_t* p) {
+  for (const TREOptimizeData* lead : leadList_) {
+    int length = 0;
+    if (lead->Code->IsEqual(p, length)) return true;
+  }
+  return false;
+}
+
+bool TREMatchEngine::IsPreMatch(const char16_t* p) {
+  const int length = static_cast<int>(regExp_.WindowEnd - p);
+  switch (preMatchMode_) {
+    case pmTail: {
+      TREQuickSearch& tail = quickSearchCollection_.GetItem(0);
+      if (!tail.Exec(p, length)) return false;
+      const char16_t* lastEnd = tail.MatchP() + tail.MatchLength();
+      while (tail.ExecNext()) lastEnd = tail.MatchP() + tail.MatchLength();
+      if (lastEnd < regExp_.WindowEnd) {
+        savedWindowEnd_ = regExp_.WindowEnd;
+        regExp_.WindowEnd = lastEnd;
+      }
+      return true;
+    }
+    case pmExitst:
+      return quickSearchCollection_.GetItem(0).Exec(p, length);
+    case pmBranch:
+      for (int i = 0; i < quickSearchCollection_.Count(); ++i) {
+        if (quickSearchCollection_.GetItem(i).Exec(p, length)) return true;
+      }
+      return false;
+    case pmNone:
+      break;
+  }
+  TMxRegExp::Error(sNoPreMatchMode);
+}
+
+// ---------------------------------------------------------------------------
+// Start positions
+
+const char16_t* TREMatchEngine::AdvanceOne(const char16_t* p) const {
+  if (p + 1 < regExp_.WindowEnd && IsHighSurrogate(p[0]) && IsLowSurrogate(p[1])) return p + 2;
+  return p + 1;
+}
+
+// Where the next attempt starts after a failed one at `attempt`; nullptr
+// ends the search. A skip position set by a verb is used only when it lies
+// beyond the attempt, so the search always moves on.
+const char16_t* TREMatchEngine::NextStart(const char16_t* attempt) const {
+  if (attemptCommitted_) return nullptr;
+  if (skipPosition_ != nullptr && skipPosition_ > attempt) return skipPosition_;
+  return AdvanceOne(attempt);
+}
+
+bool TREMatchEngine::SearchEveryPosition(const char16_t* p) {
+  while (p != nullptr && p <= regExp_.WindowEnd) {
+    if (regExp_.WindowEnd - p < regExp_.MinMatchLength) return false;
+    if (TryAt(p)) return true;
+    p = NextStart(p);
+  }
+  return false;
+}
+
+bool TREMatchEngine::SearchLeadTest(const char16_t* p) {
+  while (p != nullptr && p <= regExp_.WindowEnd) {
+    if (regExp_.WindowEnd - p < regExp_.MinMatchLength) return false;
+    const bool candidate = leadCharMode_ == lcmMap ? (p < regExp_.WindowEnd && leadMap_.IsExists(p, regExp_.WindowEnd))
+                                                   : IsLeadStrings(p);
+    if (!candidate) {
+      p = AdvanceOne(p);
+      continue;
+    }
+    if (TryAt(p)) return true;
+    p = NextStart(p);
+  }
+  return false;
+}
+
+bool TREMatchEngine::SearchFirstLiteral(const char16_t* p) {
+  const char16_t* from = p;
+  while (from <= regExp_.WindowEnd && quickSearch_.Exec(from, static_cast<int>(regExp_.WindowEnd - from))) {
+    const char16_t* found = quickSearch_.MatchP();
+    if (TryAt(found)) return true;
+    from = NextStart(found);
+    if (from == nullptr) return false;
+  }
+  return false;
+}
+
+bool TREMatchEngine::SearchSimple(const char16_t* p) {
+  if (!quickSearch_.Exec(p, static_cast<int>(regExp_.WindowEnd - p))) return false;
+  regExp_.Groups().Reset();
+  BindCaptures();
+  TRECapture& whole = Capture(0);
+  whole.Start = whole.PendingStart = quickSearch_.MatchP();
+  whole.End = quickSearch_.MatchP() + quickSearch_.MatchLength();
+  whole.Success = true;
+  regExp_.AttemptStart = static_cast<int>(whole.Start - regExp_.SubjectStart) + 1;
+  return true;
+}
+
+// Attempts at the search start and right after every line break (also on
+// empty lines between two breaks, so a multi-line ^$ finds them).
+bool TREMatchEngine::SearchLineTop(const char16_t* p) {
+  if (TryAt(p)) return true;
+  if (attemptCommitted_) return false;
+  for (const char16_t* q = p; q < regExp_.WindowEnd; ++q) {
+    if (!TMxRegExp::IsLineBreak(q)) continue;
+    if (TryAt(q + 1)) return true;
+    if (attemptCommitted_) return false;
+  }
+  return false;
+}
+
+// The anchor literal lies at most anchorOffset_ characters after the match
+// start: every start in that range before each occurrence is tried once.
+bool TREMatchEngine::SearchAnchor(const char16_t* p) {
+  TREQuickSearch& anchor = quickSearchCollection_.GetItem(0);
+  const int reach = Program.HasWidthFold ? anchorOffset_ * 2 : anchorOffset_;
+  const char16_t* untried = p;
+  const char16_t* from = p;
+  while (from <= regExp_.WindowEnd && anchor.Exec(from, static_cast<int>(regExp_.WindowEnd - from))) {
+    const char16_t* found = anchor.MatchP();
+    const char16_t* start = found;
+    for (int step = 0; step < reach && start > untried; ++step) {
+      --start;
+      if (IsLowSurrogate(*start) && start > untried && IsHighSurrogate(start[-1])) --start;
+    }
+    for (const char16_t* q = std::max(start, untried); q <= found; q = AdvanceOne(q)) {
+      if (TryAt(q)) return true;
+      if (attemptCommitted_) return false;
+    }
+    untried = AdvanceOne(found);
+    from = found + 1;
+  }
+  return false;
+}
+
+}  // namespace mxre

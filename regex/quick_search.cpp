@@ -1,0 +1,143 @@
+#include "regex/quick_search.h"
+
+#include "regex/char_fold.h"
+
+namespace mxre {
+
+void TREQuickSearch::SetFindText(const WideString& text) {
+  if (text == findText_) return;
+  findText_ = text;
+  compiled_ = false;
+}
+
+void TREQuickSearch::SetOptions(TRECompareOptions options) {
+  if (options == options_) return;
+  options_ = options;
+  compiled_ = false;
+}
+
+void TREQuickSearch::Clear() {
+  findText_.clear();
+  folded_.clear();
+  options_ = {};
+  compiled_ = false;
+  start_ = end_ = match_ = nullptr;
+  matchLength_ = 0;
+}
+
+void TREQuickSearch::Compile() {
+  folded_.clear();
+  const char16_t* text = findText_.data();
+  const char16_t* textEnd = text + findText_.size();
+  while (text < textEnd) {
+    int units = 1;
+    AppendCodePoint(folded_, FoldCodePoint(text, textEnd, options_, units));
+    text += units;
+  }
+  const int m = static_cast<int>(folded_.size());
+  skip_.fill(m);
+  for (int i = 0; i < m; ++i) skip_[folded_[i] & 255] = m - i;
+  compiled_ = true;
+}
+
+bool TREQuickSearch::Exec(const char16_t* start, int length) {
+  if (!compiled_) Compile();
+  start_ = start;
+  end_ = start + length;
+  return IsMatch(start);
+}
+
+bool TREQuickSearch::ExecNext() {
+  if (match_ == nullptr) return false;
+  return IsMatch(match_ + 1);
+}
+
+int TREQuickSearch::GetMatchPos() const {
+  return match_ == nullptr ? 0 : static_cast<int>(match_ - start_) + 1;
+}
+
+bool TREQuickSearch::IsMatch(const char16_t* p) {
+  if (!compiled_) Compile();
+  match_ = nullptr;
+  matchLength_ = 0;
+  if (p == nullptr || p > end_ || findText_.empty()) return false;
+  // The width fold may join a half-width letter and its sound mark, so a
+  // match can span more or fewer subject units than the text: the Sunday
+  // shift, which assumes equal spans, is only used when spans are equal.
+  if (options_.Contains(coIgnoreWidth)) return ScanFolded(p);
+  if (end_ - p < static_cast<int>(folded_.size())) return false;
+  if (folded_.size() <= 2) return ScanOne(p);
+  return ScanSunday(p);
+}
+
+bool TREQuickSearch::EqualAt(const char16_t* p, int& units) const {
+  return FoldedEqual(folded_.data(), static_cast<int>(folded_.size()), p, end_, options_, units);
+}
+
+bool TREQuickSearch::ScanOne(const char16_t* p) {
+  const int m = static_cast<int>(folded_.size());
+  if (options_.IsEmpty()) {
+    for (const char16_t* last = end_ - m; p <= last; ++p) {
+      if (p[0] == folded_[0] && (m == 1 || p[1] == folded_[1])) {
+        match_ = p;
+        matchLength_ = m;
+        return true;
+      }
+    }
+    return false;
+  }
+  return ScanFolded(p);
+}
+
+bool TREQuickSearch::ScanFolded(const char16_t* p) {
+  for (; p < end_; ++p) {
+    int units = 0;
+    if (EqualAt(p, units)) {
+      match_ = p;
+      matchLength_ = units;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The folded unit at x, folding the whole code point that x belongs to so
+// that both halves of a surrogate pair fold like the text's pair did.
+char16_t TREQuickSearch::FoldedUnitAt(const char16_t* x) const {
+  if (options_.IsEmpty()) return *x;
+  bool lowHalf = false;
+  const char16_t* cp = x;
+  if (*x >= 0xDC00 && *x <= 0xDFFF && x > start_ && x[-1] >= 0xD800 && x[-1] <= 0xDBFF) {
+    cp = x - 1;
+    lowHalf = true;
+  }
+  int units = 1;
+  char32_t folded = FoldCodePoint(cp, end_, options_, units);
+  if (folded < 0x10000) return static_cast<char16_t>(folded);
+  folded -= 0x10000;
+  return lowHalf ? static_cast<char16_t>(0xDC00 + (folded & 0x3FF)) : static_cast<char16_t>(0xD800 + (folded >> 10));
+}
+
+bool TREQuickSearch::ScanSunday(const char16_t* p) {
+  const int m = static_cast<int>(folded_.size());
+  const long remaining = end_ - p;
+  long index = 0;
+  while (index <= remaining - m) {
+    int units = 0;
+    if (EqualAt(p + index, units)) {
+      match_ = p + index;
+      matchLength_ = units;
+      return true;
+    }
+    if (index + m >= remaining) break;
+    index += skip_[FoldedUnitAt(p + index + m) & 255];
+  }
+  return false;
+}
+
+TREQuickSearch& TREQuickSearchCollection::Add() {
+  items_.push_back(std::make_unique<TREQuickSearch>());
+  return *items_.back();
+}
+
+}  // namespace mxre

@@ -1,0 +1,71 @@
+#pragma once
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "regex/options.h"
+#include "regex/wide_text.h"
+
+namespace mxre {
+
+// Literal substring search (Sunday's algorithm on UTF-16 units) with the
+// engine's case, width and kana folds. The skip table is indexed by the low
+// 8 bits of a unit, so unrelated characters may share a (smaller, still safe)
+// shift.
+class TREQuickSearch {
+ public:
+  // A different text or option set clears the compiled table.
+  void SetFindText(const WideString& text);
+  void SetOptions(TRECompareOptions options);
+  const WideString& FindText() const { return findText_; }
+  TRECompareOptions Options() const { return options_; }
+
+  void Compile();
+  // Searches [start, start + length) from its beginning; compiles when needed.
+  bool Exec(const char16_t* start, int length);
+  // The next occurrence, starting one unit after the current one, so
+  // overlapping occurrences are found.
+  bool ExecNext();
+  // Searches from p to the end of the range set by the last Exec.
+  bool IsMatch(const char16_t* p);
+  void Clear();
+
+  // 1-based index of the current occurrence relative to the search start;
+  // 0 when there is none.
+  int GetMatchPos() const;
+  const char16_t* MatchP() const { return match_; }
+  // Subject units the current occurrence spans; differs from the text's
+  // length when a width fold joined or split a sound mark.
+  int MatchLength() const { return matchLength_; }
+
+ private:
+  bool ScanOne(const char16_t* p);
+  bool ScanFolded(const char16_t* p);
+  bool ScanSunday(const char16_t* p);
+  char16_t FoldedUnitAt(const char16_t* x) const;
+  bool EqualAt(const char16_t* p, int& units) const;
+
+  WideString findText_;
+  WideString folded_;
+  TRECompareOptions options_;
+  std::array<int, 256> skip_{};
+  bool compiled_ = false;
+  const char16_t* start_ = nullptr;
+  const char16_t* end_ = nullptr;
+  const char16_t* match_ = nullptr;
+  int matchLength_ = 0;
+};
+
+// Owns several searchers, addressed by index (the pre-match literals).
+class TREQuickSearchCollection {
+ public:
+  TREQuickSearch& Add();
+  TREQuickSearch& GetItem(int index) { return *items_[index]; }
+  int Count() const { return static_cast<int>(items_.size()); }
+  void Clear() { items_.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<TREQuickSearch>> items_;
+};
+
+}  // namespace mxre
