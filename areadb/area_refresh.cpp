@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <memory>
 
 #include "crawl/page_downloader.h"
 #include "crawl/page_fetcher.h"
@@ -38,10 +37,11 @@ std::string SubMapPageUrl(const std::string& mainHost, const std::string& key) {
   return "http://" + mainHost + "/yado/" + key + "/" + SubMapPageName;
 }
 
+// Each page on a connection of its own: the refresh reads about fifty small
+// pages, and a kept-alive connection made each of them slower, not faster.
 TPageDownload SiteDownload() {
-  auto downloader = std::make_shared<TDownloader>(TDownloadOptions{});
-  return [downloader](const std::string& url, const std::string& fileName) {
-    return downloader->DownloadToFile(url, fileName) == TDownloadResult::Saved;
+  return [](const std::string& url, const std::string& fileName) {
+    return DownloadToFile(url, fileName) == TDownloadResult::Saved;
   };
 }
 

@@ -17,9 +17,11 @@
 //   leave the previous prefecture's page to be read under this one.
 // - An entry line among the first four lines of a page has no link line
 //   above it and is skipped.
-// - An entry whose name is empty after conversion (its text was not UTF-8,
-//   or only tags) is skipped: the detail list could not show it and a
-//   target could not find it by name.
+// - An area entry whose name is empty after conversion (its text was not
+//   UTF-8, or only tags) is skipped: the detail list could not show it and
+//   a target could not find it by name.
+// - Other commands are held off by the caller while the refresh runs (the
+//   window disables itself; the progress callback lets it repaint).
 #include <functional>
 #include <string>
 #include <vector>
@@ -56,8 +58,7 @@ std::string RefreshPageFileName(const std::string& programFolder);
 std::string MapPageUrl(const std::string& mainHost, const std::string& key);
 std::string SubMapPageUrl(const std::string& mainHost, const std::string& key);
 
-// A download through the crawl's downloader (its fixed request values), one
-// connection kept for the whole refresh.
+// A download through the crawl's downloader, with its fixed request values.
 TPageDownload SiteDownload();
 
 enum class TEntryKind {
