@@ -68,13 +68,16 @@ TRECode* TREParser::Term() {
 TRECode* TREParser::Factor() {
   const bool autoCallout = lex_.Options().Contains(roAutoCallout);
   const int itemPosition = lex_.GetTokenStartPosition();
-  const int itemLength = lex_.GetTokenLength();
-  literalRunLength_ = 0;
+  const int tokenLength = lex_.GetTokenLength();
+  const bool literalRun = lex_.Token() == tkChar;
   TRECode* primary = Primay();
+  // A literal run's callout covers the whole run; any other item's covers its
+  // first token.
+  const int itemLength = literalRun ? literalRunLength_ : tokenLength;
   if (!IsQuantifier(lex_.Token())) {
     if (primary == nullptr) lex_.Error(sNotRecognized, "...");
     if (!autoCallout) return primary;
-    return NewAutoCallout(primary, itemPosition, literalRunLength_ > 0 ? literalRunLength_ : itemLength);
+    return NewAutoCallout(primary, itemPosition, itemLength);
   }
   if (primary == nullptr) lex_.Error(sNothingToRepeat, "...");
   if (const TREBinCode* node = AsBinCode(primary)) {
@@ -85,8 +88,7 @@ TRECode* TREParser::Factor() {
   }
   const bool leafOperand = AsBinCode(primary) == nullptr && !autoCallout;
   TRECode* operand =
-      autoCallout ? NewAutoCallout(primary, itemPosition, literalRunLength_ > 0 ? literalRunLength_ : itemLength)
-                  : primary;
+      autoCallout ? NewAutoCallout(primary, itemPosition, itemLength) : primary;
   return NewQuantifier(operand, leafOperand, autoCallout);
 }
 

@@ -173,6 +173,12 @@ TEST(ParserTest, ParserFlagsForTheNfaBuilder) {
     parser.Parse();
     EXPECT_TRUE(parser.HasEndAnchor());
   }
+  // An inline option at the top level changes the tree, not the option set
+  // the caller gave the expression.
+  TMxRegExp inlineOption;
+  EXPECT_EQ(Tree(inlineOption, "(?i)a"), "char\"A\"/i");
+  EXPECT_EQ(inlineOption.GetOptionSet(), TREOptions{});
+
   TMxRegExp calling;
   TREParser parser(calling, u"(a)(?1)");
   parser.Parse();
@@ -210,6 +216,8 @@ TEST(ParserTest, VerbsCalloutsAndAutoCallouts) {
   // Automatic callouts: before every item (a literal run counts its
   // characters) and before every quantifier.
   EXPECT_EQ(Tree("ab", {roAutoCallout}), "concat(callout255@1+2,lit\"ab\")");
+  EXPECT_EQ(Tree("(ab)c", {roAutoCallout}),
+            "concat(concat(callout255@1+1,group1(concat(callout255@2+2,lit\"ab\"))),concat(callout255@5+1,char\"c\"))");
   EXPECT_EQ(Tree("a+", {roAutoCallout}),
             "concat(callout255@2+1,loop{1,32767}(concat(callout255@1+1,char\"a\")))");
 }
