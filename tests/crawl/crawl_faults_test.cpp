@@ -5,13 +5,10 @@
 
 #include <atomic>
 #include <map>
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
 
 #include "crawl/facility_record.h"
 #include "tests/crawl/crawl_test_support.h"
-#include "tools/sample_site/self_signed_cert.h"
+#include "tests/crawl/fault_site.h"
 
 namespace stf::test {
 namespace {
@@ -19,67 +16,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* Domain = "fault.test";
-
-// An HTTPS server on loopback whose pages each test sets up.
-class TFaultSite {
- public:
-  TFaultSite() : server_(cert_.Cert(), cert_.Key()) {
-    server_.set_logger([this](const httplib::Request& request, const httplib::Response&) {
-      std::lock_guard lock(mutex_);
-      ++requests_[request.path];
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-  }
-  ~TFaultSite() {
-    closing_ = true;
-    server_.stop();
-    if (thread_.joinable()) thread_.join();
-  }
-
-  // Handlers are all set up before the server starts serving.
-  void Start() {
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-  }
-  httplib::SSLServer& Server() { return server_; }
-  const sample::TSelfSignedCert& Cert() const { return cert_; }
-  std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
-  int Requests(const std::string& path) {
-    std::lock_guard lock(mutex_);
-    return requests_[path];
-  }
-  int AllRequests() {
-    std::lock_guard lock(mutex_);
-    int count = 0;
-    for (const auto& [path, n] : requests_) count += n;
-    return count;
-  }
-  std::atomic<bool> closing_{false};
-
- private:
-  sample::TSelfSignedCert cert_;
-  httplib::SSLServer server_;
-  std::thread thread_;
-  int port_ = 0;
-  std::mutex mutex_;
-  std::map<std::string, int> requests_;
-};
-
-// A result page of `total` facilities listing the given facility ids.
-std::string ResultPage(const std::string& host, int total, const std::vector<std::string>& ids) {
-  std::string page = "<html>\n<body>\n<span class=\"pagination__info-text--total\">" + std::to_string(total) +
-                     "件中 1～" + std::to_string(ids.size()) + "件表示</span>\n";
-  for (const std::string& id : ids) {
-    page += "<h2 class=\"name\">\n<a href=\"https://" + host + "/h/" + id + "/" + id + ".html\">x</a>\n</h2>\n<p>\n";
-    page += "<span class=\"htlLowprice\">5,000円</span>\n</div>\n";
-  }
-  return page + "</body>\n</html>\n";
-}
-
-std::string FacilityPage(const std::string& name) {
-  return "<html>\n<h2 class=\"n\"><a href=\"https://www.fault.test/\">" + name +
-         "</a></h2>\n<p class=\"hotel-description\">説明</p>\n<dl>\n<dt>TEL</dt>\n<dd>03-0000-0000</dd>\n</dl>\n"
-         "</html>\n";
-}
 
 class CrawlFaults : public ::testing::Test {
  protected:
@@ -101,28 +37,11 @@ class CrawlFaults : public ::testing::Test {
     return records;
   }
 
-  void Serve(const std::string& path, const std::string& body, int status = 200) {
-    site_.Server().Get(path, [body, status](const httplib::Request&, httplib::Response& response) {
-      response.status = status;
-      response.set_content(body, "text/html; charset=UTF-8");
-    });
-  }
+  void Serve(const std::string& path, const std::string& body, int status = 200) { site_.Serve(path, body, status); }
 
   TTempDir dir_;
   TFaultSite site_;
 };
-
-int ClosedPort() {
-  const int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  close(probe);
-  return ntohs(address.sin_port);
-}
 
 TEST_F(CrawlFaults, ASiteThatIsDownEndsWithFetchFailedAndTheHeaderOnly) {
   TRecordingHost host({"A,a", "B,b"});
@@ -189,7 +108,7 @@ TEST_F(CrawlFaults, AStopDuringASlowTransferEndsPromptlyAndKeepsTheRows) {
   Serve("/ds/yado/slow/p1", ResultPage(site_.Host(), 3, {"10001", "10002", "10003"}));
   Serve("/h/10001/10001_std.html", FacilityPage("一"));
   Serve("/h/10002/10002_std.html", FacilityPage("二"));
-  std::atomic<bool>& closing = site_.closing_;
+  std::atomic<bool>& closing = site_.closing;
   site_.Server().Get("/h/10003/10003_std.html", [&closing](const httplib::Request&, httplib::Response& response) {
     response.set_chunked_content_provider("text/html", [&closing](size_t, httplib::DataSink& sink) {
       for (int tick = 0; tick < 600 && !closing; ++tick) {

@@ -1,0 +1,177 @@
+// stayfetch-cli as a user runs it: exit status and messages for a completed
+// run, nothing found, an unreachable site, bad usage and Ctrl-C.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+
+#include "areadb/area_db.h"
+#include "tests/crawl/crawl_test_support.h"
+#include "tests/crawl/fault_site.h"
+
+extern char** environ;
+
+namespace stf::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct TCliRun {
+  int exitCode = -1;
+  std::string errorOutput;
+};
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(site_.Cert().WriteCertPem(dir_.File("ca.pem")));
+    WriteIni(site_.Host());
+  }
+
+  void WriteIni(const std::string& host) {
+    std::ofstream(dir_.File("db/stf.ini"), std::ios::binary)
+        << "[Config]\nSelArea=1\n\n[Site]\nSearchHost=" << host << "\nMainHost=" << host << "\nStaticHost=" << host
+        << "\nDomain=fault.test\nCaFile=" << dir_.File("ca.pem") << "\n";
+  }
+
+  // Runs the program with the test's settings and page file; `duringRun`
+  // gets its process id while it runs.
+  TCliRun Cli(std::vector<std::string> args, const std::function<void(pid_t)>& duringRun = {}) {
+    const std::vector<std::string> fixed = {STAYFETCH_CLI,         "--ini", dir_.File("db/stf.ini"), "--page-file",
+                                            dir_.File("db/tmp.dat"), "--db", dir_.File("db/stf_data.db")};
+    args.insert(args.begin(), fixed.begin(), fixed.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, dir_.File("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    TCliRun run;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return run;
+    if (duringRun) duringRun(pid);
+    int status = 0;
+    for (int waited = 0; waited < 400 && waitpid(pid, &status, WNOHANG) == 0; ++waited) std::this_thread::sleep_for(50ms);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "stayfetch-cli did not end";
+    }
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.errorOutput = ReadFileBytes(dir_.File("stderr.txt"));
+    return run;
+  }
+
+  std::size_t RowsIn(const std::string& file) const {
+    bool wellFormed = false;
+    const auto records = ReadCsvFile(file, wellFormed);
+    EXPECT_TRUE(wellFormed);
+    return records.empty() ? 0 : records.size() - 1;
+  }
+
+  TTempDir dir_;
+  TFaultSite site_;
+};
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(CliTest, ExitStatusTellsCompletedNothingFoundAndUnreachableApart) {
+  site_.Serve("/ds/yado/t/p1", ResultPage(site_.Host(), 1, {"10001"}));
+  site_.Serve("/h/10001/10001_std.html", FacilityPage("宿"));
+  site_.Serve("/ds/yado/none/p1", "<span class=\"pagination__info-text--total\">0件中</span>\n");
+  site_.Start();
+
+  const TCliRun completed = Cli({"-o", dir_.File("out.csv"), "テスト,t"});
+  EXPECT_EQ(completed.exitCode, 0) << completed.errorOutput;
+  EXPECT_TRUE(Has(completed.errorOutput, "テスト 施設情報 : 1件/1件 取得中...")) << completed.errorOutput;
+  EXPECT_TRUE(Has(completed.errorOutput, "取得が完了しました"));
+  EXPECT_EQ(RowsIn(dir_.File("out.csv")), 1u);
+
+  const TCliRun nothing = Cli({"-o", dir_.File("none.csv"), "無し,none"});
+  EXPECT_EQ(nothing.exitCode, 1);
+  EXPECT_TRUE(Has(nothing.errorOutput, "該当する施設がありませんでした")) << nothing.errorOutput;
+
+  WriteIni("127.0.0.1:" + std::to_string(ClosedPort()));
+  const TCliRun down = Cli({"-o", dir_.File("down.csv"), "テスト,t"});
+  EXPECT_EQ(down.exitCode, 3);
+  EXPECT_TRUE(Has(down.errorOutput, "サイトへのアクセスができませんでした")) << down.errorOutput;
+}
+
+TEST_F(CliTest, BadUsageAndBadSetupAreRefusedBeforeAnyFetch) {
+  site_.Start();
+  const std::string out = dir_.File("out.csv");
+  const std::vector<std::vector<std::string>> badUsage = {
+      {},
+      {"-o", out},
+      {"-o", out, "北海道"},
+      {"--bogus", "-o", out, "a,b"},
+      {"-o", out, "A,a", "B,a/b.html"},
+      {"-o", out, "--pref", "ムー県"},
+      {"-o"},
+  };
+  for (const auto& args : badUsage) {
+    const TCliRun run = Cli(args);
+    EXPECT_EQ(run.exitCode, 2) << run.errorOutput;
+    EXPECT_TRUE(Has(run.errorOutput, "使い方")) << run.errorOutput;
+  }
+  std::ofstream(dir_.File("db/stf.ini"), std::ios::binary) << "[Site]\nSearchHost=a\n";
+  const TCliRun noSettings = Cli({"-o", out, "A,a"});
+  EXPECT_EQ(noSettings.exitCode, 4);
+  EXPECT_TRUE(Has(noSettings.errorOutput, "MainHost")) << noSettings.errorOutput;
+  EXPECT_EQ(site_.AllRequests(), 0);
+}
+
+TEST_F(CliTest, NamesFromTheAreaDatabaseBecomeTargets) {
+  {
+    TAreaDb db(dir_.File("db/stf_data.db"));
+    std::ifstream schema(std::string(STF_SOURCE_DIR) + "/db/schema.sql");
+    const std::string schemaText{std::istreambuf_iterator<char>(schema), std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(db.ExecuteScript(schemaText + "\nINSERT INTO T00_AREA (AreaID, AreaName, AreaAlpha) VALUES (1, '北海道', 't');"))
+        << db.LastError();
+    ASSERT_TRUE(db.InsertDetailArea(1, "札幌", "sapporo.html"));
+  }
+  site_.Serve("/ds/yado/t/sapporo-p1", ResultPage(site_.Host(), 1, {"10001"}));
+  site_.Serve("/h/10001/10001_std.html", FacilityPage("宿"));
+  site_.Start();
+  const TCliRun detail = Cli({"-o", dir_.File("out.csv"), "--area", "北海道", "札幌"});
+  EXPECT_EQ(detail.exitCode, 0) << detail.errorOutput;
+  EXPECT_TRUE(Has(detail.errorOutput, "北海道 - 札幌 施設情報 : 1件/1件")) << detail.errorOutput;
+  const TCliRun unknown = Cli({"-o", dir_.File("out.csv"), "--area", "北海道", "函館"});
+  EXPECT_EQ(unknown.exitCode, 2) << unknown.errorOutput;
+}
+
+TEST_F(CliTest, CtrlCStopsTheRunAndKeepsTheRowsWritten) {
+  site_.Serve("/ds/yado/t/p1", ResultPage(site_.Host(), 2, {"10001", "10002"}));
+  site_.Serve("/h/10001/10001_std.html", FacilityPage("一"));
+  std::atomic<bool>& closing = site_.closing;
+  std::atomic<bool> slowPageBegun{false};
+  site_.Server().Get("/h/10002/10002_std.html", [&](const httplib::Request&, httplib::Response& response) {
+    slowPageBegun = true;
+    response.set_chunked_content_provider("text/html", [&closing](size_t, httplib::DataSink& sink) {
+      for (int tick = 0; tick < 400 && !closing && sink.is_writable(); ++tick) std::this_thread::sleep_for(50ms);
+      sink.done();
+      return true;
+    });
+  });
+  site_.Start();
+  const std::string out = dir_.File("out.csv");
+  const TCliRun run = Cli({"-o", out, "テスト,t"}, [&](pid_t pid) {
+    for (int tries = 0; tries < 200 && !slowPageBegun; ++tries) {
+      std::this_thread::sleep_for(20ms);
+    }
+    std::this_thread::sleep_for(100ms);
+    kill(pid, SIGINT);
+  });
+  EXPECT_TRUE(slowPageBegun);
+  EXPECT_EQ(run.exitCode, 130) << run.errorOutput;
+  EXPECT_TRUE(Has(run.errorOutput, "中断しました")) << run.errorOutput;
+  EXPECT_EQ(RowsIn(out), 1u);
+}
+
+}  // namespace
+}  // namespace stf::test

@@ -1,0 +1,70 @@
+#include "tools/cli/cli_options.h"
+
+namespace stf::cli {
+
+const char* const UsageText =
+    "使い方: stayfetch-cli -o 出力.csv [--ini 設定ファイル] [--db エリアDB] [--page-file 作業ファイル] 対象...\n"
+    "対象:\n"
+    "  \"表示名,サイトのパス\"        例: \"北海道,hokkaido\" / \"札幌,hokkaido/sapporo.html\"\n"
+    "  --pref 都道府県名             エリアデータベースの都道府県 (例: --pref 北海道)\n"
+    "  --area 都道府県名 詳細エリア名  エリアデータベースの詳細エリア\n"
+    "都道府県単位の対象と詳細エリアの対象は同時に指定できません。\n"
+    "終了コード: 0 完了 / 1 該当なし / 2 指定の誤り / 3 サイトにアクセスできない /\n"
+    "            4 設定・データベース・出力ファイルの誤り / 130 中断 (Ctrl-C)\n";
+
+namespace {
+
+bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string& value, std::string& errorText) {
+  if (i + 1 >= args.size()) {
+    errorText = args[i] + " の後に値がありません。";
+    return false;
+  }
+  value = args[++i];
+  return true;
+}
+
+}  // namespace
+
+bool ParseCliArguments(const std::vector<std::string>& args, TCliOptions& options, std::string& errorText) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "-h" || arg == "--help") {
+      options.showHelp = true;
+      return true;
+    }
+    std::string* value = arg == "-o" || arg == "--output" ? &options.outputFile
+                         : arg == "--ini"                 ? &options.iniFile
+                         : arg == "--db"                  ? &options.dbFile
+                         : arg == "--page-file"           ? &options.pageFile
+                                                          : nullptr;
+    if (value) {
+      if (!TakeValue(args, i, *value, errorText)) return false;
+    } else if (arg == "--pref") {
+      TTargetArgument target{TTargetArgument::TKind::Prefecture, {}, {}};
+      if (!TakeValue(args, i, target.text, errorText)) return false;
+      options.targets.push_back(target);
+    } else if (arg == "--area") {
+      TTargetArgument target{TTargetArgument::TKind::DetailArea, {}, {}};
+      if (!TakeValue(args, i, target.text, errorText) || !TakeValue(args, i, target.detailName, errorText)) {
+        return false;
+      }
+      options.targets.push_back(target);
+    } else if (arg.starts_with("-")) {
+      errorText = "不明なオプションです: " + arg;
+      return false;
+    } else {
+      options.targets.push_back({TTargetArgument::TKind::Line, arg, {}});
+    }
+  }
+  if (options.outputFile.empty()) {
+    errorText = "出力ファイルを -o で指定してください。";
+    return false;
+  }
+  if (options.targets.empty()) {
+    errorText = "取得する対象を１つ以上指定してください。";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace stf::cli

@@ -1,0 +1,30 @@
+#pragma once
+// The command line of stayfetch-cli.
+#include <string>
+#include <vector>
+
+namespace stf::cli {
+
+// A target as given: a ready "display name,site path" line, a prefecture
+// name, or a prefecture name and one of its detail areas.
+struct TTargetArgument {
+  enum class TKind { Line, Prefecture, DetailArea } kind = TKind::Line;
+  std::string text;        // the line, or the prefecture name
+  std::string detailName;  // DetailArea only
+};
+
+struct TCliOptions {
+  std::string outputFile;
+  std::string iniFile;   // empty: <program folder>db/stf.ini
+  std::string dbFile;    // empty: <program folder>db/stf_data.db
+  std::string pageFile;  // empty: <program folder>db/tmp.dat
+  std::vector<TTargetArgument> targets;
+  bool showHelp = false;
+};
+
+// False with a message for the user when the arguments make no run.
+bool ParseCliArguments(const std::vector<std::string>& args, TCliOptions& options, std::string& errorText);
+
+extern const char* const UsageText;
+
+}  // namespace stf::cli

@@ -1,0 +1,149 @@
+// stayfetch-cli: collects the facilities of the given targets into one CSV
+// file without the window. Progress goes to standard error in the form of
+// the window's status line; Ctrl-C stops the run and keeps the rows written.
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <future>
+#include <iostream>
+
+#include "crawl/site_config.h"
+#include "crawl/worker.h"
+#include "text/program_folder.h"
+#include "tools/cli/cli_options.h"
+#include "tools/cli/cli_targets.h"
+
+namespace {
+
+using stf::cli::TResolvedTargets;
+
+enum TExitCode {
+  exCompleted = 0,
+  exNothingFound = 1,
+  exBadUsage = 2,
+  exSiteUnreachable = 3,
+  exSetupFailed = 4,
+  exStopped = 130,
+};
+
+// The worker's steps, run directly on the worker thread: there is no window
+// whose thread they would have to wait for.
+class TCliHost : public stf::TCrawlHost {
+ public:
+  explicit TCliHost(TResolvedTargets targets) : targets_(std::move(targets)), interactive_(isatty(STDERR_FILENO)) {}
+
+  void BuildTargets(stf::TRunState& run) override {
+    run.TargetList = targets_.lines;
+    run.prefectureMode = targets_.prefectureMode;
+  }
+  void InitProgress(stf::TRunState& run) override { total_ = run.TargetList.size(); }
+  void StepProgress(stf::TRunState&) override { ++current_; }
+  void ShowStatus(stf::TRunState& run) override {
+    const std::string& prefecture = targets_.prefectureNames[current_ - 1];
+    const std::string label = prefecture.empty() ? run.CurrentTargetName : prefecture + " - " + run.CurrentTargetName;
+    std::cerr << (interactive_ ? "\r\x1b[K" : "") << "[" << current_ << "/" << total_ << "] "
+              << stf::StatusLine(label, run.TargetDone, run.TargetTotal) << (interactive_ ? "" : "\n") << std::flush;
+  }
+  void EndNotify(stf::TMyThread& thread) override {
+    if (interactive_) std::cerr << "\n";
+    ended_.set_value(thread.ResultCode());
+  }
+
+  std::future<int> Ended() { return ended_.get_future(); }
+
+ private:
+  TResolvedTargets targets_;
+  bool interactive_;
+  std::size_t total_ = 0;
+  std::size_t current_ = 0;
+  std::promise<int> ended_;
+};
+
+int Fail(int code, const std::string& message) {
+  std::cerr << "stayfetch-cli: " << message << "\n";
+  if (code == exBadUsage) std::cerr << stf::cli::UsageText;
+  return code;
+}
+
+// Waits for the end of the run; SIGINT or SIGTERM becomes a stop request.
+bool WaitForRun(stf::TMyThread& thread, std::future<int>& ended, int signalFd) {
+  bool stopped = false;
+  pollfd signals{signalFd, POLLIN, 0};
+  while (ended.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+    if (poll(&signals, 1, 100) > 0) {
+      signalfd_siginfo info;
+      if (read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info) && !stopped) {
+        std::cerr << "\n中断しています...\n";
+        stopped = true;
+        thread.Terminate();
+      }
+    }
+  }
+  return stopped;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  stf::cli::TCliOptions options;
+  std::string errorText;
+  if (!stf::cli::ParseCliArguments(std::vector<std::string>(argv + 1, argv + argc), options, errorText)) {
+    return Fail(exBadUsage, errorText);
+  }
+  if (options.showHelp) {
+    std::cout << stf::cli::UsageText;
+    return exCompleted;
+  }
+  const std::string folder = stf::ProgramFolder();
+  TResolvedTargets targets;
+  switch (stf::cli::ResolveTargets(options.targets, options.dbFile.empty() ? folder + "db/stf_data.db" : options.dbFile,
+                                   targets, errorText)) {
+    case stf::cli::TResolveError::BadUsage:
+      return Fail(exBadUsage, errorText);
+    case stf::cli::TResolveError::Database:
+      return Fail(exSetupFailed, errorText);
+    case stf::cli::TResolveError::None:
+      break;
+  }
+
+  const std::string iniFile = options.iniFile.empty() ? stf::DefaultIniFileName(folder) : options.iniFile;
+  stf::TWorkerSettings settings;
+  if (!stf::ReadSiteConfig(iniFile, folder, settings.site, errorText)) return Fail(exSetupFailed, errorText);
+  settings.pageFileName = options.pageFile.empty() ? stf::DefaultPageFileName(folder) : options.pageFile;
+
+  // Blocked before the worker starts, so that only the signal descriptor
+  // below receives them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  const int signalFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
+
+  TCliHost host(std::move(targets));
+  std::future<int> ended = host.Ended();
+  stf::TMyThread thread(host, settings);
+  thread.Run().saveFileName = options.outputFile;
+  thread.Start();
+  const bool stopped = WaitForRun(thread, ended, signalFd);
+  const int resultCode = ended.get();
+  close(signalFd);
+
+  if (resultCode == stf::OutputFailedCode) {
+    return Fail(exSetupFailed, "出力ファイル " + options.outputFile + " を作成できませんでした。");
+  }
+  if (stopped) return Fail(exStopped, "中断しました。それまでに取得した施設は " + options.outputFile + " に保存されています。");
+  switch (resultCode) {
+    case stf::RowsWrittenCode:
+      std::cerr << "取得が完了しました: " << options.outputFile << "\n";
+      return exCompleted;
+    case stf::FetchFailedCode:
+      return Fail(exSiteUnreachable,
+                  "サイトへのアクセスができませんでした。しばらく時間を置いてから再度実行してください。");
+    default:
+      return Fail(exNothingFound, "該当する施設がありませんでした。");
+  }
+}
