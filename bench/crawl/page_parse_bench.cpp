@@ -1,0 +1,77 @@
+// What parsing one page costs beside the 300 ms pause that spaces the
+// requests of a run: a search-result page (total, every entry's link and
+// price) and a facility page (the whole record), both of realistic size
+// from the sample site. The "share_of_wait_%" counter is the share of the
+// pause; the aim is below 1 %.
+#include <benchmark/benchmark.h>
+
+#include "crawl/facility_page.h"
+#include "crawl/page_fetcher.h"
+#include "crawl/search_page.h"
+#include "tools/sample_site/site_pages.h"
+
+namespace {
+
+constexpr double WaitSliceSeconds = 0.300;
+
+const stf::sample::TSiteNames Names{"search.example.jp", "example.jp"};
+
+void ReportShareOfWait(benchmark::State& state, std::size_t pageBytes) {
+  state.counters["page_KB"] = static_cast<double>(pageBytes) / 1024.0;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pageBytes));
+  // Seconds per page over the pause, in percent.
+  state.counters["share_of_wait_%"] = benchmark::Counter(
+      WaitSliceSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The sample page grown to about `kilobytes` with markup the parsers skip,
+// placed before the parts they read (the worst place for them).
+std::string Padded(std::string page, std::size_t kilobytes) {
+  static const std::string filler =
+      "<div class=\"plan-item\"><div class=\"plan-item__title\">【朝食付】スタンダードプラン　禁煙ルーム</div>"
+      "<div class=\"plan-item__price\">7,800円</div></div>\n";
+  const std::size_t body = page.find("<body>\n") + 7;
+  std::string padding;
+  while (page.size() + padding.size() < kilobytes * 1024) padding += filler;
+  page.insert(body, padding);
+  return page;
+}
+
+void SearchResultPage(benchmark::State& state) {
+  const std::string page =
+      Padded(*stf::sample::SearchResultPage("hokkaido/p1", Names), static_cast<std::size_t>(state.range(0)));
+  const stf::TStopSignal stop;
+  for (auto _ : state) {
+    const stf::TPageLines lines = stf::SplitPageLines(page);
+    int total = stf::ReadTargetTotal(lines, stop);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (stf::OpensFacilityEntry(lines[i])) {
+        const stf::TFacilityEntry entry = stf::ReadFacilityEntry(lines, i, stop);
+        benchmark::DoNotOptimize(entry);
+        --total;
+      }
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  ReportShareOfWait(state, page.size());
+}
+BENCHMARK(SearchResultPage)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+void FacilityPage(benchmark::State& state) {
+  const std::string page =
+      Padded(stf::sample::FacilityPage(123456, Names), static_cast<std::size_t>(state.range(0)));
+  const stf::TStopSignal stop;
+  for (auto _ : state) {
+    const stf::TPageLines lines = stf::SplitPageLines(page);
+    const stf::FacilityRecord record =
+        stf::ReadFacilityPage(lines, "https://search.example.jp/hotel/123456/123456_std.html", "1,000円",
+                              Names.domain, stop);
+    benchmark::DoNotOptimize(record);
+  }
+  ReportShareOfWait(state, page.size());
+}
+BENCHMARK(FacilityPage)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
