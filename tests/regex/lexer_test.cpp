@@ -112,6 +112,34 @@ void ExpectTokens(const TLexCase* cases, size_t count, TREOptions options = {}) 
   for (size_t i = 0; i < count; ++i) EXPECT_EQ(Lex(cases[i].Pattern, options), cases[i].Tokens) << cases[i].Pattern;
 }
 
+// One pattern per member of the token table, in table order: the first
+// token the pattern yields (tkEnd: the empty pattern).
+TEST(LexerTest, EveryTokenKindHasItsPattern) {
+  static constexpr const char* Patterns[] = {
+      "",          "a",          "|",          "?",          ".",          "[a-z]",      "^",          "$",
+      "(?)",       "(?:",        ")",          "*",          "+",          "{2}",        "[a]",        "[^a]",
+      "[a]",       "(",          "\\1",        "\\g-1",      "\\k<n>",     "(?i:",       "\\w",        "\\W",
+      "\\d",       "\\D",        "\\s",        "\\S",        "\\A",        "\\Z",        "\\z",        "\\b",
+      "\\B",       "(?i)",       "\\h",        "\\H",        "\\v",        "\\V",        "\\R",        "[[:alpha:]]",
+      "[[:^alpha:]]", "\\pL",    "\\PL",       "(?>",        "\\K",        "(?=",        "(?!",        "(?<=",
+      "(?<!",      "\\X",        "(?R)",       "(?&n)",      "(?-1)",      "(?(?=a)",    "(?(1)",      "\\G",
+      "(?|",       "(*FAIL)",    "(?C1)",      "(?(R)",      "(?(DEFINE)", "(*PRUNE)",   "(*SKIP)",    "(*MARK)",
+      "(*THEN)",   "(*COMMIT)",  "(*ACCEPT)",
+  };
+  static_assert(std::size(Patterns) == 67);
+  for (int token = tkEnd; token <= tkbcAccept; ++token) {
+    const std::string pattern = Patterns[token];
+    TRELex lex(Utf8ToWide(pattern), {}, [] { return 1; });
+    lex.GetToken();
+    // Class members and the closing bracket follow the opening token.
+    const int skip = token == tkRangeChar || token == tkPosixBracket || token == tkNEPosixBracket ? 1
+                     : token == tkCharClassEnd                                                    ? 2
+                                                                                                  : 0;
+    for (int i = 0; i < skip; ++i) lex.GetToken();
+    EXPECT_EQ(lex.Token(), token) << pattern;
+  }
+}
+
 TEST(LexerTest, OrdinaryTokens) {
   static constexpr TLexCase Cases[] = {
       {"a|b", "char:a union char:b"},
