@@ -411,7 +411,6 @@ TRECode* TREParser::ParseCapture() {
   const WideString name = lex_.GroupName();
   lex_.PushOptions();
   ++groupCounter_;
-  ++nestLevel_;
   groupStack_.push_back(currentGroup_);
   currentGroup_ = groupCounter_;
   const int number = groupCounter_;
@@ -427,7 +426,6 @@ TRECode* TREParser::ParseCapture() {
   ExpectRPar();
   currentGroup_ = groupStack_.back();
   groupStack_.pop_back();
-  --nestLevel_;
   TREBinCode* group = NewBinCode(opGroup, body, nullptr);
   group->GroupIndex = number;
   group->GroupName = name;

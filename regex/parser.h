@@ -83,7 +83,6 @@ class TREParser {
   TMxRegExp& regExp_;
   TRELex lex_;
   int currentGroup_ = 0;
-  int nestLevel_ = 0;
   int groupCounter_ = 0;
   std::vector<int> groupStack_;
   std::vector<TPendingEntry> pendingReferences_;

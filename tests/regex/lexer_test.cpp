@@ -343,6 +343,28 @@ TEST(LexerTest, OptionStack) {
   EXPECT_EQ(lex.Options(), TREOptions{roMultiLine});
   lex.PopOptions();  // empty stack: no effect
   EXPECT_EQ(lex.Options(), TREOptions{roMultiLine});
+  lex.PushOptions();
+  lex.ClearOptionList();
+  lex.UpdateOptions();
+  lex.PopOptions();  // nothing left to restore
+  EXPECT_EQ(lex.Options(), (TREOptions{roMultiLine, roIgnoreCase}));
+}
+
+TEST(LexerTest, AssignCopiesTheWholeState) {
+  TRELex first(u"(?i)ab", {}, [] { return 1; });
+  first.GetToken();
+  first.UpdateOptions();
+  first.PushOptions();
+  TRELex copy(u"", {}, [] { return 1; });
+  copy.Assign(first);
+  copy.GetToken();
+  EXPECT_EQ(copy.Char(), U'A');
+  copy.PushToken();
+  copy.GetToken();
+  copy.GetToken();
+  EXPECT_EQ(copy.Char(), U'B');
+  copy.PopOptions();
+  EXPECT_EQ(copy.Options(), TREOptions{roIgnoreCase});
 }
 
 TEST(LexerTest, ErrorTextCarriesTokenAndMarkedPattern) {
