@@ -560,7 +560,7 @@ char32_t TRELex::GetHexDigit() {
   if (Cur() == u'{') {
     ++state_.Position;
     int count = 0;
-    while (Cur() != u'}' || AtEnd(state_.Position)) {
+    while (Cur() != u'}') {
       if (count == 6) Error(sMissingRightBraceOnEscx, "...");
       const int digit = HexValue(Cur());
       if (digit < 0) Error(sHexDigitIsRequired, "...");
@@ -602,11 +602,11 @@ char32_t TRELex::GetControlChar() {
 // word characters and do not start with a digit.
 std::u16string TRELex::ReadGroupName(char16_t close) {
   std::u16string name;
-  while (Cur() != close || AtEnd(state_.Position)) {
+  while (Cur() != close) {
     if (AtEnd(state_.Position)) Error(sNoEndOfGroup, "...");
     size_t next = state_.Position;
     const char32_t c = ReadCodePoint(next);
-    if (!IsWordChar(c, false) || (name.empty() && c >= U'0' && c <= U'9')) Error(sInvalidCharInGroupName);
+    if (!IsWordChar(c, false) || (name.empty() && GetUnicodeCategory(c) == upNd)) Error(sInvalidCharInGroupName);
     name.append(pattern_, state_.Position, next - state_.Position);
     state_.Position = next;
   }
@@ -922,7 +922,7 @@ void TRELex::LexBrace() {
       CharNext(state_.Position);
     }
   }
-  if (Cur() != u'}' || AtEnd(state_.Position)) Error(sUnmatchedCurlyBracket, "...");
+  if (Cur() != u'}') Error(sUnmatchedCurlyBracket, "...");
   ++state_.Position;
   state_.Token = tkBound;
   state_.Min = min;
@@ -956,7 +956,7 @@ void TRELex::LexVerb() {
     while (!AtEnd(state_.Position) && Cur() != u')') ++state_.Position;
     state_.GroupName = pattern_.substr(nameStart, state_.Position - nameStart);
   }
-  if (Cur() != u')' || AtEnd(state_.Position)) Error(sUnterminatedVerbPattern, "...");
+  if (Cur() != u')') Error(sUnterminatedVerbPattern, "...");
   ++state_.Position;
 }
 
@@ -968,7 +968,7 @@ void TRELex::LexCallout() {
     CharPrev(state_.Position);
     Error(sRangeOverCalloutNumber, "...");
   }
-  if (Cur() != u')' || AtEnd(state_.Position)) Error(sUnmatchedSmallPar, "...");
+  if (Cur() != u')') Error(sUnmatchedSmallPar, "...");
   ++state_.Position;
   state_.Token = tkCallout;
   state_.Min = number;
@@ -987,7 +987,7 @@ void TRELex::LexProperty(bool negative) {
       return;
     }
   }
-  if (c != u'{' || AtEnd(state_.Position)) Error(sInvalidProperty, "...");
+  if (c != u'{') Error(sInvalidProperty, "...");
   ++state_.Position;
   if (!negative && Cur() == u'^') {
     negative = true;

@@ -285,7 +285,7 @@ TEST(ParserTest, CompileErrorTable) {
 TEST(ParserTest, OtherRejectedPatterns) {
   static constexpr const char* Patterns[] = {
       "a)", "a**", "(?(DEFINE)a|b)", "(?-1)", "(a)\\g-2", "\\g{0}", "(a|(?1))", "(?R)", "a|(?R)", "(?&zz)",
-      "\\N", "[a", "\\Qa",
+      "\\N", "[a", "\\Qa", "(?<1a>x)", "(?<１>x)", "(?<>x)",
   };
   for (const char* pattern : Patterns) EXPECT_NE(CompileError(pattern), "(accepted)") << pattern;
   EXPECT_EQ(CompileError("a)"), ")... ( がマッチしません; a) <-- ");
