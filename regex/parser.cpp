@@ -41,8 +41,8 @@ void TREParser::Parse() {
   root_ = RegExpr();
   if (lex_.Token() == tkRPar) lex_.Error(sUnmatchedSmallPar, "...");
   if (lex_.Token() != tkEnd) lex_.Error(sRegExpNotCompleted, "...");
-  CheckNeverEndingRecursion(root_, 0);
   ResolvePending();
+  CheckNeverEndingRecursion();
   regExp_.Root = root_;
 }
 
@@ -429,7 +429,8 @@ TRECode* TREParser::ParseCapture() {
   TREBinCode* group = NewBinCode(opGroup, body, nullptr);
   group->GroupIndex = number;
   group->GroupName = name;
-  CheckNeverEndingRecursion(body, number);
+  groupBodies_.push_back({number, body});
+  groupClosePositions_.push_back(lex_.GetCurrentPosition() - 1);
   lex_.PopOptions();
   lex_.GetToken();
   return group;
@@ -608,36 +609,20 @@ void TREParser::CheckLookBehind(const TRECode* body) {
   CheckLookBehind(node->Right);
 }
 
-// Whether matching code can reach a call of group before it consumes
-// anything: through alternatives, nested groups and the first item of a
-// sequence (skipping callouts and empty items, which consume nothing).
-bool TREParser::StartsWithCallOf(const TRECode* code, int group) const {
-  const TREBinCode* node = AsBinCode(code);
-  if (node == nullptr) return false;
-  switch (node->Operator) {
-    case opGoSub:
-      return node->GroupIndex == group;
-    case opUnion:
-      return StartsWithCallOf(node->Left, group) || StartsWithCallOf(node->Right, group);
-    case opGroup:
-    case opNoBackTrack:
-      return StartsWithCallOf(node->Left, group);
-    case opConcat: {
-      const TREBinCode* first = AsBinCode(node->Left);
-      const bool consumesNothing =
-          (first != nullptr && first->Operator == opEmply) || (first == nullptr && node->Left->Kind() == rckCallout);
-      return StartsWithCallOf(node->Left, group) || (consumesNothing && StartsWithCallOf(node->Right, group));
+// Rejects a pattern in which a group (or the whole pattern) can call itself
+// again before consuming a character, directly or through other groups; the
+// error points at the group's ")" (the pattern end for the whole pattern).
+void TREParser::CheckNeverEndingRecursion() {
+  if (!hasGoSub_) return;
+  const int group = FindNeverEndingRecursion(root_, groupBodies_, regExp_.Groups().GetCount());
+  if (group < 0) return;
+  int position = static_cast<int>(lex_.Pattern().size());
+  for (size_t i = 0; i < groupBodies_.size(); ++i)
+    if (groupBodies_[i].Number == group) {
+      position = groupClosePositions_[i];
+      break;
     }
-    default:
-      return false;
-  }
-}
-
-// A group that can call itself again before consuming a character recurses
-// without end; such patterns are rejected here. The matcher guards against
-// the cases this cannot see (calls through later-defined names, conditions).
-void TREParser::CheckNeverEndingRecursion(const TRECode* body, int group) {
-  if (hasGoSub_ && StartsWithCallOf(body, group)) lex_.Error(sNeverEndingRecursion, "...");
+  lex_.Error(FormatMessage(sNeverEndingRecursion, ""), position);
 }
 
 void TREParser::AddJoinMatchGroup(int group) {

@@ -6,6 +6,7 @@
 #include "regex/code_tree.h"
 #include "regex/lexer.h"
 #include "regex/options.h"
+#include "regex/recursion_check.h"
 #include "regex/wide_text.h"
 
 namespace mxre {
@@ -73,8 +74,7 @@ class TREParser {
   int TokenEndPosition() const;
 
   void CheckLookBehind(const TRECode* body);
-  bool StartsWithCallOf(const TRECode* code, int group) const;
-  void CheckNeverEndingRecursion(const TRECode* body, int group);
+  void CheckNeverEndingRecursion();
   void ResolvePending();
   void AddJoinMatchGroup(int group);
   void MarkNamedGroupsReferenced(const WideString& name);
@@ -87,6 +87,8 @@ class TREParser {
   std::vector<int> groupStack_;
   std::vector<TPendingEntry> pendingReferences_;
   std::vector<TPendingEntry> pendingCalls_;
+  std::vector<TGroupBody> groupBodies_;     // every capture group, in closing order
+  std::vector<int> groupClosePositions_;    // 1-based position of each one's ")"
   std::vector<bool> backReferenced_ = std::vector<bool>(20, false);
   TRECode* root_ = nullptr;
   bool hasGoSub_ = false;

@@ -258,7 +258,7 @@ TEST(ParserTest, CompileErrorTable) {
       {sInvalidGroupNumber, "(a)\\2", "グループ番号<2>はこの位置からは参照できません; (a)\\2 <-- "},
       {sInvalidGroupName, "\\k<zz>", "グループ名<zz>の書式が間違っています; \\k<zz> <-- "},
       {sInvalidCharInGroupName, "(?<a-b>x)", "グループ名の中に不正な文字があります; (?<a- <-- b>x)"},
-      {sNeverEndingRecursion, "(?<a>(?&a))", ")...終了しないかもしない再帰があります; (?<a>(?&a)) <-- "},
+      {sNeverEndingRecursion, "(?<a>(?&a))x", "終了しないかもしない再帰があります; (?<a>(?&a)) <-- x"},
       {sBehindMatchNotVariableLength, "(?<=a+)", ")...戻り読み内で可変長文字列は使えません; (?<=a+) <-- "},
       {sInvalideCondition, "(?(a)b)", "(a...条件式が不正です; (?(a <-- )b)"},
       {sContainsTooManyBranches, "(?(?=a)b|c|d)", "条件構文の分岐が多すぎます; (?(?=a)b|c|d <-- )"},
@@ -282,9 +282,25 @@ TEST(ParserTest, CompileErrorTable) {
   }
 }
 
+TEST(ParserTest, RecursionThatCannotEnd) {
+  // A group that can call itself again before consuming a character.
+  static constexpr const char* Endless[] = {
+      "(a|(?1))", "(?R)", "a|(?R)", "(a?(?1))", "(\\b(?1))", "((?2))((?1))", "(?:(?R))*x", "(?<n>(?=(?&n)))",
+  };
+  for (const char* pattern : Endless)
+    EXPECT_NE(CompileError(pattern).find("終了しないかもしない再帰があります"), std::string::npos) << pattern;
+  EXPECT_EQ(CompileError("(b)((?1)|(?2))"), "終了しないかもしない再帰があります; (b)((?1)|(?2)) <-- ");
+  // Recursion after something consumed, or decided by a condition, may end.
+  static constexpr const char* Ending[] = {
+      "\\((?:[^()]|(?R))*\\)", "(?<p>\\((?:[^()]|(?&p))*\\))", "(a(?1)?b)", "(?(R)a|(?R))", "(?1)(a)",
+      "(?(DEFINE)(?<d>a(?&d)?))(?&d)",
+  };
+  for (const char* pattern : Ending) EXPECT_EQ(CompileError(pattern), "(accepted)") << pattern;
+}
+
 TEST(ParserTest, OtherRejectedPatterns) {
   static constexpr const char* Patterns[] = {
-      "a)", "a**", "(?(DEFINE)a|b)", "(?-1)", "(a)\\g-2", "\\g{0}", "(a|(?1))", "(?R)", "a|(?R)", "(?&zz)",
+      "a)", "a**", "(?(DEFINE)a|b)", "(?-1)", "(a)\\g-2", "\\g{0}", "(?&zz)",
       "\\N", "[a", "\\Qa", "(?<1a>x)", "(?<１>x)", "(?<>x)",
   };
   for (const char* pattern : Patterns) EXPECT_NE(CompileError(pattern), "(accepted)") << pattern;
