@@ -78,6 +78,11 @@ void TFrmMain::StartUp() {
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
+  // The area-list refresh runs in this thread's call stack and finishes first.
+  if (refreshing_) {
+    event->ignore();
+    return;
+  }
   if (!btnCancel->isEnabled()) {
     SaveSettings();
     event->accept();

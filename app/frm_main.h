@@ -113,6 +113,9 @@ class TFrmMain : public QWidget {
   void ShowStatus(TRunState& run);
   void EndNotify(TMyThread& thread);
 
+  // The hidden area-list refresh (area_refresh_click.cpp).
+  void btnUpdateAreaClick();
+
   // Start-up (frm_main.cpp).
   void StartUp();
 
@@ -129,6 +132,7 @@ class TFrmMain : public QWidget {
   void EnableByMode();
   bool ReadWorkerSettings(TWorkerSettings& settings);
   void StartWorker(TWorkerSettings settings);
+  void RefillDetailList();
 
   TFrmMainEnv env_;
   std::unique_ptr<TAreaDb> areaDb_;
@@ -139,6 +143,7 @@ class TFrmMain : public QWidget {
   bool startUpPosted_ = false;
   bool busyCursor_ = false;
   bool destroying_ = false;
+  bool refreshing_ = false;
 };
 
 }  // namespace stf

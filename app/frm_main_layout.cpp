@@ -112,6 +112,7 @@ void TFrmMain::ConnectHandlers() {
   connect(btnAction, &QPushButton::clicked, this, &TFrmMain::btnActionClick);
   connect(btnClear, &QPushButton::clicked, this, &TFrmMain::btnClearClick);
   connect(btnCancel, &QPushButton::clicked, this, &TFrmMain::btnCancelClick);
+  connect(btnUpdateArea, &QPushButton::clicked, this, &TFrmMain::btnUpdateAreaClick);
 }
 
 // The label keeps its right edge at 491 and is as wide as its text.
