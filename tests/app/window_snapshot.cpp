@@ -1,12 +1,17 @@
 // Saves a picture of the main window to check its layout by eye:
-//   xvfb-run -a bin/window_snapshot out.png [detail]
-// With "detail" the window shows detail-area mode with 東京都 chosen.
+//   xvfb-run -a bin/window_snapshot out.png [detail|run]
+// "detail" shows detail-area mode with 東京都 chosen; "run" crawls the
+// sample site (started here on loopback) and takes the picture mid-run.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "app/check_list_box.h"
@@ -14,22 +19,55 @@
 #include "app/dialogs.h"
 #include "app/frm_main.h"
 #include "text/program_folder.h"
+#include "tools/sample_site/sample_site.h"
+
+namespace {
+
+// Saves into a fixed file and answers every question with No.
+class TRunDialogs : public stf::TDialogs {
+ public:
+  explicit TRunDialogs(QString saveName) : saveName_(std::move(saveName)) {}
+  void Notice(QWidget*, const QString&, const QString&) override {}
+  bool Question(QWidget*, const QString&, const QString&, bool) override { return false; }
+  std::optional<QString> SaveFileName(QWidget*, const QString&) override { return saveName_; }
+
+ private:
+  QString saveName_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   QApplication app(argc, argv);
-  stf::TQtDialogs dialogs;
+  const QString mode = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+  const QString builtFolder = QString::fromStdString(stf::ProgramFolder());
+
+  QTemporaryDir runFolder;
+  stf::sample::TSampleSite site;
+  stf::TQtDialogs qtDialogs;
+  TRunDialogs runDialogs(runFolder.path() + QStringLiteral("/run.csv"));
   stf::TQtDesktop desktop;
   stf::TFrmMainEnv env;
-  env.programFolder = QString::fromStdString(stf::ProgramFolder());
-  env.dialogs = &dialogs;
+  env.programFolder = builtFolder;
+  env.dialogs = &qtDialogs;
+  if (mode == QStringLiteral("run")) {
+    env.programFolder = runFolder.path() + QStringLiteral("/");
+    env.dialogs = &runDialogs;
+    QDir().mkpath(env.programFolder + QStringLiteral("db"));
+    QFile::copy(builtFolder + QStringLiteral("db/stf_data.db"), env.programFolder + QStringLiteral("db/stf_data.db"));
+    const std::string caFile = (env.programFolder + QStringLiteral("db/ca.pem")).toStdString();
+    if (!site.Start(0, 0) || !site.Certificate().WriteCertPem(caFile)) return 1;
+    QFile ini(env.programFolder + QStringLiteral("db/stf.ini"));
+    if (!ini.open(QIODevice::WriteOnly)) return 1;
+    ini.write(QByteArray::fromStdString(site.SiteSection(caFile)));
+  }
   env.desktop = &desktop;
   env.endApplication = [] { QCoreApplication::exit(0); };
   stf::TFrmMain window(std::move(env));
   window.show();
-  const bool detail = argc > 2 && QString::fromLocal8Bit(argv[2]) == QStringLiteral("detail");
   QTimer::singleShot(300, [&] {
-    if (detail) {
+    if (mode == QStringLiteral("detail")) {
       window.rdSelArea2->setChecked(true);
       window.cmbArea->setCurrentIndex(13);
       window.cmbAreaClick();
@@ -37,11 +75,17 @@ int main(int argc, char** argv) {
     } else {
       window.rdSelArea1->setChecked(true);
       window.clstArea->SetChecked(12, true);
+      window.clstArea->SetChecked(13, true);
+      window.clstArea->SetChecked(26, true);
+      if (mode == QStringLiteral("run")) window.btnAction->click();
     }
   });
-  QTimer::singleShot(1000, [&] {
+  QTimer::singleShot(mode == QStringLiteral("run") ? 6000 : 1000, [&] {
     window.screen()->grabWindow(0).copy(0, 0, 520, 450).save(QString::fromLocal8Bit(argv[1]));
+    if (window.myThread) window.myThread->Terminate();
     QCoreApplication::exit(0);
   });
-  return QApplication::exec();
+  const int code = QApplication::exec();
+  site.Stop();
+  return code;
 }
