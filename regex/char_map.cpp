@@ -1,5 +1,7 @@
 #include "regex/char_map.h"
 
+#include <algorithm>
+
 #include "regex/char_fold.h"
 
 namespace mxre {
@@ -20,18 +22,23 @@ void TRECharMap::InternalAdd(char32_t c, uint32_t tag) {
     bitmap_.set(c);
     smallTags_[c] = tag;
   } else {
-    if (FindEntry(c) != nullptr) return;
-    buckets_[c % bucketCount_].push_back({c, tag});
+    // Buckets stay sorted, so a large range (added in ascending order) costs
+    // an append per code point and a lookup a binary search, not a chain walk.
+    auto& bucket = buckets_[c % bucketCount_];
+    const auto at = std::lower_bound(bucket.begin(), bucket.end(), c,
+                                     [](const TEntry& entry, char32_t value) { return entry.codePoint < value; });
+    if (at != bucket.end() && at->codePoint == c) return;
+    bucket.insert(at, {c, tag});
     hasWide_ = true;
   }
   ++count_;
 }
 
 const TRECharMap::TEntry* TRECharMap::FindEntry(char32_t c) const {
-  for (const TEntry& entry : buckets_[c % bucketCount_]) {
-    if (entry.codePoint == c) return &entry;
-  }
-  return nullptr;
+  const auto& bucket = buckets_[c % bucketCount_];
+  const auto at = std::lower_bound(bucket.begin(), bucket.end(), c,
+                                   [](const TEntry& entry, char32_t value) { return entry.codePoint < value; });
+  return at != bucket.end() && at->codePoint == c ? &*at : nullptr;
 }
 
 bool TRECharMap::Contains(char32_t c) const {

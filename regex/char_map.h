@@ -11,7 +11,7 @@ namespace mxre {
 
 // Set of code points behind a bracket class. Code points below 256 are one
 // bit each, so testing them is a single bitmap read; larger ones are kept in
-// buckets (code point mod bucket count) with a tag per entry. Folded variants
+// sorted buckets (code point mod bucket count) with a tag per entry. Folded variants
 // are stored when a code point is added, so lookups never fold the subject.
 class TRECharMap {
  public:
@@ -35,7 +35,7 @@ class TRECharMap {
   void Clear();
   void Assign(const TRECharMap& other);
   // All members as one-code-point strings: first those below 256 in
-  // ascending order, then bucket by bucket in insertion order.
+  // ascending order, then bucket by bucket (each bucket in ascending order).
   std::vector<WideString> MapToList() const;
 
  private:

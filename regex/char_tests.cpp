@@ -11,12 +11,24 @@ bool IsAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 bool IsLetterOrMark(TUnicodeProperty major) { return major == upL || major == upM; }
 
+// Fine and major category from one type-record lookup (two table reads).
+struct TCategories {
+  TUnicodeProperty fine;
+  TUnicodeProperty major;
+};
+
+TCategories CategoriesOf(char32_t c) {
+  const uint8_t category = GetCharType(c).Category;
+  return {static_cast<TUnicodeProperty>(upFirstFineCategory + category),
+          static_cast<TUnicodeProperty>(UnicodeGeneralCategoryTable[category])};
+}
+
 }  // namespace
 
 bool IsWordChar(char32_t c, bool legacy) {
   if (legacy) return IsAsciiLetter(c) || IsAsciiDigit(c) || c == U'_';
-  const TUnicodeProperty category = GetUnicodeCategory(c);
-  return IsLetterOrMark(GetUnicodeGeneralCategory(c)) || category == upNd || category == upPc;
+  const TCategories categories = CategoriesOf(c);
+  return IsLetterOrMark(categories.major) || categories.fine == upNd || categories.fine == upPc;
 }
 
 bool IsDigitChar(char32_t c, bool legacy) {
@@ -42,8 +54,7 @@ bool IsPrintableChar(char32_t c) {
 }
 
 bool IsPosixClassChar(TREPosixClassKind kind, char32_t c) {
-  const TUnicodeProperty category = GetUnicodeCategory(c);
-  const TUnicodeProperty major = GetUnicodeGeneralCategory(c);
+  const auto [category, major] = CategoriesOf(c);
   switch (kind) {
     case pckAlnum:
       return IsLetterOrMark(major) || category == upNd;
