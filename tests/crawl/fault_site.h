@@ -35,9 +35,11 @@ class TFaultSite {
     if (thread_.joinable()) thread_.join();
   }
 
-  // Handlers are all set up before the server starts serving.
+  // Handlers are all set up before the server starts serving. Returns once
+  // it serves, so that a stop right after it cannot be missed.
   void Start() {
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   httplib::SSLServer& Server() { return server_; }
   void Serve(const std::string& path, const std::string& body, int status = 200) {

@@ -19,12 +19,14 @@ void NotFound(httplib::Response& response) {
 std::uint32_t IdOf(const std::string& text) { return static_cast<std::uint32_t>(std::stoul(text)); }
 
 // Binding also starts listening, so clients may connect as soon as this
-// returns; the thread then accepts them.
+// returns; the thread then accepts them. It returns only once the server
+// runs: a stop() before that would be lost and leave the thread serving.
 bool BindAndServe(httplib::Server& server, int requestedPort, int& boundPort, std::thread& thread) {
   boundPort = requestedPort == 0 ? server.bind_to_any_port(Loopback) : requestedPort;
   if (requestedPort != 0 && !server.bind_to_port(Loopback, requestedPort)) boundPort = -1;
   if (boundPort <= 0) return false;
   thread = std::thread([&server] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return true;
 }
 
