@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "app/messages.h"
 
@@ -20,6 +21,9 @@ int ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& text, const Q
   QMessageBox box(icon, caption, DisplayText(text), buttons, owner);
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.setDefaultButton(defaultButton);
+  // Japanese button captions whether or not Qt's own translations are installed.
+  if (auto* yes = box.button(QMessageBox::Yes)) yes->setText(QStringLiteral("はい(&Y)"));
+  if (auto* no = box.button(QMessageBox::No)) no->setText(QStringLiteral("いいえ(&N)"));
   return box.exec();
 }
 

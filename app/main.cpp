@@ -1,6 +1,9 @@
 // Program entry: one copy at a time, then the main window.
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "app/desktop.h"
 #include "app/dialogs.h"
@@ -18,6 +21,13 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Stayfetch"));
   QApplication::setApplicationDisplayName(QStringLiteral("Stayfetch"));
   QApplication::setDesktopFileName(QStringLiteral("stayfetch"));
+  // Qt's own texts (the save dialog's buttons and labels) in Japanese, where
+  // Qt's translations are installed.
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&qtTexts);
+  }
 
   stf::TQtDialogs dialogs;
   stf::TQtDesktop desktop;
