@@ -3,6 +3,7 @@
 #include "regex/char_fold.h"
 #include "regex/char_tests.h"
 #include "regex/mx_regexp.h"
+#include "regex/quick_search.h"
 #include "regex/unicode_prop.h"
 
 namespace mxre {
@@ -37,7 +38,19 @@ TRETextCode::TRETextCode(TMxRegExp& regExp, WideString text, TREOptions options)
       text_(std::move(text)),
       options_(options),
       compareOptions_(ToCompareOptions(options)),
-      codePointCount_(CountCodePoints(text_)) {}
+      codePointCount_(CountCodePoints(text_)),
+      searcher_(std::make_unique<TREQuickSearch>()) {
+  searcher_->SetFindText(text_);
+  searcher_->SetOptions(compareOptions_);
+}
+
+TRETextCode::~TRETextCode() = default;
+
+const char16_t* TRETextCode::Find(const char16_t* p) {
+  const char16_t* const end = RegExp().WindowEnd;
+  if (p >= end || !searcher_->Exec(p, static_cast<int>(end - p))) return nullptr;
+  return searcher_->MatchP();
+}
 
 char32_t TRETextCode::FirstCodePoint() const {
   if (text_.empty()) return 0;

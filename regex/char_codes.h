@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "regex/code.h"
@@ -6,6 +7,8 @@
 #include "regex/wide_text.h"
 
 namespace mxre {
+
+class TREQuickSearch;
 
 // Shared body of the character and literal leaves: a text compared with the
 // folds of its option set. The lexer hands over code points that are already
@@ -22,6 +25,8 @@ class TRETextCode : public TRECode {
   int GetCharLength() const override { return codePointCount_; }
   int Compare(const char16_t* p) const override;
   int CompareCode(const TRECode& other) const override;
+  // Searches the rest of the window with the leaf's own literal searcher.
+  const char16_t* Find(const char16_t* p) override;
   // Length = subject units consumed; with roIgnoreWidth that may differ from
   // the text's own length (ｶﾞ in the subject against ガ in the pattern).
   bool IsEqual(const char16_t* p, int& length) override;
@@ -30,12 +35,14 @@ class TRETextCode : public TRECode {
 
  protected:
   TRETextCode(TMxRegExp& regExp, WideString text, TREOptions options);
+  ~TRETextCode() override;
 
  private:
   WideString text_;
   TREOptions options_;
   TRECompareOptions compareOptions_;
   int codePointCount_;
+  std::unique_ptr<TREQuickSearch> searcher_;
 };
 
 // One code point.

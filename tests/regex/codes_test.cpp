@@ -81,7 +81,13 @@ TEST_F(Leaves, RepeatAndFindOverText) {
   EXPECT_FALSE(ab.ExecRepeat(p, 4, 5));
   EXPECT_EQ(p, At(2));
   EXPECT_EQ(ab.Find(At(0)), At(2));
+  EXPECT_EQ(ab.Find(At(3)), At(4));
   EXPECT_EQ(ab.Find(At(7)), nullptr);
+  Subject(u"xxｶﾞｷﾞABC");
+  TRELiteralCode folded(regExp, std::u16string(u"ギＡＢ"), TREOptions{roIgnoreWidth, roIgnoreCase});
+  EXPECT_EQ(folded.Find(At(0)), At(4));
+  TRECharCode c(regExp, U'Ｃ', TREOptions{roIgnoreWidth, roIgnoreCase});
+  EXPECT_EQ(c.Find(At(0)), At(8));
 }
 
 TEST_F(Leaves, DotTakesOneUnitAndStopsAtLineBreaks) {
