@@ -438,10 +438,11 @@ void TRELex::LexEscape() {
   state_.Position += 2;
 }
 
-// \1..\9 and \nn outside a class: a back reference when that many groups
-// exist already (\1..\9 always), otherwise an octal escape; \8 and \9 that
-// are no reference are the digit itself, and the digits after it are read as
-// ordinary literals.
+// \1..\9 and \nn outside a class. \1..\9 are always back references; \nn is
+// one when group nn has been opened already (the count the owner reports
+// includes group 0, so group nn exists when nn < count), otherwise an octal
+// escape. An \8 or \9 that starts no reference is the digit itself, and the
+// digits after it are read as ordinary literals.
 void TRELex::LexNumberEscape() {
   const size_t first = state_.Position + 1;
   int count = 0;

@@ -179,6 +179,11 @@ TEST(LexerTest, CharacterEscapes) {
   ExpectTokens(Cases, std::size(Cases));
 }
 
+TEST(LexerTest, EmbeddedNulIsALiteral) {
+  EXPECT_EQ(Lex(std::string("a\0b", 3)), "char:a char:U+0000 char:b");
+  EXPECT_EQ(Lex(std::string("[\0]", 3)), "class char:U+0000 classend");
+}
+
 TEST(LexerTest, BackReferenceOrOctal) {
   // groupCount counts group 0: with 12 entries groups 1..11 exist.
   EXPECT_EQ(Lex("\\1\\9"), "ref:1 ref:9");
