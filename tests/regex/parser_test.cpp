@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "regex/errors.h"
@@ -279,6 +280,28 @@ TEST(ParserTest, CompileErrorTable) {
                                  ? CompileError(error.Pattern, {roNamedGroupOnly})
                                  : CompileError(error.Pattern);
     EXPECT_EQ(text, error.Text) << error.Pattern;
+    // The text is the constant's own, around what fills its placeholder.
+    std::string rest = error.Message;
+    for (size_t mark; (mark = rest.find('%')) != std::string::npos; rest.erase(0, mark + 2))
+      EXPECT_NE(text.find(rest.substr(0, mark)), std::string::npos) << error.Pattern;
+    EXPECT_NE(text.find(rest), std::string::npos) << error.Pattern;
+  }
+  // Every message a compilation can raise has its row.
+  static const char* const CompileMessages[] = {
+      sNotRecognized, sHexDigitIsRequired, sCodePointRangeOver, sLoopOfMatchAheadNotSpecified, sUnmatchedBigPar,
+      sMissingRightBraceOnEscx, sQuantifierIsTooLarge, sCantDoMaxLessMin, sPosixClassUnkown, sInvalideBigParRange,
+      sGroupNameIsEmpty, sGroupNumberIsEmpty, sNoEndOfGroup, sUnmatchedSmallPar, sOptionNotCompleted,
+      sPropertyUnknown, sInvalidProperty, sMissingRightBrace, sLoopOfLengthZeroCannotSpecified, sRegExpNotCompleted,
+      sInvalidCharactorClass, sCannotCallMultipleDefineGroupName, sInvalidGroupNumber, sInvalidGroupName,
+      sInvalidCharInGroupName, sNeverEndingRecursion, sBehindMatchNotVariableLength, sInvalideCondition,
+      sContainsTooManyBranches, sNotTerminated, sInvalidEscapeCharacterSyntax, sPosixClassSupportedOnlyClass,
+      sRangeOverCalloutNumber, sNothingToRepeat, sConditionNotRecognized, sUnterminatedVerbPattern, sUseNamedGroup,
+      sUnmatchedCurlyBracket, sRangeOverGroupNumber,
+  };
+  for (const char* message : CompileMessages) {
+    const bool covered = std::any_of(std::begin(Cases), std::end(Cases),
+                                     [message](const TErrorCase& error) { return error.Message == message; });
+    EXPECT_TRUE(covered) << message;
   }
 }
 
