@@ -100,11 +100,12 @@ TEST_F(CrawlSampleSite, DetailAreaTargetReadsItsOwnListing) {
 }
 
 TEST_F(CrawlSampleSite, ColumnsFollowTheFacilityPage) {
-  TRecordingHost host({"東京,tokyo"});
+  TRecordingHost host({"東京," + MultiPageKeyWithRepeat()});
   const auto records = Run(host);
   ASSERT_GT(records.size(), 1u);
   const std::string httpsHost = "127.0.0.1:" + std::to_string(site_->HttpsPort());
   std::map<std::string, bool> seenPrice;
+  bool seenMultiLine = false;
   for (std::size_t row = 1; row < records.size(); ++row) {
     const auto& r = records[row];
     const std::uint32_t id = static_cast<std::uint32_t>(std::stoul(r[fdId]));
@@ -113,20 +114,28 @@ TEST_F(CrawlSampleSite, ColumnsFollowTheFacilityPage) {
     EXPECT_FALSE(r[fdName].empty());
     EXPECT_NE(r[fdDescription].find("\"静かな\"時間を過ごせる宿です。露天風呂、サウナ、朝食付き。"), std::string::npos);
     EXPECT_EQ(r[6 + 2], "JR線　中央駅より徒歩" + std::to_string(id % 15 + 1) + "分 空港より車で約40分");
-    EXPECT_EQ(r[9], id % 2 ? "有り 30台（先着順）" : "無し");
-    EXPECT_EQ(r[10], "15:00 ～ 24:00");
+    // Every sixth facility has a second line under its single-line labels.
+    const auto more = [id](const std::string& extra) { return id % 6 == 0 ? " " + extra : std::string(); };
+    EXPECT_EQ(r[9], (id % 2 ? "有り 30台（先着順）" : "無し") + more("大型車不可"));
+    EXPECT_EQ(r[10], "15:00 ～ 24:00" + more("最終 24:00"));
+    EXPECT_EQ(r[11], "10:00" + more("連泊時は要相談"));
+    EXPECT_EQ(r[12], std::to_string(id % 120 + 3) + "室" + more("和室10 洋室20"));
     EXPECT_EQ(r[13], "大浴場、売店、コインランドリー");
     EXPECT_EQ(r[14], "テレビ、冷蔵庫、ドライヤー、浴衣");
     EXPECT_EQ(r[16], "朝食：レストラン 夕食：お部屋");
-    EXPECT_EQ(r[17], "温泉 かけ流し");
+    EXPECT_EQ(r[17], "温泉 かけ流し" + more("貸切風呂あり"));
     EXPECT_EQ(r[18], "VISA、JCB、AMEX");
-    EXPECT_EQ(r[19], "全館禁煙です。\"ペット\"同伴は不可、ご了承ください。");
+    EXPECT_EQ(r[19], "全館禁煙です。\"ペット\"同伴は不可、ご了承ください。" + more("未成年者のみの宿泊不可"));
     EXPECT_EQ(r[fdCancelPolicy], "当日：100% 前日：50% 3日前まで：無料");
-    EXPECT_EQ(r[fdNoShow], "宿泊料金の100%");
+    EXPECT_EQ(r[fdNoShow], "宿泊料金の100%" + more("（事前決済の場合）"));
     EXPECT_EQ(r[22], "車いす対応エレベーター、スロープ");
     EXPECT_EQ(r[fdOther], "全室Wi-Fi完備 チェックイン 21時以降はご連絡ください");
     EXPECT_EQ(r[7].empty(), id % 3 == 0) << "FAX only where the page has it";
-    EXPECT_EQ(r[15].empty(), id % 4 == 1) << "特典 only where the page has it";
+    if (!r[7].empty()) {
+      EXPECT_TRUE(r[7].ends_with("-9999" + more("（24時間受付）")));
+    }
+    EXPECT_EQ(r[15], id % 4 == 1 ? "" : "ウェルカムドリンク" + more("駐車場無料")) << "特典 only where the page has it";
+    EXPECT_TRUE(r[6].ends_with(r[fdId].substr(0, 4) + more("（代表）")));
     EXPECT_EQ(r[fdInfectionMeasures], sample::HasMeasures(id) ? "有り" : "");
     EXPECT_NE(r[fdRating], "1.00") << "the rating after その他 is not read";
     EXPECT_EQ(r[fdRating].size(), 4u);
@@ -149,8 +158,11 @@ TEST_F(CrawlSampleSite, ColumnsFollowTheFacilityPage) {
       EXPECT_EQ(r[fdAddress].find(r[fdPostalCode]), std::string::npos);
     }
     EXPECT_EQ(r[fdPostalCode], ExtractPostalCode(r[fdPostalCode].empty() ? r[fdAddress] : r[fdPostalCode]));
+    seenMultiLine = seenMultiLine || id % 6 == 0;
     seenPrice[r[fdLowestPrice].empty() ? "none" : r[fdLowestPrice].substr(r[fdLowestPrice].size() - 6)] = true;
   }
+  EXPECT_TRUE(seenMultiLine);
+  EXPECT_TRUE(seenPrice["none"]);
   EXPECT_TRUE(seenPrice["円～"]) << "prices end in the wave dash the page's 〜 became";
 }
 

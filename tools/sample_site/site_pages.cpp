@@ -97,6 +97,12 @@ void AppendList(std::string& page, std::string_view label, const std::vector<std
   EndLabel(page);
 }
 
+// Every sixth facility writes one more line under its single-line labels.
+std::vector<std::string> More(std::uint32_t id, std::vector<std::string> lines, const std::string& extra) {
+  if (id % 6 == 0) lines.push_back(extra);
+  return lines;
+}
+
 std::string PostalCode(std::uint32_t id) {
   const std::uint32_t code = id % 9000000 + 1000000;
   const std::string digits = std::to_string(code);
@@ -201,27 +207,27 @@ std::string FacilityPage(std::uint32_t id, const TSiteNames& names) {
                     FullWidthDigits(std::to_string(id % 9 + 1) + "-" + std::to_string(id % 20 + 1)) + "−５");
   AppendItem(page, "住所", address);
   const std::string phone = "0" + std::to_string(id % 90 + 10) + "-" + std::to_string(id % 900 + 100) + "-";
-  AppendItem(page, "TEL", {phone + idText.substr(0, 4)});
-  if (id % 3 != 0) AppendItem(page, "FAX", {phone + "9999"});
+  AppendItem(page, "TEL", More(id, {phone + idText.substr(0, 4)}, "（代表）"));
+  if (id % 3 != 0) AppendItem(page, "FAX", More(id, {phone + "9999"}, "（24時間受付）"));
   AppendItem(page, "交通アクセス", {"JR線　中央駅より徒歩" + std::to_string(id % 15 + 1) + "分", "空港より車で約40分"});
-  AppendItem(page, "駐車場", {id % 2 ? "有り　　30台（先着順）" : "無し"});
-  AppendItem(page, "チェックイン", {"15:00&nbsp;～&nbsp;24:00"});
-  AppendItem(page, "チェックアウト", {"10:00"});
-  AppendItem(page, "総部屋数", {std::to_string(id % 120 + 3) + "室"});
+  AppendItem(page, "駐車場", More(id, {id % 2 ? "有り　　30台（先着順）" : "無し"}, "大型車不可"));
+  AppendItem(page, "チェックイン", More(id, {"15:00&nbsp;～&nbsp;24:00"}, "最終 24:00"));
+  AppendItem(page, "チェックアウト", More(id, {"10:00"}, "連泊時は要相談"));
+  AppendItem(page, "総部屋数", More(id, {std::to_string(id % 120 + 3) + "室"}, "和室10 洋室20"));
   AppendList(page, "館内設備", {"大浴場", "売店", "コインランドリー"});
   AppendList(page, "部屋設備・備品", {"テレビ", "冷蔵庫", "ドライヤー", "浴衣"});
-  if (id % 4 != 1) AppendItem(page, "特典", {"ウェルカムドリンク"});
+  if (id % 4 != 1) AppendItem(page, "特典", More(id, {"ウェルカムドリンク"}, "駐車場無料"));
   AppendItem(page, "食事場所", {"朝食：レストラン", "夕食：お部屋"});
-  AppendItem(page, "風呂", {"温泉　　かけ流し"});
+  AppendItem(page, "風呂", More(id, {"温泉　　かけ流し"}, "貸切風呂あり"));
   AppendList(page, "カード", {"VISA", "JCB", "AMEX"});
-  AppendItem(page, "条件・注意事項", {"全館禁煙です。\"ペット\"同伴は不可、ご了承ください。"});
+  AppendItem(page, "条件・注意事項", More(id, {"全館禁煙です。\"ペット\"同伴は不可、ご了承ください。"}, "未成年者のみの宿泊不可"));
   AppendLabel(page, "キャンセルポリシー");
   page += "<dd class=\"hotel-data__value\">当日：100%</dd>\n<p>前日：50%</p>\n"
           "<span class=\"note\">※ 連絡なしの場合は100%</span>\n3日前まで：無料\n"
           "<span class=\"hotel-plan\">プランにより異なります</span>\n"
           "<dd class=\"hotel-data__value\">プランの詳細は各プランページへ</dd>\n";
   EndLabel(page);
-  AppendItem(page, "連絡なしの不泊について", {"宿泊料金の100%"});
+  AppendItem(page, "連絡なしの不泊について", More(id, {"宿泊料金の100%"}, "（事前決済の場合）"));
   AppendList(page, "バリアフリー対応", {"車いす対応エレベーター", "スロープ"});
   AppendItem(page, "その他", {"全室Wi-Fi完備", "チェックイン　　　　21時以降はご連絡ください"});
   page += "</div>\n";
