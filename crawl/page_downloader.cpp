@@ -24,8 +24,22 @@ struct TGlobalCurl {
   TGlobalCurl() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
 
-size_t WriteToFile(char* data, size_t size, size_t count, void* file) {
-  return std::fwrite(data, size, count, static_cast<std::FILE*>(file)) * size;
+// The site's pages are a few hundred kilobytes; a body far beyond that is
+// not a page, and keeping it would only exhaust the disk and the memory the
+// page is read into.
+constexpr std::size_t MaxPageBytes = 64 * 1024 * 1024;
+
+struct TPageFile {
+  std::FILE* file;
+  std::size_t written;
+};
+
+size_t WriteToFile(char* data, size_t size, size_t count, void* target) {
+  auto* page = static_cast<TPageFile*>(target);
+  const std::size_t bytes = size * count;
+  if (page->written + bytes > MaxPageBytes) return 0;  // ends the transfer as failed
+  page->written += bytes;
+  return std::fwrite(data, 1, bytes, page->file);
 }
 
 }  // namespace
@@ -49,19 +63,11 @@ TDownloader::TDownloader(TDownloadOptions options) : options_(std::move(options)
   curl_->easy = curl_easy_init();
   curl_->multi = curl_multi_init();
   for (const char* header : ExtraHeaders) curl_->headers = curl_slist_append(curl_->headers, header);
-}
-
-TDownloader::~TDownloader() = default;
-
-TDownloadResult TDownloader::DownloadToFile(const std::string& url, const std::string& fileName) {
   CURL* easy = curl_->easy;
-  if (!easy || !curl_->multi || !curl_->headers) return TDownloadResult::Failed;
-  std::FILE* file = std::fopen(fileName.c_str(), "wb");
-  if (!file) return TDownloadResult::Failed;
-
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  if (!easy) return;
   curl_easy_setopt(easy, CURLOPT_USERAGENT, UserAgent);
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, curl_->headers);
+  // A direct connection: proxy settings of the environment are not used.
   curl_easy_setopt(easy, CURLOPT_PROXY, "");
   curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
@@ -78,7 +84,17 @@ TDownloadResult TDownloader::DownloadToFile(const std::string& url, const std::s
                    static_cast<long>(std::max<long long>(1, (options_.stallTimeout.count() + 999) / 1000)));
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteToFile);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, file);
+}
+
+TDownloader::~TDownloader() = default;
+
+TDownloadResult TDownloader::DownloadToFile(const std::string& url, const std::string& fileName) {
+  CURL* easy = curl_->easy;
+  if (!easy || !curl_->multi || !curl_->headers) return TDownloadResult::Failed;
+  TPageFile page{std::fopen(fileName.c_str(), "wb"), 0};
+  if (!page.file) return TDownloadResult::Failed;
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &page);
 
   curl_multi_add_handle(curl_->multi, easy);
   bool stopped = false;
@@ -99,7 +115,7 @@ TDownloadResult TDownloader::DownloadToFile(const std::string& url, const std::s
   }
   curl_multi_remove_handle(curl_->multi, easy);
 
-  const bool written = std::fclose(file) == 0;
+  const bool written = std::fclose(page.file) == 0;
   if (!stopped && code == CURLE_OK && written) return TDownloadResult::Saved;
   std::remove(fileName.c_str());
   return stopped ? TDownloadResult::Stopped : TDownloadResult::Failed;
