@@ -123,6 +123,10 @@ TEST_F(CliTest, BadUsageAndBadSetupAreRefusedBeforeAnyFetch) {
   const TCliRun noSettings = Cli({"-o", out, "A,a"});
   EXPECT_EQ(noSettings.exitCode, 4);
   EXPECT_TRUE(Has(noSettings.errorOutput, "MainHost")) << noSettings.errorOutput;
+  WriteIni(site_.Host());
+  const TCliRun noPageFolder = Cli({"-o", out, "--page-file", dir_.File("missing/tmp.dat"), "A,a"});
+  EXPECT_EQ(noPageFolder.exitCode, 4);
+  EXPECT_TRUE(Has(noPageFolder.errorOutput, "作業ファイル")) << noPageFolder.errorOutput;
   EXPECT_EQ(site_.AllRequests(), 0);
 }
 

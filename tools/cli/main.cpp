@@ -68,6 +68,13 @@ int Fail(int code, const std::string& message) {
   return code;
 }
 
+// Every page passes through the page file; without it every page would look
+// unreachable, so a missing folder is reported as what it is.
+bool CanWrite(const std::string& fileName) {
+  std::FILE* file = std::fopen(fileName.c_str(), "ab");
+  return file && std::fclose(file) == 0;
+}
+
 // Waits for the end of the run; SIGINT or SIGTERM becomes a stop request.
 bool WaitForRun(stf::TMyThread& thread, std::future<int>& ended, int signalFd) {
   bool stopped = false;
@@ -113,6 +120,9 @@ int main(int argc, char** argv) {
   stf::TWorkerSettings settings;
   if (!stf::ReadSiteConfig(iniFile, folder, settings.site, errorText)) return Fail(exSetupFailed, errorText);
   settings.pageFileName = options.pageFile.empty() ? stf::DefaultPageFileName(folder) : options.pageFile;
+  if (!CanWrite(settings.pageFileName)) {
+    return Fail(exSetupFailed, "作業ファイル " + settings.pageFileName + " を作成できません。");
+  }
 
   // Blocked before the worker starts, so that only the signal descriptor
   // below receives them.
