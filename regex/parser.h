@@ -33,7 +33,6 @@ class TREParser {
   TRECode* Root() const { return root_; }
   bool HasGoSub() const { return hasGoSub_; }
   bool HasEndAnchor() const { return hasEndAnchor_; }
-  TRELex& Lexer() { return lex_; }
 
  private:
   // A reference or call whose target was not known where it was read.
