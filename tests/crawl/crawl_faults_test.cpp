@@ -7,6 +7,7 @@
 #include <map>
 
 #include "crawl/facility_record.h"
+#include "crawl/page_fetcher.h"
 #include "tests/crawl/crawl_test_support.h"
 #include "tests/crawl/fault_site.h"
 
@@ -177,6 +178,26 @@ TEST_F(CrawlFaults, AnOutputFileThatCannotBeCreatedEndsTheRunBeforeAnyFetch) {
   EXPECT_EQ(host.endResultCode, OutputFailedCode);
   EXPECT_EQ(host.steps, std::vector<std::string>{"EndNotify"});
   EXPECT_EQ(site_.AllRequests(), 0);
+}
+
+TEST(TPageFetcher, AStopCutsTheRetryWaitShortWithoutCallingTheSiteUnreachable) {
+  TTempDir dir;
+  TStopSignal stop;
+  std::atomic<int> resultCode{RowsWrittenCode};
+  TPageFetcher fetcher(dir.File("db/tmp.dat"), 10s, TDownloadOptions{{}, 5s, 5s, &stop}, resultCode);
+  std::thread canceller([&stop] {
+    std::this_thread::sleep_for(100ms);
+    stop.Request();
+  });
+  TPageLines lines{"left over"};
+  const auto start = std::chrono::steady_clock::now();
+  const TFetchResult result = fetcher.FetchPage("https://127.0.0.1:" + std::to_string(ClosedPort()) + "/", lines);
+  const auto took = std::chrono::steady_clock::now() - start;
+  canceller.join();
+  EXPECT_EQ(result, TFetchResult::Stopped);
+  EXPECT_LT(took, 2s) << "the three-slice wait before the retry ends on the stop request";
+  EXPECT_TRUE(lines.empty());
+  EXPECT_EQ(resultCode, RowsWrittenCode);
 }
 
 }  // namespace
