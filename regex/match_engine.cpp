@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "regex/code.h"
+#include "regex/codes.h"
 #include "regex/engine_messages.h"
 #include "regex/messages.h"
 #include "regex/mx_regexp.h"
@@ -12,10 +13,14 @@ namespace mxre {
 namespace {
 
 // Key layout of the memo: transition serial in the low 20 bits, the loop
-// counter part in the next 12, the subject offset above.
+// counter part in the next 12, then one bit that tells a transition reached
+// by straight execution from one resumed from the back-track stack (the
+// two are recorded at different moments of the same visit), and the
+// subject offset above.
 constexpr int SerialBits = 20;
 constexpr int LoopKeyBits = 12;
 constexpr uint64_t LoopKeyLimit = uint64_t{1} << LoopKeyBits;
+constexpr uint64_t ReachedBit = uint64_t{1} << (SerialBits + LoopKeyBits);
 
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -43,7 +48,9 @@ int TREMatchEngine::GoSubGroupIndex() const { return frame_ < 0 ? 0 : frames_[fr
 
 void TREMatchEngine::ClearMemo() {
   mainMemo_.clear();
+  mainExtents_.clear();
   memoSubject_ = nullptr;
+  memoWindowStart_ = nullptr;
   memoWindowEnd_ = nullptr;
 }
 
@@ -110,7 +117,7 @@ bool TREMatchEngine::Pop(TRun& run, const TRENFAState*& t, const char16_t*& p) {
     const TRENFAState* resumed = entry.Transition;
     if (entry.Mode == emLoopExit) resumed = Head(entry.Transition->TransitTo);
     if (entry.Mode == emLoopBody) resumed = entry.Transition->Next;
-    if (run.Memo != nullptr && Visited(run, resumed, p)) continue;
+    if (run.Memo != nullptr && Visited(run, resumed, p, false)) continue;
     if (entry.Mode == emLoopExit) {
       t = LeaveLoop(entry.Transition, run);
     } else {
@@ -139,14 +146,15 @@ bool TREMatchEngine::MemoKey(const TRENFAState* t, const char16_t* p, uint64_t& 
     const int count = std::min(loop.Count, clamp);
     loopKey = loopKey * (2 * (clamp + 1)) + count * 2 + (loop.IterationStart == p ? 1 : 0);
   }
-  key = (static_cast<uint64_t>(p - regExp_.SubjectStart) << (SerialBits + LoopKeyBits)) |
+  key = (static_cast<uint64_t>(p - regExp_.SubjectStart) << (SerialBits + LoopKeyBits + 1)) |
         (loopKey << SerialBits) | static_cast<uint64_t>(t->Serial);
   return true;
 }
 
-bool TREMatchEngine::Visited(TRun& run, const TRENFAState* t, const char16_t* p) {
+bool TREMatchEngine::Visited(TRun& run, const TRENFAState* t, const char16_t* p, bool reached) {
   uint64_t key = 0;
   if (!MemoKey(t, p, key)) return false;
+  if (reached) key |= ReachedBit;
   return !run.Memo->insert(key).second;
 }
 
@@ -154,6 +162,61 @@ bool TREMatchEngine::WasVisited(const TRun& run, const TRENFAState* t, const cha
   uint64_t key = 0;
   if (!MemoKey(t, p, key)) return false;
   return run.Memo->count(key) != 0;
+}
+
+namespace {
+
+// Codes that match one character at a time by looking at that character
+// alone, so a run from any character boundary inside an earlier run ends
+// where the earlier run ended.
+bool MatchesCharacterAlone(const TRECode* code) {
+  switch (code->Kind()) {
+    case rckAnyChar:
+    case rckWordChar:
+    case rckDigitChar:
+    case rckSpaceChar:
+    case rckHorizontalSpaceChar:
+    case rckVerticalSpaceChar:
+    case rckPosixCharClass:
+    case rckProperty:
+      return true;
+    case rckChar:
+      return code->GetLength() == 1 && !static_cast<const TRETextCode*>(code)->GetOptions().Contains(roIgnoreWidth);
+    case rckCharClass:
+      return !static_cast<const TRECharClassCode*>(code)->GetOptions().Contains(roIgnoreWidth);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// Memo of one repeat of a single character code. Runs of the same repeat
+// with the same loop counters are only ever started at a lower position
+// after the runs at higher positions were tried (positions never move back
+// along a path), and a run from inside an earlier run ends where that one
+// ended. So a start inside an earlier run offers nothing new (true), and a
+// start before one needs to scan only up to that run's start (KnownStart).
+// Also records (t, p) in the memo.
+bool TREMatchEngine::RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const char16_t* p, TRepeatMemo& memo) {
+  uint64_t key = 0;
+  if (!MemoKey(t, p, key)) return false;
+  if (!run.Memo->insert(key | ReachedBit).second) return true;
+  if (t->Kind == nkBound || !MatchesCharacterAlone(t->Code)) return false;
+  const bool midPair = t->Code->Kind() != rckAnyChar && p > regExp_.WindowStart && p < regExp_.WindowEnd &&
+                       IsLowSurrogate(*p) && IsHighSurrogate(p[-1]);
+  if (midPair) return false;
+  memo.Cacheable = true;
+  memo.Key = key & ((uint64_t{1} << (SerialBits + LoopKeyBits)) - 1);
+  const auto found = run.Extents->find(memo.Key);
+  if (found == run.Extents->end()) return false;
+  const auto [start, end] = found->second;
+  if (start < p && p <= end) return true;
+  if (p < start) {
+    memo.KnownStart = start;
+    memo.KnownEnd = end;
+  }
+  return false;
 }
 
 // The memo may only skip a (transition, position) pair whose outcome depends
@@ -194,9 +257,12 @@ bool TREMatchEngine::Match(const char16_t* start) {
   savedWindowEnd_ = nullptr;
   bool matched = false;
   if (preMatchMode_ == pmNone || IsPreMatch(start)) {
-    if (memoSubject_ != regExp_.SubjectStart || memoWindowEnd_ != regExp_.WindowEnd) {
+    if (memoSubject_ != regExp_.SubjectStart || memoWindowStart_ != regExp_.WindowStart ||
+        memoWindowEnd_ != regExp_.WindowEnd) {
       mainMemo_.clear();
+      mainExtents_.clear();
       memoSubject_ = regExp_.SubjectStart;
+      memoWindowStart_ = regExp_.WindowStart;
       memoWindowEnd_ = regExp_.WindowEnd;
     }
     switch (leadCharMode_) {
@@ -228,7 +294,14 @@ bool TREMatchEngine::Match(const char16_t* start) {
     regExp_.WindowEnd = savedWindowEnd_;
     savedWindowEnd_ = nullptr;
   }
-  if (!matched) regExp_.Groups().Reset();
+  if (!matched) {
+    regExp_.Groups().Reset();
+  } else {
+    // The memo holds only pairs proven to fail; the path of a success is
+    // in it too, so it cannot serve the next search.
+    mainMemo_.clear();
+    mainExtents_.clear();
+  }
   return matched;
 }
 
@@ -272,6 +345,7 @@ bool TREMatchEngine::MatchStart(const char16_t*& p) {
   run.Base = 0;
   run.Main = true;
   run.Memo = Program.MemoUnsafe ? nullptr : &mainMemo_;
+  run.Extents = Program.MemoUnsafe ? nullptr : &mainExtents_;
   const TRunResult result = MatchCore(Head(regExp_.EntryState), p, run);
   if (result == TRunResult::Fail) {
     regExp_.ErrorIndex = regExp_.MarkIndex;
@@ -316,6 +390,8 @@ TREMatchEngine::TRunResult TREMatchEngine::RunFrom(const TRENFAState* start, con
   if (useMemo && !Program.MemoUnsafe) {
     run.OwnMemo = std::make_unique<std::unordered_set<uint64_t>>();
     run.Memo = run.OwnMemo.get();
+    run.OwnExtents = std::make_unique<TExtentMap>();
+    run.Extents = run.OwnExtents.get();
   }
   const TRunResult result = MatchCore(start, p, run);
   CutTo(run.Base);
@@ -460,9 +536,12 @@ const TRENFAState* TREMatchEngine::ExecRepeat(const TRENFAState* t, const char16
   const int min = t->Kind == nkStar ? 0 : t->Kind == nkPlus ? 1 : t->Min;
   const int max = t->Kind == nkBound ? t->Max : UnboundedRepeat;
   const TRENFAState* target = Head(t->TransitTo);
+  TRepeatMemo memo;
+  if (run.Memo != nullptr && RepeatAlreadyCovered(run, t, p, memo)) return nullptr;
   if (t->LoopKind == lkPossessive) {
     const char16_t* q = p;
     if (!code->ExecRepeat(q, min, max)) return nullptr;
+    if (memo.Cacheable) (*run.Extents)[memo.Key] = {p, q};
     p = q;
     return target;
   }
@@ -471,7 +550,14 @@ const TRENFAState* TREMatchEngine::ExecRepeat(const TRENFAState* t, const char16
   ends.clear();
   ends.push_back(q);
   int count = 0;
+  const char16_t* reach = nullptr;
   while (max >= UnboundedRepeat || count < max) {
+    // Beyond the start of an earlier run everything has been tried: the
+    // ends from here on are that run's ends.
+    if (q == memo.KnownStart && count >= min && q > p) {
+      reach = memo.KnownEnd;
+      break;
+    }
     int length = 0;
     if (!code->IsEqual(q, length)) break;
     ++count;
@@ -481,6 +567,7 @@ const TRENFAState* TREMatchEngine::ExecRepeat(const TRENFAState* t, const char16
   }
   if (count < min) return nullptr;
   const int last = static_cast<int>(ends.size()) - 1;
+  if (memo.Cacheable) (*run.Extents)[memo.Key] = {p, reach != nullptr ? reach : ends[last]};
   // Pushed shortest first, so the longest is retried first.
   for (int i = std::min(min, last); i < last; ++i) Push(target, ends[i], run);
   p = ends[last];
@@ -497,6 +584,9 @@ const TRENFAState* TREMatchEngine::ExecLoop(const TRENFAState* t, const char16_t
 }
 
 const TRENFAState* TREMatchEngine::ExecLoopExit(const TRENFAState* exit, const char16_t*& p, TRun& run) {
+  // The decision at the loop's body start with these counters was taken
+  // here before: everything that follows has been tried.
+  if (run.Memo != nullptr && Visited(run, exit, p, true)) return nullptr;
   TLoopRun& loop = loops_[exit->LoopIndex];
   const TRENFAState* body = exit->Next;
   if (loop.Count < exit->Min) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -125,7 +126,11 @@ class TREMatchEngine {
     const char16_t* RequiredEnd = nullptr;
     std::unordered_set<uint64_t>* Memo = nullptr;
     std::unique_ptr<std::unordered_set<uint64_t>> OwnMemo;
+    std::unordered_map<uint64_t, std::pair<const char16_t*, const char16_t*>>* Extents = nullptr;
+    std::unique_ptr<std::unordered_map<uint64_t, std::pair<const char16_t*, const char16_t*>>> OwnExtents;
   };
+  // Extent of the last run of a repeat: (transition, loop key) -> [start, end].
+  using TExtentMap = std::unordered_map<uint64_t, std::pair<const char16_t*, const char16_t*>>;
 
   bool MatchStart(const char16_t*& p);
   bool TryAt(const char16_t* p);
@@ -160,8 +165,15 @@ class TREMatchEngine {
   // --- memo ------------------------------------------------------------------
   bool MemoKey(const TRENFAState* t, const char16_t* p, uint64_t& key) const;
   // True when (t, p) was already tried in this run; records it otherwise.
-  bool Visited(TRun& run, const TRENFAState* t, const char16_t* p);
+  bool Visited(TRun& run, const TRENFAState* t, const char16_t* p, bool reached);
   bool WasVisited(const TRun& run, const TRENFAState* t, const char16_t* p) const;
+  struct TRepeatMemo {
+    bool Cacheable = false;
+    uint64_t Key = 0;
+    const char16_t* KnownStart = nullptr;
+    const char16_t* KnownEnd = nullptr;
+  };
+  bool RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const char16_t* p, TRepeatMemo& memo);
 
   // --- captures --------------------------------------------------------------
   TRECapture& Capture(int group) { return *captures_[group]; }
@@ -224,6 +236,8 @@ class TREMatchEngine {
   bool attemptCommitted_ = false;
 
   std::unordered_set<uint64_t> mainMemo_;
+  TExtentMap mainExtents_;
+  const char16_t* memoWindowStart_ = nullptr;
   const char16_t* memoWindowEnd_ = nullptr;
   const char16_t* memoSubject_ = nullptr;
 };
