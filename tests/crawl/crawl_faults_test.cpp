@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <map>
+#include <mutex>
 
 #include "crawl/facility_record.h"
 #include "crawl/page_fetcher.h"
@@ -178,6 +179,43 @@ TEST_F(CrawlFaults, AnOutputFileThatCannotBeCreatedEndsTheRunBeforeAnyFetch) {
   EXPECT_EQ(host.endResultCode, OutputFailedCode);
   EXPECT_EQ(host.steps, std::vector<std::string>{"EndNotify"});
   EXPECT_EQ(site_.AllRequests(), 0);
+}
+
+TEST_F(CrawlFaults, EveryRequestCarriesTheFixedValues) {
+  std::mutex mutex;
+  std::vector<httplib::Headers> seen;
+  std::vector<std::string> versions;
+  const auto record = [&](const httplib::Request& request, const std::string& body, httplib::Response& response) {
+    std::lock_guard lock(mutex);
+    seen.push_back(request.headers);
+    versions.push_back(request.version);
+    response.set_content(body, "text/html");
+  };
+  const std::string resultPage = ResultPage(site_.Host(), 1, {"10001"});
+  site_.Server().Get("/ds/yado/h/p1", [&](const httplib::Request& q, httplib::Response& r) { record(q, resultPage, r); });
+  site_.Server().Get("/h/10001/10001_std.html", [&](const httplib::Request& q, httplib::Response& r) {
+    record(q, FacilityPage("宿"), r);
+  });
+  site_.Server().Get("/share/actionvirus/2/10001.js", [&](const httplib::Request& q, httplib::Response& r) {
+    record(q, "var x;", r);
+  });
+  site_.Start();
+  TRecordingHost host({"H,h"});
+  ASSERT_TRUE(Run(host, site_.Host()).ended);
+  ASSERT_EQ(seen.size(), 3u);
+  for (std::size_t k = 0; k < seen.size(); ++k) {
+    const auto value = [&](const char* name) {
+      const auto found = seen[k].find(name);
+      return found == seen[k].end() ? std::string("(none)") : found->second;
+    };
+    EXPECT_EQ(versions[k], "HTTP/1.1");
+    EXPECT_EQ(value("User-Agent"), "Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:81.0) Gecko/20100101 Firefox/81.0");
+    EXPECT_EQ(value("Accept"), "text/html, application/xhtml+xml, image/jxr, */*");
+    EXPECT_EQ(value("Accept-Language"), "ja-JP");
+    EXPECT_EQ(value("Content-Encoding"), "none");
+    EXPECT_EQ(value("Connection"), "Keep-Alive");
+    EXPECT_EQ(seen[k].count("Accept-Encoding"), 0u);
+  }
 }
 
 TEST(TPageFetcher, AStopCutsTheRetryWaitShortWithoutCallingTheSiteUnreachable) {
