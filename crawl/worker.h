@@ -13,7 +13,8 @@
 //   Outside the steps the host must not touch the TRunState.
 // - The steps come in this order: BuildTargets, InitProgress, then per
 //   target StepProgress and any number of ShowStatus, and EndNotify last,
-//   exactly once per Start(), also after a stop request or a failure.
+//   exactly once per Start(), also after a stop request or a failure. When
+//   the output file cannot be created, EndNotify is the only step.
 // - Terminate() may be called from any thread at any time (the Cancel
 //   button, closing the window); the run ends at its next test point and
 //   still calls EndNotify. A GUI thread must never wait for the worker
