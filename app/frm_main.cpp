@@ -2,6 +2,7 @@
 // closing, and destruction.
 #include "app/frm_main.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -54,6 +55,7 @@ TFrmMain::~TFrmMain() {
     }
   }
   worker_.reset();
+  if (busyCursor_) QApplication::restoreOverrideCursor();
 }
 
 bool TFrmMain::IsRunning() const { return myThread && myThread->IsRunning(); }

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -69,6 +70,7 @@ class RunTest : public WindowFixture {
     EXPECT_EQ(W().prgBar->value(), 0);
     EXPECT_TRUE(W().lblStatus->text().isEmpty());
     EXPECT_EQ(W().myThread, nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
 
   std::unique_ptr<sample::TSampleSite> site_;
@@ -168,6 +170,8 @@ TEST_F(RunTest, FullRunAgainstTheSampleSiteWritesTheCsvAndOffersToOpenIt) {
   EXPECT_FALSE(W().btnAction->isEnabled());
   EXPECT_FALSE(W().clstArea->isEnabled());
   EXPECT_FALSE(W().rdSelArea1->isEnabled());
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
 
   ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
   ASSERT_EQ(dialogs_.shown.size(), 1u) << dialogs_.shown[0].text.toStdString();
@@ -292,6 +296,19 @@ TEST_F(RunTest, CloseConfirmedAfterTheRunEndedInsideTheQuestionStillEndsTheProgr
   EXPECT_EQ(Texts(), (std::vector<QString>{msg::CloseDuringRun, msg::CompletedOpenQuestion}));
   EXPECT_EQ(endRequests_, 1);
   EXPECT_TRUE(QSettings(IniFile(), QSettings::IniFormat).contains(QStringLiteral("Config/SelectArea")));
+}
+
+TEST_F(RunTest, WindowDestroyedDuringARunStopsTheWorkerFirst) {
+  waitSlice_ = std::chrono::milliseconds(40);
+  StartSampleSite();
+  OpenWindow();
+  W().chkArea->setChecked(true);
+  StartRun(QStringLiteral("abandoned.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return StatusShowsAFacility(); }));
+  window_.reset();
+  EXPECT_TRUE(dialogs_.shown.empty());
+  EXPECT_EQ(endRequests_, 0);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(RunTest, EmptyTargetListEndsWithNothingFound) {
