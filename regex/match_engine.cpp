@@ -435,7 +435,7 @@ const TRENFAState* TREMatchEngine::MatchPrim(const TRENFAState* t, const char16_
     case nkBound:
       return ExecRepeat(t, p, run);
     case nkLoop:
-      return ExecLoop(t, p, run);
+      return ExecLoop(t, run);
     case nkLoopExit:
       return ExecLoopExit(t, p, run);
     case nkLoopEnd: {
@@ -574,7 +574,7 @@ const TRENFAState* TREMatchEngine::ExecRepeat(const TRENFAState* t, const char16
   return target;
 }
 
-const TRENFAState* TREMatchEngine::ExecLoop(const TRENFAState* t, const char16_t*& p, TRun& run) {
+const TRENFAState* TREMatchEngine::ExecLoop(const TRENFAState* t, TRun& run) {
   TLoopRun& loop = loops_[t->LoopIndex];
   loop.Count = 0;
   loop.IterationStart = nullptr;

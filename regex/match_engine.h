@@ -141,7 +141,7 @@ class TREMatchEngine {
   const TRENFAState* Head(int state) const;
 
   const TRENFAState* ExecRepeat(const TRENFAState* t, const char16_t*& p, TRun& run);
-  const TRENFAState* ExecLoop(const TRENFAState* t, const char16_t*& p, TRun& run);
+  const TRENFAState* ExecLoop(const TRENFAState* t, TRun& run);
   const TRENFAState* ExecLoopExit(const TRENFAState* exit, const char16_t*& p, TRun& run);
   const TRENFAState* LeaveLoop(const TRENFAState* exit, TRun& run);
   const TRENFAState* ExecNested(const TRENFAState* t, const char16_t*& p, TRunResult& stop);

@@ -18,8 +18,6 @@ constexpr int LengthCap = 0x3FFFFFFF;
 int AddCapped(int a, int b) { return static_cast<int>(std::min<long long>(LengthCap, static_cast<long long>(a) + b)); }
 int MulCapped(int a, int b) { return static_cast<int>(std::min<long long>(LengthCap, static_cast<long long>(a) * b)); }
 
-bool IsTextLeaf(const TRECode* code) { return code->Kind() == rckChar || code->Kind() == rckLiteral; }
-
 bool HasWidthOption(const TRECode* code) {
   switch (code->Kind()) {
     case rckChar:
@@ -475,7 +473,7 @@ int TRENFA::ResolveGroup(const TREBinCode* node) const {
 void TRENFA::GenerateGoSub(TREBinCode* node, int from, int to, TContext& context) {
   engine_.Program.MemoUnsafe = true;
   const int group = ResolveGroup(node);
-  AddTransition(nkGoSub, from, to, nullptr, group, context.Branch != 0)->GroupIndex = group;
+  AddTransition(nkGoSub, from, to, nullptr, group, context.Branch != 0);
   TREMatchLenStateRec called{0, -1};
   if (group > 0 && group < static_cast<int>(groupLengths_.size())) called = groupLengths_[group];
   context.Length = AddLengths(context.Length, called);

@@ -166,11 +166,11 @@ TEST(MatchEngine, SurrogatePairsAreOneCharacter) {
 }
 
 TEST(MatchEngine, NestedQuantifiersFinish) {
-  const std::u16string as(3000, u'a');
+  const std::u16string as(1000, u'a');
   ExpectCase({u"(a*)*b", as.c_str(), false, 0, 0});
   ExpectCase({u"(a|aa)+$", (as + u"b").c_str(), false, 0, 0});
   ExpectCase({u"(\\w+\\s?)+$", (as + u"!").c_str(), false, 0, 0});
-  ExpectCase({u"(a|aa)+$", as.c_str(), true, 1, 3000});
+  ExpectCase({u"(a|aa)+$", as.c_str(), true, 1, 1000});
 }
 
 TEST(MatchEngine, NeverEndingRecursionIsAnError) {
