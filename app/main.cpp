@@ -18,8 +18,9 @@ int main(int argc, char** argv) {
   if (!instance.Acquire()) return 1;
 
   QApplication app(argc, argv);
+  // The taskbar entry shows the window's title "Stayfetch". No display name
+  // is set: Qt would append it to every message box caption.
   QApplication::setApplicationName(QStringLiteral("Stayfetch"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Stayfetch"));
   QApplication::setDesktopFileName(QStringLiteral("stayfetch"));
   // Qt's own texts (the save dialog's buttons and labels) in Japanese, where
   // Qt's translations are installed.

@@ -10,6 +10,7 @@
 
 #include "app/check_list_box.h"
 #include "app/frm_main.h"
+#include "app/messages.h"
 #include "app/w7_taskbar.h"
 #include "areadb/targets.h"
 
@@ -36,7 +37,7 @@ void TFrmMain::BuildTargets(TRunState& run) {
   if (built) return;
   // A database error ends the run at once: nothing is crawled, and the end
   // call shows the error and brings the window back to idle.
-  areaDbError_ = areaDb_ ? QString::fromStdString(areaDb_->LastError()) : QStringLiteral("db/stf_data.db");
+  areaDbError_ = areaDb_ ? QString::fromStdString(areaDb_->LastError()) : msg::DbFileMissing;
   run.TargetList.clear();
   if (myThread) myThread->Terminate();
 }
