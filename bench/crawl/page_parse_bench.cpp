@@ -2,7 +2,8 @@
 // requests of a run: a search-result page (total, every entry's link and
 // price) and a facility page (the whole record), both of realistic size
 // from the sample site. The "share_of_wait_%" counter is the share of the
-// pause; the aim is below 1 %.
+// pause, from CPU time; the aim is below 1 %. (The library prints inverted
+// rates with an "s" unit: read "0.27s" as 0.27 %.)
 #include <benchmark/benchmark.h>
 
 #include "crawl/facility_page.h"
