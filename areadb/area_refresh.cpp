@@ -19,10 +19,6 @@ constexpr std::size_t LinkLineDistance = 4;
 constexpr const char* WholeAreaMark = "　全域";
 constexpr const char* SubMapPageName = "map_s.html";
 
-std::string PageFileUnreadable(const std::string& fileName) {
-  return "ページファイル " + fileName + " を読み込めませんでした。地域の一覧は変更していません。";
-}
-
 }  // namespace
 
 std::string RefreshStatusText(int done) { return std::to_string(done) + "/" + std::to_string(PrefectureCount) + " 取得"; }
@@ -69,20 +65,26 @@ TAreaRefresh::TAreaRefresh(TAreaDb& areaDb, TAreaRefreshEnv env) : areaDb_(areaD
 bool TAreaRefresh::Run() {
   areas_.clear();
   errorText_.clear();
+  failure_ = TAreaRefreshFailure::None;
   std::vector<std::string> keys;
   if (!areaDb_.PrefectureKeys(keys)) {
-    errorText_ = "地域データベースを読み込めませんでした。\n" + areaDb_.LastError();
-    return false;
+    return Fail(TAreaRefreshFailure::Local, "地域データベースを読み込めませんでした。\n" + areaDb_.LastError());
   }
   for (std::size_t k = 0; k < keys.size(); ++k) {
     if (!RefreshMap(static_cast<int>(k), keys[k])) return false;
     if (env_.progress) env_.progress(static_cast<int>(k) + 1);
   }
   if (!areaDb_.ReplaceDetailAreas(areas_)) {
-    errorText_ = "地域データベースを更新できませんでした。地域の一覧は変更していません。\n" + areaDb_.LastError();
-    return false;
+    return Fail(TAreaRefreshFailure::Local,
+                "地域データベースを更新できませんでした。地域の一覧は変更していません。\n" + areaDb_.LastError());
   }
   return true;
+}
+
+bool TAreaRefresh::Fail(TAreaRefreshFailure failure, std::string errorText) {
+  failure_ = failure;
+  errorText_ = std::move(errorText);
+  return false;
 }
 
 bool TAreaRefresh::RefreshMap(int index, const std::string& key) {
@@ -100,18 +102,13 @@ bool TAreaRefresh::RefreshSubMap(int index, const std::string& key) {
 bool TAreaRefresh::LoadPage(const std::string& url, std::vector<std::string>& lines) {
   std::remove(env_.pageFileName.c_str());
   if (!env_.download(url, env_.pageFileName)) {
-    errorText_ = "地図ページ " + url + " を取得できませんでした。地域の一覧は変更していません。";
-    return false;
+    return Fail(TAreaRefreshFailure::Site, "地図ページ " + url + " を取得できませんでした。地域の一覧は変更していません。");
   }
   std::ifstream in(env_.pageFileName, std::ios::binary);
-  if (!in) {
-    errorText_ = PageFileUnreadable(env_.pageFileName);
-    return false;
-  }
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) {
-    errorText_ = PageFileUnreadable(env_.pageFileName);
-    return false;
+  if (!in.is_open() || in.bad()) {
+    return Fail(TAreaRefreshFailure::Local,
+                "ページファイル " + env_.pageFileName + " を読み込めませんでした。地域の一覧は変更していません。");
   }
   lines = SplitPageLines(bytes);
   return true;

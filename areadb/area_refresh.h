@@ -78,6 +78,12 @@ struct TMapEntry {
 // last path segment before the link's "?" is the area's page name.
 TMapEntry ReadMapEntry(const std::vector<std::string>& lines, std::size_t index);
 
+enum class TAreaRefreshFailure {
+  None,
+  Site,   // a page could not be downloaded
+  Local,  // the area database or the page file failed
+};
+
 class TAreaRefresh {
  public:
   TAreaRefresh(TAreaDb& areaDb, TAreaRefreshEnv env);
@@ -89,6 +95,7 @@ class TAreaRefresh {
   bool Run();
 
   const std::string& ErrorText() const { return errorText_; }
+  TAreaRefreshFailure Failure() const { return failure_; }
   // The rows read; written to the table when Run succeeded.
   const std::vector<TDetailArea>& Areas() const { return areas_; }
 
@@ -97,11 +104,13 @@ class TAreaRefresh {
   bool RefreshSubMap(int index, const std::string& key);
   bool LoadPage(const std::string& url, std::vector<std::string>& lines);
   bool ScanEntries(const std::vector<std::string>& lines, int index, const std::string& key, bool onSubMap);
+  bool Fail(TAreaRefreshFailure failure, std::string errorText);
 
   TAreaDb& areaDb_;
   TAreaRefreshEnv env_;
   std::vector<TDetailArea> areas_;
   std::string errorText_;
+  TAreaRefreshFailure failure_ = TAreaRefreshFailure::None;
 };
 
 }  // namespace stf

@@ -175,6 +175,7 @@ TEST_F(AreaRefreshSiteTest, SiteStoppedPartWayLeavesTheTableAsItWas) {
   }));
   EXPECT_FALSE(refresh.Run());
 
+  EXPECT_EQ(refresh.Failure(), TAreaRefreshFailure::Site);
   EXPECT_EQ(TableRows(*db_), before);
   EXPECT_NE(refresh.ErrorText().find("/yado/tokyo/map.html"), std::string::npos) << refresh.ErrorText();
   EXPECT_EQ(urls.size(), 14u);  // 13 map pages and hokkaido's sub-map page
@@ -203,17 +204,20 @@ TEST_F(AreaRefreshSiteTest, DatabaseRefusingARowRollsTheWholeUpdateBack) {
       " BEGIN SELECT RAISE(ABORT, 'ito refused'); END;"));
   TAreaRefresh refresh(*db_, Env(SiteDownload()));
   EXPECT_FALSE(refresh.Run());
+  EXPECT_EQ(refresh.Failure(), TAreaRefreshFailure::Local);
   EXPECT_NE(refresh.ErrorText().find("ito refused"), std::string::npos) << refresh.ErrorText();
   EXPECT_EQ(TableRows(*db_), before);
   // The connection is usable again: no transaction was left open.
   ASSERT_TRUE(db_->ExecuteScript("DROP TRIGGER RefuseIto;"));
   EXPECT_TRUE(refresh.Run()) << refresh.ErrorText();
+  EXPECT_EQ(refresh.Failure(), TAreaRefreshFailure::None);
 }
 
 TEST_F(AreaRefreshSiteTest, DownloadedPageFileMissingStopsTheRefresh) {
   const std::vector<std::string> before = TableRows(*db_);
   TAreaRefresh refresh(*db_, Env([](const std::string&, const std::string&) { return true; }));
   EXPECT_FALSE(refresh.Run());
+  EXPECT_EQ(refresh.Failure(), TAreaRefreshFailure::Local);
   EXPECT_NE(refresh.ErrorText().find(pageFile_), std::string::npos) << refresh.ErrorText();
   EXPECT_EQ(TableRows(*db_), before);
 }

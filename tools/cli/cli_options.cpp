@@ -9,6 +9,11 @@ const char* const UsageText =
     "  --pref 都道府県名             エリアデータベースの都道府県 (例: --pref 北海道)\n"
     "  --area 都道府県名 詳細エリア名  エリアデータベースの詳細エリア\n"
     "都道府県単位の対象と詳細エリアの対象は同時に指定できません。\n"
+    "\n"
+    "      stayfetch-cli --refresh-areas [--ini 設定ファイル] [--db エリアDB] [--page-file 作業ファイル]\n"
+    "エリアデータベースの詳細エリアをサイトの地図ページから作り直します (既定の作業ファイル: tmp.dat)。\n"
+    "途中で失敗したときは元の詳細エリアがそのまま残ります。\n"
+    "\n"
     "終了コード: 0 完了 / 1 該当なし / 2 指定の誤り / 3 サイトにアクセスできない /\n"
     "            4 設定・データベース・出力ファイルの誤り / 130 中断 (Ctrl-C)\n";
 
@@ -39,6 +44,8 @@ bool ParseCliArguments(const std::vector<std::string>& args, TCliOptions& option
                                                           : nullptr;
     if (value) {
       if (!TakeValue(args, i, *value, errorText)) return false;
+    } else if (arg == "--refresh-areas") {
+      options.refreshAreas = true;
     } else if (arg == "--pref") {
       TTargetArgument target{TTargetArgument::TKind::Prefecture, {}, {}};
       if (!TakeValue(args, i, target.text, errorText)) return false;
@@ -55,6 +62,11 @@ bool ParseCliArguments(const std::vector<std::string>& args, TCliOptions& option
     } else {
       options.targets.push_back({TTargetArgument::TKind::Line, arg, {}});
     }
+  }
+  if (options.refreshAreas) {
+    if (options.outputFile.empty() && options.targets.empty()) return true;
+    errorText = "--refresh-areas には出力ファイルも取得対象も指定できません。";
+    return false;
   }
   if (options.outputFile.empty()) {
     errorText = "出力ファイルを -o で指定してください。";

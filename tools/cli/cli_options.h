@@ -20,6 +20,8 @@ struct TCliOptions {
   std::string pageFile;  // empty: <program folder>db/tmp.dat
   std::vector<TTargetArgument> targets;
   bool showHelp = false;
+  // Rebuild the area database's detail areas instead of collecting (cli_refresh.h).
+  bool refreshAreas = false;
 };
 
 // False with a message for the user when the arguments make no run.

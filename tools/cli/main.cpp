@@ -14,6 +14,7 @@
 #include "crawl/worker.h"
 #include "text/program_folder.h"
 #include "tools/cli/cli_options.h"
+#include "tools/cli/cli_refresh.h"
 #include "tools/cli/cli_targets.h"
 
 namespace {
@@ -105,6 +106,16 @@ int main(int argc, char** argv) {
     return exCompleted;
   }
   const std::string folder = stf::ProgramFolder();
+  if (options.refreshAreas) {
+    switch (stf::cli::RefreshAreas(options, folder)) {
+      case stf::cli::TRefreshExit::Completed:
+        return exCompleted;
+      case stf::cli::TRefreshExit::SiteUnreachable:
+        return exSiteUnreachable;
+      case stf::cli::TRefreshExit::SetupFailed:
+        return exSetupFailed;
+    }
+  }
   TResolvedTargets targets;
   switch (stf::cli::ResolveTargets(options.targets, options.dbFile.empty() ? folder + "db/stf_data.db" : options.dbFile,
                                    targets, errorText)) {
