@@ -1,7 +1,8 @@
 // Saves a picture of the main window to check its layout by eye:
-//   xvfb-run -a bin/window_snapshot out.png [detail|run]
+//   xvfb-run -a bin/window_snapshot out.png [detail|run|question]
 // "detail" shows detail-area mode with 東京都 chosen; "run" crawls the
-// sample site (started here on loopback) and takes the picture mid-run.
+// sample site (started here on loopback) and takes the picture mid-run;
+// "question" pictures the Clear question over the window.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -67,7 +68,9 @@ int main(int argc, char** argv) {
   stf::TFrmMain window(std::move(env));
   window.show();
   QTimer::singleShot(300, [&] {
-    if (mode == QStringLiteral("detail")) {
+    if (mode == QStringLiteral("question")) {
+      window.btnClear->click();
+    } else if (mode == QStringLiteral("detail")) {
       window.rdSelArea2->setChecked(true);
       window.cmbArea->setCurrentIndex(13);
       window.cmbAreaClick();
@@ -83,6 +86,7 @@ int main(int argc, char** argv) {
   QTimer::singleShot(mode == QStringLiteral("run") ? 6000 : 1000, [&] {
     window.screen()->grabWindow(0).copy(0, 0, 520, 450).save(QString::fromLocal8Bit(argv[1]));
     if (window.myThread) window.myThread->Terminate();
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
     QCoreApplication::exit(0);
   });
   const int code = QApplication::exec();
