@@ -46,9 +46,24 @@ int TREMatchEngine::GoSubDepth() const { return goSubDepth_; }
 
 int TREMatchEngine::GoSubGroupIndex() const { return frame_ < 0 ? 0 : frames_[frame_].Group; }
 
+// A cleared hash set keeps its bucket array, and clearing walks it: after a
+// big search a fresh set is cheaper for the many small ones that follow.
+void TREMatchEngine::ForgetMainMemo() {
+  if (mainMemo_.bucket_count() > 1024) {
+    std::unordered_set<uint64_t>().swap(mainMemo_);
+  } else {
+    mainMemo_.clear();
+  }
+  if (mainExtents_.bucket_count() > 1024) {
+    TExtentMap().swap(mainExtents_);
+  } else {
+    mainExtents_.clear();
+  }
+}
+
 void TREMatchEngine::ClearMemo() {
-  mainMemo_.clear();
-  mainExtents_.clear();
+  ForgetMainMemo();
+  tailWindowEnd_ = tailLastStart_ = tailLastEnd_ = nullptr;
   memoSubject_ = nullptr;
   memoWindowStart_ = nullptr;
   memoWindowEnd_ = nullptr;
@@ -117,7 +132,7 @@ bool TREMatchEngine::Pop(TRun& run, const TRENFAState*& t, const char16_t*& p) {
     const TRENFAState* resumed = entry.Transition;
     if (entry.Mode == emLoopExit) resumed = Head(entry.Transition->TransitTo);
     if (entry.Mode == emLoopBody) resumed = entry.Transition->Next;
-    if (run.Memo != nullptr && Visited(run, resumed, p, false)) continue;
+    if (Visited(run, resumed, p, false)) continue;
     if (entry.Mode == emLoopExit) {
       t = LeaveLoop(entry.Transition, run);
     } else {
@@ -151,7 +166,19 @@ bool TREMatchEngine::MemoKey(const TRENFAState* t, const char16_t* p, uint64_t& 
   return true;
 }
 
+void TREMatchEngine::EnsureMemo(TRun& run) {
+  if (run.Memo != nullptr || !run.LazyMemo) return;
+  if (static_cast<int>(nestedMemos_.size()) <= run.Depth) nestedMemos_.resize(run.Depth + 1);
+  TNestedMemo& memo = nestedMemos_[run.Depth];
+  memo.Visited.clear();
+  memo.Extents.clear();
+  run.Memo = &memo.Visited;
+  run.Extents = &memo.Extents;
+}
+
 bool TREMatchEngine::Visited(TRun& run, const TRENFAState* t, const char16_t* p, bool reached) {
+  EnsureMemo(run);
+  if (run.Memo == nullptr) return false;
   uint64_t key = 0;
   if (!MemoKey(t, p, key)) return false;
   if (reached) key |= ReachedBit;
@@ -159,6 +186,7 @@ bool TREMatchEngine::Visited(TRun& run, const TRENFAState* t, const char16_t* p,
 }
 
 bool TREMatchEngine::WasVisited(const TRun& run, const TRENFAState* t, const char16_t* p) const {
+  if (run.Memo == nullptr) return false;
   uint64_t key = 0;
   if (!MemoKey(t, p, key)) return false;
   return run.Memo->count(key) != 0;
@@ -199,6 +227,8 @@ bool MatchesCharacterAlone(const TRECode* code) {
 // start before one needs to scan only up to that run's start (KnownStart).
 // Also records (t, p) in the memo.
 bool TREMatchEngine::RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const char16_t* p, TRepeatMemo& memo) {
+  EnsureMemo(run);
+  if (run.Memo == nullptr) return false;
   uint64_t key = 0;
   if (!MemoKey(t, p, key)) return false;
   if (!run.Memo->insert(key | ReachedBit).second) return true;
@@ -259,8 +289,7 @@ bool TREMatchEngine::Match(const char16_t* start) {
   if (preMatchMode_ == pmNone || IsPreMatch(start)) {
     if (memoSubject_ != regExp_.SubjectStart || memoWindowStart_ != regExp_.WindowStart ||
         memoWindowEnd_ != regExp_.WindowEnd) {
-      mainMemo_.clear();
-      mainExtents_.clear();
+      ForgetMainMemo();
       memoSubject_ = regExp_.SubjectStart;
       memoWindowStart_ = regExp_.WindowStart;
       memoWindowEnd_ = regExp_.WindowEnd;
@@ -299,8 +328,7 @@ bool TREMatchEngine::Match(const char16_t* start) {
   } else {
     // The memo holds only pairs proven to fail; the path of a success is
     // in it too, so it cannot serve the next search.
-    mainMemo_.clear();
-    mainExtents_.clear();
+    ForgetMainMemo();
   }
   return matched;
 }
@@ -385,14 +413,11 @@ TREMatchEngine::TRunResult TREMatchEngine::RunFrom(const TRENFAState* start, con
   if (nestDepth_ >= MaxNestedRunDepth) TMxRegExp::Error(sNestTooDeep);
   ++nestDepth_;
   TRun run;
+  run.Depth = nestDepth_;
   run.Base = static_cast<int>(stack_.size());
   run.RequiredEnd = requiredEnd;
-  if (useMemo && !Program.MemoUnsafe) {
-    run.OwnMemo = std::make_unique<std::unordered_set<uint64_t>>();
-    run.Memo = run.OwnMemo.get();
-    run.OwnExtents = std::make_unique<TExtentMap>();
-    run.Extents = run.OwnExtents.get();
-  }
+  // Most nested runs are short; their memo is made on first use.
+  run.LazyMemo = useMemo && !Program.MemoUnsafe;
   const TRunResult result = MatchCore(start, p, run);
   CutTo(run.Base);
   --nestDepth_;
@@ -479,7 +504,7 @@ const TRENFAState* TREMatchEngine::MatchPrim(const TRENFAState* t, const char16_
     case nkBehindNoMatch:
       return ExecBehind(t, p);
     case nkIfMatch:
-      return ExecIfMatch(t, p, stop);
+      return ExecIfMatch(t, p);
     case nkDefine:
       return Head(t->ExtendTo);
     case nkGoSub:
@@ -537,7 +562,7 @@ const TRENFAState* TREMatchEngine::ExecRepeat(const TRENFAState* t, const char16
   const int max = t->Kind == nkBound ? t->Max : UnboundedRepeat;
   const TRENFAState* target = Head(t->TransitTo);
   TRepeatMemo memo;
-  if (run.Memo != nullptr && RepeatAlreadyCovered(run, t, p, memo)) return nullptr;
+  if (RepeatAlreadyCovered(run, t, p, memo)) return nullptr;
   if (t->LoopKind == lkPossessive) {
     const char16_t* q = p;
     if (!code->ExecRepeat(q, min, max)) return nullptr;
@@ -586,7 +611,7 @@ const TRENFAState* TREMatchEngine::ExecLoop(const TRENFAState* t, TRun& run) {
 const TRENFAState* TREMatchEngine::ExecLoopExit(const TRENFAState* exit, const char16_t*& p, TRun& run) {
   // The decision at the loop's body start with these counters was taken
   // here before: everything that follows has been tried.
-  if (run.Memo != nullptr && Visited(run, exit, p, true)) return nullptr;
+  if (Visited(run, exit, p, true)) return nullptr;
   TLoopRun& loop = loops_[exit->LoopIndex];
   const TRENFAState* body = exit->Next;
   if (loop.Count < exit->Min) {
@@ -613,24 +638,15 @@ const TRENFAState* TREMatchEngine::LeaveLoop(const TRENFAState* exit, TRun& run)
 }
 
 const TRENFAState* TREMatchEngine::ExecNested(const TRENFAState* t, const char16_t*& p, TRunResult& stop) {
-  const std::vector<TRECapture> before = SaveCaptures();
-  const std::vector<TLoopRun> loopsBefore = loops_;
-  const int frameBefore = frame_;
+  const TNestedSave& save = SaveBeforeNested();
   const char16_t* q = p;
   const TRunResult result = RunFrom(Head(t->TransitTo), q, true, nullptr);
   const bool bodyMatched = result != TRunResult::Fail;
   const TRENFAState* after = Head(Head(t->ExtendTo)->TransitTo);
-  auto restore = [&] {
-    RestoreCaptures(before);
-    loops_ = loopsBefore;
-    frame_ = frameBefore;
-    goSubDepth_ = frame_ < 0 ? 0 : frames_[frame_].Depth;
-    MarkDirty();
-  };
   switch (t->Kind) {
     case nkSuspend:
       if (!bodyMatched) {
-        restore();
+        RestoreNestedSave(save);
         return nullptr;
       }
       p = q;
@@ -641,14 +657,13 @@ const TRENFAState* TREMatchEngine::ExecNested(const TRENFAState* t, const char16
       return after;
     case nkAheadMatch:
       if (!bodyMatched) {
-        restore();
+        RestoreNestedSave(save);
         return nullptr;
       }
-      frame_ = frameBefore;
-      goSubDepth_ = frame_ < 0 ? 0 : frames_[frame_].Depth;
+      RestoreFrame(save.Frame);
       return after;
     default:
-      restore();
+      RestoreNestedSave(save);
       return bodyMatched ? nullptr : after;
   }
 }
@@ -657,48 +672,41 @@ const TRENFAState* TREMatchEngine::ExecBehind(const TRENFAState* t, const char16
   // Lengths are in characters; a width fold may spend two units (a letter
   // and its sound mark) on one pattern character.
   int max = t->Max;
-  int min = t->Min;
+  const int min = Program.HasWidthFold ? 0 : t->Min;
   if (Program.HasWidthFold && max >= 0) max *= 2;
-  std::vector<const char16_t*> starts;  // nearest first
-  const char16_t* q = p;
-  starts.push_back(q);
-  while (q > regExp_.WindowStart && (max < 0 || static_cast<int>(starts.size()) - 1 < max)) {
-    --q;
-    if (IsLowSurrogate(*q) && q > regExp_.WindowStart && IsHighSurrogate(q[-1])) --q;
-    starts.push_back(q);
+  const char16_t* farthest = p;
+  int steps = 0;
+  while (farthest > regExp_.WindowStart && (max < 0 || steps < max)) {
+    --farthest;
+    if (IsLowSurrogate(*farthest) && farthest > regExp_.WindowStart && IsHighSurrogate(farthest[-1])) --farthest;
+    ++steps;
   }
-  if (Program.HasWidthFold) min = 0;
-  const std::vector<TRECapture> before = SaveCaptures();
-  const std::vector<TLoopRun> loopsBefore = loops_;
-  const int frameBefore = frame_;
+  const TNestedSave& save = SaveBeforeNested();
   bool found = false;
-  for (int distance = static_cast<int>(starts.size()) - 1; distance >= min && !found; --distance) {
-    const char16_t* start = starts[distance];
-    found = RunFrom(Head(t->TransitTo), start, true, p) != TRunResult::Fail;
+  // Farthest start first; each start must let the body end exactly at p.
+  const char16_t* start = farthest;
+  for (int distance = steps; distance >= min && !found; --distance) {
+    const char16_t* q = start;
+    found = RunFrom(Head(t->TransitTo), q, true, p) != TRunResult::Fail;
+    start = AdvanceOne(start);
   }
-  frame_ = frameBefore;
-  goSubDepth_ = frame_ < 0 ? 0 : frames_[frame_].Depth;
   const TRENFAState* after = Head(Head(t->ExtendTo)->TransitTo);
-  if (found && t->Kind == nkBehindMatch) return after;
-  RestoreCaptures(before);
-  loops_ = loopsBefore;
-  MarkDirty();
+  if (found && t->Kind == nkBehindMatch) {
+    RestoreFrame(save.Frame);
+    return after;
+  }
+  RestoreNestedSave(save);
   return (!found && t->Kind == nkBehindNoMatch) ? after : nullptr;
 }
 
-const TRENFAState* TREMatchEngine::ExecIfMatch(const TRENFAState* t, const char16_t*& p, TRunResult& stop) {
-  const std::vector<TRECapture> before = SaveCaptures();
-  const std::vector<TLoopRun> loopsBefore = loops_;
-  const int frameBefore = frame_;
+const TRENFAState* TREMatchEngine::ExecIfMatch(const TRENFAState* t, const char16_t*& p) {
+  const TNestedSave& save = SaveBeforeNested();
   const char16_t* q = p;
   const bool yes = RunFrom(Head(t->TransitTo), q, true, nullptr) != TRunResult::Fail;
-  (void)stop;
-  frame_ = frameBefore;
-  goSubDepth_ = frame_ < 0 ? 0 : frames_[frame_].Depth;
-  if (!yes) {
-    RestoreCaptures(before);
-    loops_ = loopsBefore;
-    MarkDirty();
+  if (yes) {
+    RestoreFrame(save.Frame);
+  } else {
+    RestoreNestedSave(save);
   }
   // The end state's chain: the condition's end, then the "yes" branch, then
   // the "no" branch (an empty transition when there is none).
@@ -802,14 +810,28 @@ bool TREMatchEngine::ExecCallout(const TRENFAState* t, const char16_t*& p) {
   return true;
 }
 
-std::vector<TRECapture> TREMatchEngine::SaveCaptures() const {
-  std::vector<TRECapture> saved(groupCount_);
-  for (int i = 0; i < groupCount_; ++i) saved[i] = *captures_[i];
-  return saved;
+// Captures, loop counters and call frame before a nested run, kept per
+// nesting depth so that no run allocates.
+TREMatchEngine::TNestedSave& TREMatchEngine::SaveBeforeNested() {
+  if (static_cast<int>(nestedSaves_.size()) <= nestDepth_) nestedSaves_.resize(nestDepth_ + 1);
+  TNestedSave& save = nestedSaves_[nestDepth_];
+  save.Captures.resize(groupCount_);
+  for (int i = 0; i < groupCount_; ++i) save.Captures[i] = *captures_[i];
+  save.Loops = loops_;
+  save.Frame = frame_;
+  return save;
 }
 
-void TREMatchEngine::RestoreCaptures(const std::vector<TRECapture>& saved) {
-  for (int i = 0; i < groupCount_; ++i) *captures_[i] = saved[i];
+void TREMatchEngine::RestoreFrame(int frame) {
+  frame_ = frame;
+  goSubDepth_ = frame_ < 0 ? 0 : frames_[frame_].Depth;
+}
+
+void TREMatchEngine::RestoreNestedSave(const TNestedSave& save) {
+  for (int i = 0; i < groupCount_; ++i) *captures_[i] = save.Captures[i];
+  std::copy(save.Loops.begin(), save.Loops.end(), loops_.begin());
+  RestoreFrame(save.Frame);
+  MarkDirty();
 }
 
 }  // namespace mxre

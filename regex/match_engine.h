@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -121,13 +122,13 @@ class TREMatchEngine {
   enum class TRunResult { Fail, Stop, Accept };
   struct TRun {
     int Base = 0;  // stack entries below this belong to enclosing runs
+    int Depth = 0;  // nesting depth of this run (0 = the attempt itself)
     bool Main = false;
     // Look-behind bodies must end exactly here; other ends are retried.
     const char16_t* RequiredEnd = nullptr;
+    bool LazyMemo = false;
     std::unordered_set<uint64_t>* Memo = nullptr;
-    std::unique_ptr<std::unordered_set<uint64_t>> OwnMemo;
     std::unordered_map<uint64_t, std::pair<const char16_t*, const char16_t*>>* Extents = nullptr;
-    std::unique_ptr<std::unordered_map<uint64_t, std::pair<const char16_t*, const char16_t*>>> OwnExtents;
   };
   // Extent of the last run of a repeat: (transition, loop key) -> [start, end].
   using TExtentMap = std::unordered_map<uint64_t, std::pair<const char16_t*, const char16_t*>>;
@@ -146,7 +147,7 @@ class TREMatchEngine {
   const TRENFAState* LeaveLoop(const TRENFAState* exit, TRun& run);
   const TRENFAState* ExecNested(const TRENFAState* t, const char16_t*& p, TRunResult& stop);
   const TRENFAState* ExecBehind(const TRENFAState* t, const char16_t*& p);
-  const TRENFAState* ExecIfMatch(const TRENFAState* t, const char16_t*& p, TRunResult& stop);
+  const TRENFAState* ExecIfMatch(const TRENFAState* t, const char16_t*& p);
   const TRENFAState* ExecGoSub(const TRENFAState* t, const char16_t* p);
   const TRENFAState* ReturnFromCall();
   const TRENFAState* ExecAccept(const char16_t* p, TRun& run, TRunResult& stop);
@@ -165,6 +166,8 @@ class TREMatchEngine {
   // --- memo ------------------------------------------------------------------
   bool MemoKey(const TRENFAState* t, const char16_t* p, uint64_t& key) const;
   // True when (t, p) was already tried in this run; records it otherwise.
+  void EnsureMemo(TRun& run);
+  void ForgetMainMemo();
   bool Visited(TRun& run, const TRENFAState* t, const char16_t* p, bool reached);
   bool WasVisited(const TRun& run, const TRENFAState* t, const char16_t* p) const;
   struct TRepeatMemo {
@@ -178,8 +181,14 @@ class TREMatchEngine {
   // --- captures --------------------------------------------------------------
   TRECapture& Capture(int group) { return *captures_[group]; }
   void BindCaptures();
-  std::vector<TRECapture> SaveCaptures() const;
-  void RestoreCaptures(const std::vector<TRECapture>& saved);
+  struct TNestedSave {
+    std::vector<TRECapture> Captures;
+    std::vector<TLoopRun> Loops;
+    int Frame = -1;
+  };
+  TNestedSave& SaveBeforeNested();
+  void RestoreNestedSave(const TNestedSave& save);
+  void RestoreFrame(int frame);
 
   // --- start positions (optimize.cpp) ----------------------------------------
   bool SearchEveryPosition(const char16_t* p);
@@ -192,6 +201,7 @@ class TREMatchEngine {
   const char16_t* AdvanceOne(const char16_t* p) const;
   bool AddLeadCode(const TRECode* code, int& negativeClasses);
   bool WalkLeads(const TRENFAState* t, int depth, int& negativeClasses);
+  bool CollectEntryCodes(const TRENFAState* t, int depth);
   void PrepareMemoKeys();
 
   TMxRegExp& regExp_;
@@ -207,6 +217,11 @@ class TREMatchEngine {
   int leadOffset_ = 0;
   int anchorOffset_ = 0;
   const char16_t* savedWindowEnd_ = nullptr;
+  // Last occurrence of the pmTail literal found for this subject and window
+  // end: searches that start before it (ExecNext) need not look again.
+  const char16_t* tailWindowEnd_ = nullptr;
+  const char16_t* tailLastStart_ = nullptr;
+  const char16_t* tailLastEnd_ = nullptr;
 
   // Per-transition memo layout: radix of each enclosing loop's key part,
   // and whether the key fits 12 bits.
@@ -225,6 +240,15 @@ class TREMatchEngine {
   std::vector<TLoopRun> snapshotLoops_;
   std::vector<int> snapshotOffsets_;  // start of each snapshot in the two arrays
   bool snapshotValid_ = false;
+  std::deque<TNestedSave> nestedSaves_;
+  // Memo of the nested run at each depth, reused from run to run.
+  struct TNestedMemo {
+    std::unordered_set<uint64_t> Visited;
+    TExtentMap Extents;
+  };
+  std::deque<TNestedMemo> nestedMemos_;
+  // Codes of which one must match where an attempt starts (lcmHasLead).
+  std::vector<const TRECode*> leadCodes_;  // deque: references stay valid as it grows
   std::vector<TFrame> frames_;
   std::vector<TRECapture> savedCaptures_;
   std::vector<TLoopRun> savedLoops_;

@@ -31,6 +31,7 @@ void TREMatchEngine::Optimize() {
   quickSearch_.Clear();
   quickSearchCollection_.Clear();
   leadMap_.Clear();
+  leadCodes_.clear();
   leadOffset_ = 0;
   anchorOffset_ = 0;
   PrepareMemoKeys();
@@ -223,7 +224,41 @@ void TREMatchEngine::SetupLeadStrings() {
     return;
   }
   leadMap_.Clear();
-  leadCharMode_ = leadList_.size() >= 2 ? lcmHasLead : lcmNone;
+  leadCodes_.clear();
+  if (leadList_.size() >= 2) {
+    for (const TREOptimizeData* lead : leadList_) leadCodes_.push_back(lead->Code);
+    leadCharMode_ = lcmHasLead;
+    return;
+  }
+  // Without a usable lead record the first transitions themselves still
+  // tell where an attempt can start: one of their codes must match there.
+  leadCharMode_ = CollectEntryCodes(Head(regExp_.EntryState), 0) && !leadCodes_.empty() ? lcmHasLead : lcmNone;
+  if (leadCharMode_ == lcmNone) leadCodes_.clear();
+}
+
+// The codes of the transitions an attempt begins with, through group
+// begins; false when some way in does not start with a code.
+bool TREMatchEngine::CollectEntryCodes(const TRENFAState* t, int depth) {
+  if (depth > MaxLeadWalkDepth) return false;
+  for (; t != nullptr; t = t->Next) {
+    switch (t->Kind) {
+      case nkGroupBegin:
+        if (!CollectEntryCodes(Head(t->TransitTo), depth + 1)) return false;
+        break;
+      case nkNormal:
+      case nkChar:
+      case nkPlus:
+        leadCodes_.push_back(t->Code);
+        break;
+      case nkBound:
+        if (t->Min == 0) return false;
+        leadCodes_.push_back(t->Code);
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -282,9 +317,9 @@ void TREMatchEngine::SetupPreMatchStrings() {
 }
 
 bool TREMatchEngine::IsLeadStrings(const char16_t* p) {
-  for (const TREOptimizeData* lead : leadList_) {
+  for (const TRECode* code : leadCodes_) {
     int length = 0;
-    if (lead->Code->IsEqual(p, length)) return true;
+    if (const_cast<TRECode*>(code)->IsEqual(p, length)) return true;
   }
   return false;
 }
@@ -294,9 +329,17 @@ bool TREMatchEngine::IsPreMatch(const char16_t* p) {
   switch (preMatchMode_) {
     case pmTail: {
       TREQuickSearch& tail = quickSearchCollection_.GetItem(0);
-      if (!tail.Exec(p, length)) return false;
-      const char16_t* lastEnd = tail.MatchP() + tail.MatchLength();
-      while (tail.ExecNext()) lastEnd = tail.MatchP() + tail.MatchLength();
+      if (tailWindowEnd_ != regExp_.WindowEnd || tailLastStart_ == nullptr || p > tailLastStart_) {
+        if (!tail.Exec(p, length)) return false;
+        tailLastStart_ = tail.MatchP();
+        tailLastEnd_ = tail.MatchP() + tail.MatchLength();
+        while (tail.ExecNext()) {
+          tailLastStart_ = tail.MatchP();
+          tailLastEnd_ = tail.MatchP() + tail.MatchLength();
+        }
+        tailWindowEnd_ = regExp_.WindowEnd;
+      }
+      const char16_t* lastEnd = tailLastEnd_;
       if (lastEnd < regExp_.WindowEnd) {
         savedWindowEnd_ = regExp_.WindowEnd;
         regExp_.WindowEnd = lastEnd;

@@ -34,6 +34,11 @@ void TREQuickSearch::Compile() {
     AppendCodePoint(folded_, FoldCodePoint(text, textEnd, options_, units));
     text += units;
   }
+  firstFolded_ = 0;
+  if (!options_.IsEmpty() && !options_.Contains(coIgnoreWidth) && !findText_.empty()) {
+    int units = 1;
+    firstFolded_ = FoldChar(ReadCodePoint(findText_.data(), findText_.data() + findText_.size(), units), options_);
+  }
   const int m = static_cast<int>(folded_.size());
   skip_.fill(m);
   for (int i = 0; i < m; ++i) skip_[folded_[i] & 255] = m - i;
@@ -91,6 +96,9 @@ bool TREQuickSearch::ScanOne(const char16_t* p) {
 
 bool TREQuickSearch::ScanFolded(const char16_t* p) {
   for (; p < end_; ++p) {
+    // A unit whose own fold differs from the text's first character cannot
+    // begin an occurrence (width folds may join units, so they compare all).
+    if (firstFolded_ != 0 && (*p < 0xD800 || *p > 0xDFFF) && FoldChar(*p, options_) != firstFolded_) continue;
     int units = 0;
     if (EqualAt(p, units)) {
       match_ = p;

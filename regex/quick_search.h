@@ -47,6 +47,7 @@ class TREQuickSearch {
 
   WideString findText_;
   WideString folded_;
+  char32_t firstFolded_ = 0;  // fold of the text's first character (folded search without width)
   TRECompareOptions options_;
   std::array<int, 256> skip_{};
   bool compiled_ = false;

@@ -60,7 +60,7 @@ struct TOniguruma {
     OnigErrorInfo info;
     const auto* begin = reinterpret_cast<const OnigUChar*>(pattern.data());
     onig_new(&Regex, begin, begin + pattern.size() * 2, ignoreCase ? ONIG_OPTION_IGNORECASE : ONIG_OPTION_NONE,
-             ONIG_ENCODING_UTF16_LE, ONIG_SYNTAX_PERL_NT, &info);
+             ONIG_ENCODING_UTF16_LE, ONIG_SYNTAX_PERL_NG, &info);
   }
   ~TOniguruma() {
     onig_region_free(Region, 1);
@@ -101,7 +101,7 @@ struct TPcre2 {
     PCRE2_SIZE at = 0;
     int count = 0;
     while (at <= subject.size()) {
-      if (pcre2_match(Code, text, subject.size(), at, 0, Data, nullptr) < 0) break;
+      if (pcre2_match(Code, text, subject.size(), at, at == 0 ? 0 : PCRE2_NO_UTF_CHECK, Data, nullptr) < 0) break;
       ++count;
       const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(Data);
       at = vector[1] > vector[0] ? vector[1] : vector[1] + 1;

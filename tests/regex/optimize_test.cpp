@@ -22,16 +22,17 @@ TEST(Optimize, LeadAndPreMatchModes) {
   const TModeCase cases[] = {
       {u"abc", {}, lcmSimple, pmNone},
       {u"abc\\d", {}, lcmFirstLiteral, pmNone},
-      {u"\\d+円", {}, lcmNone, pmTail},
+      {u"\\d+円", {}, lcmHasLead, pmTail},
       {u"^foo", {roMultiLine}, lcmLineTop, pmNone},
       {u"^foo", {}, lcmTextTop, pmNone},
       {u"\\Afoo|\\Abar", {}, lcmTextTop, pmNone},
       {u"[ab]x|cy", {}, lcmMap, pmNone},
       {u"\\d\\dx", {}, lcmAnchor, pmNone},
-      {u"\\w+@example\\.jp", {}, lcmNone, pmTail},
+      {u"\\w+@example\\.jp", {}, lcmHasLead, pmTail},
+      {u"x?y\\d", {}, lcmMap, pmNone},
       // A tail literal may not cut the window a look-ahead must see.
-      {u"\\w+(?=\\.)abc", {}, lcmNone, pmNone},
-      {u"\\w+x\\d+", {}, lcmNone, pmExitst},
+      {u"\\w+(?=\\.)abc", {}, lcmHasLead, pmNone},
+      {u"(?=\\w)\\w+x\\d+", {}, lcmNone, pmExitst},
       {u"\\d+a|\\d+b", {}, lcmHasLead, pmBranch},
   };
   for (const TModeCase& c : cases) {
