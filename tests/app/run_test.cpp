@@ -52,6 +52,17 @@ class RunTest : public WindowFixture {
 
   bool StatusShowsAFacility() { return W().lblStatus->text().contains(QStringLiteral(" 施設情報 : ")); }
 
+  // A run over all 47 prefectures with a pause between requests, so that it
+  // is still going when the test acts; returns once a facility is being read.
+  void StartLongRun(const QString& fileName) {
+    waitSlice_ = std::chrono::milliseconds(40);
+    StartSampleSite();
+    OpenWindow();
+    W().chkArea->setChecked(true);
+    StartRun(fileName);
+    ASSERT_TRUE(WaitUntil([&] { return StatusShowsAFacility(); }));
+  }
+
   std::vector<QString> Texts() const {
     std::vector<QString> texts;
     for (const TShownBox& box : dialogs_.shown) texts.push_back(box.text);
@@ -215,12 +226,7 @@ TEST_F(RunTest, FinishedFileGoneBeforeOpeningIsReported) {
 }
 
 TEST_F(RunTest, CancelAnsweredNoGoesOnAndYesStopsWithoutAMessage) {
-  waitSlice_ = std::chrono::milliseconds(40);
-  StartSampleSite();
-  OpenWindow();
-  W().chkArea->setChecked(true);
-  StartRun(QStringLiteral("cancelled.csv"));
-  ASSERT_TRUE(WaitUntil([&] { return StatusShowsAFacility(); }));
+  ASSERT_NO_FATAL_FAILURE(StartLongRun(QStringLiteral("cancelled.csv")));
 
   W().btnCancel->click();
   ASSERT_EQ(dialogs_.shown.size(), 1u);
@@ -253,12 +259,7 @@ TEST_F(RunTest, CancelAnsweredNoGoesOnAndYesStopsWithoutAMessage) {
 }
 
 TEST_F(RunTest, ClosingDuringARunAsksThenEndsAfterTheWorkerWithSettingsWritten) {
-  waitSlice_ = std::chrono::milliseconds(40);
-  StartSampleSite();
-  OpenWindow();
-  W().chkArea->setChecked(true);
-  StartRun(QStringLiteral("closed.csv"));
-  ASSERT_TRUE(WaitUntil([&] { return StatusShowsAFacility(); }));
+  ASSERT_NO_FATAL_FAILURE(StartLongRun(QStringLiteral("closed.csv")));
 
   EXPECT_FALSE(W().close());
   ASSERT_EQ(dialogs_.shown.size(), 1u);
@@ -299,12 +300,7 @@ TEST_F(RunTest, CloseConfirmedAfterTheRunEndedInsideTheQuestionStillEndsTheProgr
 }
 
 TEST_F(RunTest, WindowDestroyedDuringARunStopsTheWorkerFirst) {
-  waitSlice_ = std::chrono::milliseconds(40);
-  StartSampleSite();
-  OpenWindow();
-  W().chkArea->setChecked(true);
-  StartRun(QStringLiteral("abandoned.csv"));
-  ASSERT_TRUE(WaitUntil([&] { return StatusShowsAFacility(); }));
+  ASSERT_NO_FATAL_FAILURE(StartLongRun(QStringLiteral("abandoned.csv")));
   window_.reset();
   EXPECT_TRUE(dialogs_.shown.empty());
   EXPECT_EQ(endRequests_, 0);
