@@ -29,7 +29,8 @@ TEST(Optimize, LeadAndPreMatchModes) {
       {u"[ab]x|cy", {}, lcmMap, pmNone},
       {u"\\d\\dx", {}, lcmAnchor, pmNone},
       {u"\\w+@example\\.jp", {}, lcmHasLead, pmTail},
-      {u"x?y\\d", {}, lcmMap, pmNone},
+      {u"x?y\\d", {}, lcmAnchor, pmNone},
+      {u"x?[yz]\\d", {}, lcmMap, pmNone},
       // A tail literal may not cut the window a look-ahead must see.
       {u"\\w+(?=\\.)abc", {}, lcmHasLead, pmNone},
       {u"(?=\\w)\\w+x\\d+", {}, lcmNone, pmExitst},
@@ -81,6 +82,8 @@ TEST(Optimize, StartPositionsFindTheLeftmostMatch) {
       {u"[^a]x|[^b]y", u"ay", {}, 1, 2},
       {u"\\d\\dx", u"ab12x", {}, 3, 3},
       {u"\\d\\dx", u"x12", {}, 0, 0},
+      {u"x?y\\d", u"zzxy1", {}, 3, 3},
+      {u"x?y\\d", u"zy1", {}, 2, 2},
       {u".*abc", u"zz\nxabc", {}, 4, 4},
       {u"\\w+@example\\.jp", u"to: me@example.jp, you@example.jp", {}, 5, 13},
       {u"\\d+a|\\d+b", u"12c 34b", {}, 5, 3},
