@@ -58,8 +58,6 @@ TFrmMain::~TFrmMain() {
   if (busyCursor_) QApplication::restoreOverrideCursor();
 }
 
-bool TFrmMain::IsRunning() const { return myThread && myThread->IsRunning(); }
-
 void TFrmMain::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // Posted, not called: the check runs once the window is on the screen and

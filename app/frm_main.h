@@ -83,8 +83,6 @@ class TFrmMain : public QWidget {
   int runStatus = rsRunning;
   bool dbFileFound = false;
 
-  bool IsRunning() const;
-
   // Selection (selection.cpp).
   void SetSelectionMode(int tag);
   void FillDetailList();

@@ -109,8 +109,9 @@ void TFrmMain::btnCancelClick() {
   }
   switch (runStatus) {
     case rsRunning:
-      // Not running any more: the end call is on its way and ends the run.
-      if (!myThread->IsRunning()) return;
+      // Asked for as long as the end call has not come, also in the moments
+      // before the worker marks itself running and after it has cleared the
+      // mark: the run ends only through its end call.
       if (!env_.dialogs->Question(this, msg::CancelQuestion, msg::CaptionCancelConfirm, true)) return;
       runStatus = rsCancelled;
       // The run may have ended while the question was open.

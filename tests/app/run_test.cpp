@@ -265,7 +265,8 @@ TEST_F(RunTest, ClosingDuringARunAsksThenEndsAfterTheWorkerWithSettingsWritten) 
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_EQ(dialogs_.shown[0].text, QStringLiteral("取得処理の実行中ですが終了しますか？"));
   EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("終了確認"));
-  EXPECT_TRUE(W().IsRunning());
+  ASSERT_NE(W().myThread, nullptr);
+  EXPECT_TRUE(W().myThread->IsRunning());
   EXPECT_FALSE(QSettings(IniFile(), QSettings::IniFormat).contains(QStringLiteral("Config/SelectArea")));
 
   dialogs_.answers = {true};
