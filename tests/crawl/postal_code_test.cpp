@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "crawl/facility_page.h"
 #include "crawl/postal_code.h"
+#include "crawl/stop_signal.h"
 
 namespace stf {
 namespace {
@@ -31,6 +33,32 @@ TEST(PostalCode, NothingMatches) {
   EXPECT_EQ(ExtractPostalCode("〒1"), "");
   EXPECT_EQ(ExtractPostalCode("東京都千代田区"), "");
   EXPECT_EQ(ExtractPostalCode(""), "");
+}
+
+// The facility page puts the code in its own column and removes it from the
+// address; without a full code the address keeps the mark.
+TEST(PostalCode, FacilityAddressColumns) {
+  struct TAddressCase {
+    const char* Value;
+    const char* Code;
+    const char* Address;
+  };
+  const TAddressCase cases[] = {
+      {"〒100-0001 東京都千代田区1-1", "〒100-0001", "東京都千代田区1-1"},
+      {"〒1000001 東京都", "〒1000001", "東京都"},
+      {"〒100 東京都", "〒100", "東京都"},
+      {"〒100-00012", "〒100-0001", "2"},
+      {"〒 100-0001", "", "〒 100-0001"},
+      {"東京都千代田区", "", "東京都千代田区"},
+  };
+  for (const TAddressCase& c : cases) {
+    TStopSignal stop;
+    const std::string value = std::string("<dd>") + c.Value + "</dd>";
+    const FacilityRecord record =
+        ReadFacilityPage({"<dt>住所</dt>", value, "</html>"}, "https://h/y/123/123_std.html", "1,000円", "example.jp", stop);
+    EXPECT_EQ(record[fdPostalCode], c.Code) << c.Value;
+    EXPECT_EQ(record[fdAddress], c.Address) << c.Value;
+  }
 }
 
 }  // namespace
