@@ -101,7 +101,7 @@ void TREMatchEngine::RestoreSnapshot(int id) {
 }
 
 void TREMatchEngine::Push(const TRENFAState* t, const char16_t* p, TRun& run, TEntryMode mode) {
-  if (run.Memo != nullptr) {
+  if (run.Memo != nullptr && !(mode == emLoopExit && t->LoopKind == lkPossessive)) {
     const TRENFAState* resumed = mode == emLoopExit ? Head(t->TransitTo) : mode == emLoopBody ? t->Next : t;
     if (WasVisited(run, resumed, p)) return;
   }
@@ -132,7 +132,10 @@ bool TREMatchEngine::Pop(TRun& run, const TRENFAState*& t, const char16_t*& p) {
     const TRENFAState* resumed = entry.Transition;
     if (entry.Mode == emLoopExit) resumed = Head(entry.Transition->TransitTo);
     if (entry.Mode == emLoopBody) resumed = entry.Transition->Next;
-    if (Visited(run, resumed, p, false)) continue;
+    // The way out of a possessive loop is taken even when what follows is
+    // known to fail: skipping it would let an earlier exit be tried.
+    const bool possessiveExit = entry.Mode == emLoopExit && entry.Transition->LoopKind == lkPossessive;
+    if (!possessiveExit && Visited(run, resumed, p, false)) continue;
     if (entry.Mode == emLoopExit) {
       t = LeaveLoop(entry.Transition, run);
     } else {
@@ -261,14 +264,18 @@ void TREMatchEngine::PrepareMemoKeys() {
     for (const TRENFAState* t = Program.StateList.Head(state); t != nullptr; t = t->Next) {
       TMemoLayout& layout = memoLayout_[t->Serial];
       uint64_t space = 1;
+      bool insidePossessive = false;
       for (int loopIndex : t->EnclosingLoops) {
         const TRENFAState* loop = Program.LoopStates[loopIndex].Transition;
+        // Leaving a possessive loop drops entries pushed before this
+        // transition was reached, so a failure here proves nothing.
+        insidePossessive = insidePossessive || loop->LoopKind == lkPossessive;
         const int clamp = loop->Max >= UnboundedRepeat ? loop->Min : loop->Max;
         layout.ClampMax.push_back(clamp);
         space *= static_cast<uint64_t>(2 * (clamp + 1));
         if (space >= LoopKeyLimit) break;
       }
-      layout.Usable = space < LoopKeyLimit;
+      layout.Usable = space < LoopKeyLimit && !insidePossessive;
     }
   }
 }
@@ -469,10 +476,10 @@ const TRENFAState* TREMatchEngine::MatchPrim(const TRENFAState* t, const char16_
       ++loop.Count;
       MarkDirty();
       const TRENFAState* exit = Head(t->TransitTo);
-      // An iteration that consumed nothing would repeat for ever: the loop
-      // ends here, also when mandatory iterations remain (they would be
-      // empty as well).
-      return empty ? LeaveLoop(exit, run) : exit;
+      // An optional iteration that consumed nothing would repeat for ever:
+      // the loop ends here. Mandatory iterations still run (they may take
+      // characters on another way through the body).
+      return empty && loop.Count >= t->Min ? LeaveLoop(exit, run) : exit;
     }
     case nkGroupBegin: {
       TRECapture& capture = Capture(t->GroupIndex);
@@ -586,7 +593,12 @@ const TRENFAState* TREMatchEngine::ExecRepeat(const TRENFAState* t, const char16
     int length = 0;
     if (!code->IsEqual(q, length)) break;
     ++count;
-    if (length == 0) break;  // a zero-width match would repeat for ever
+    if (length == 0) {
+      // A zero-width match repeats for ever: it fills every mandatory
+      // repetition at once.
+      count = std::max(count, min);
+      break;
+    }
     q += length;
     ends.push_back(q);
   }

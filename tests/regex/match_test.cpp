@@ -58,6 +58,10 @@ TEST(MatchEngine, RepeatsAlternationsAndCaptures) {
       {u"(a?)*", u"", true, 1, 0},
       {u"(a*)+b", u"aab", true, 1, 3},
       {u"x(?:a|)*y", u"xaay", true, 1, 4},
+      // Zero-width repeats fill their mandatory count; mandatory iterations
+      // of a loop run even after an empty one.
+      {u"(?:$){2}\\w?", u"ab", true, 3, 0},
+      {u"(?:b|\\b){2}", u"b", true, 1, 1},
       {u"(a)|b", u"b", true, 1, 1, {u""}},
       {u"", u"", true, 1, 0},
       {u"^foo", u"xfoo", false, 0, 0},
@@ -83,6 +87,11 @@ TEST(MatchEngine, AtomicAndPossessiveForms) {
       {u"(?:a*x|b)", u"b", true, 1, 1},
       {u"(?:a*+x|b)", u"b", true, 1, 1},
       {u"(?:a*b|a*c)", u"aac", true, 1, 3},
+      // A possessive loop gives nothing back, also when a later start
+      // reaches states an earlier start already tried.
+      {u"\\w*+a{1,3}", u"1a1", false, 0, 0},
+      {u"\\d+\\w*+\\w", u"babc11", false, 0, 0},
+      {u"b*+[^a]", u"bbabb", false, 0, 0},
   };
   for (const TMatchCase& c : cases) ExpectCase(c);
 }
