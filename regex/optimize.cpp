@@ -400,11 +400,21 @@ bool TREMatchEngine::SearchLeadTest(const char16_t* p) {
   return false;
 }
 
+// p moved back by up to `characters` characters (a surrogate pair is one),
+// not before limit.
+const char16_t* TREMatchEngine::StepBack(const char16_t* p, int characters, const char16_t* limit) const {
+  for (int step = 0; step < characters && p > limit; ++step) {
+    --p;
+    if (IsLowSurrogate(*p) && p > limit && IsHighSurrogate(p[-1])) --p;
+  }
+  return p;
+}
+
 bool TREMatchEngine::SearchFirstLiteral(const char16_t* p) {
   const char16_t* from = p;
   while (from <= regExp_.WindowEnd && quickSearch_.Exec(from, static_cast<int>(regExp_.WindowEnd - from))) {
     const char16_t* found = quickSearch_.MatchP();
-    if (TryAt(found)) return true;
+    if (TryAt(leadOffset_ > 0 ? StepBack(found, leadOffset_, p) : found)) return true;
     from = NextStart(found);
     if (from == nullptr) return false;
   }
@@ -445,12 +455,7 @@ bool TREMatchEngine::SearchAnchor(const char16_t* p) {
   const char16_t* from = p;
   while (from <= regExp_.WindowEnd && anchor.Exec(from, static_cast<int>(regExp_.WindowEnd - from))) {
     const char16_t* found = anchor.MatchP();
-    const char16_t* start = found;
-    for (int step = 0; step < reach && start > untried; ++step) {
-      --start;
-      if (IsLowSurrogate(*start) && start > untried && IsHighSurrogate(start[-1])) --start;
-    }
-    for (const char16_t* q = std::max(start, untried); q <= found; q = AdvanceOne(q)) {
+    for (const char16_t* q = StepBack(found, reach, untried); q <= found; q = AdvanceOne(q)) {
       if (TryAt(q)) return true;
       if (attemptCommitted_) return false;
     }
