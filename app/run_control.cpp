@@ -145,13 +145,16 @@ void TFrmMain::EndNotify(TMyThread& thread) {
       runStatus = rsFetchFailed;
     }
   }
-  // Collect the finished thread once the worker has left this step.
+  FinishRun(runStatus);
+  // Collect the finished thread once the worker has left this step. Posted
+  // only now: the message boxes of FinishRun run nested event loops, and
+  // joining the worker in one of them, while it still waits for this step
+  // to return, would never end.
   QMetaObject::invokeMethod(
       this, [this, number = workerNumber_] {
         if (number == workerNumber_ && !myThread) worker_.reset();
       },
       Qt::QueuedConnection);
-  FinishRun(runStatus);
 }
 
 void TFrmMain::FinishRun(int status) {

@@ -73,6 +73,8 @@ class TFakeDialogs : public TDialogs {
       box.progressMax = window->prgBar->maximum();
     }
     shown.push_back(box);
+    // A real box runs a nested event loop: queued work runs while it is open.
+    QCoreApplication::processEvents();
   }
 };
 
