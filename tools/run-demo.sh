@@ -28,7 +28,7 @@ site_pid=
 app_pid=
 cleanup() {
   for pid in $app_pid $site_pid; do
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    { kill "$pid" && wait "$pid"; } 2>/dev/null || true
   done
   rm -f "$ports"
 }
