@@ -140,6 +140,7 @@ class TFrmMain : public QWidget {
   QString areaDbError_;
   bool startUpPosted_ = false;
   bool busyCursor_ = false;
+  bool endCallRunning_ = false;
   bool destroying_ = false;
   bool refreshing_ = false;
 };

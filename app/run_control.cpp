@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 
 #include "app/check_list_box.h"
 #include "app/csv_file_name.h"
@@ -32,8 +33,9 @@ bool AnyChecked(const TCheckListBox* list) {
 }  // namespace
 
 void TFrmMain::btnActionClick() {
-  // One worker at a time: the previous one keeps myThread until its end call.
-  if (myThread) return;
+  // One worker at a time: the previous one keeps myThread until its end
+  // call, and its thread is collected only after that call has returned.
+  if (myThread || endCallRunning_) return;
   const QString* failure = nullptr;
   if (rdSelArea1->isChecked() && !AnyChecked(clstArea)) {
     failure = &msg::NoPrefectureChecked;
@@ -134,6 +136,7 @@ void TFrmMain::EndNotify(TMyThread& thread) {
   resultCode = thread.ResultCode();
   myThread = nullptr;
   if (destroying_) return;
+  const QScopedValueRollback endCall(endCallRunning_, true);
   if (runStatus == rsRunning) {
     if (!areaDbError_.isEmpty()) {
       runStatus = rsAreaDbFailed;

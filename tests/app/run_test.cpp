@@ -175,6 +175,8 @@ TEST_F(RunTest, FullRunAgainstTheSampleSiteWritesTheCsvAndOffersToOpenIt) {
   W().clstArea->SetChecked(12, true);
   WriteAll(OutFolder() + QStringLiteral("/一覧.csv"), "left from an earlier run");
   dialogs_.answers = {true};
+  // A start while the end-of-run question is open must wait for the end call.
+  dialogs_.whileQuestionOpen = [&] { W().btnActionClick(); };
   StartRun(QStringLiteral("一覧"));
   EXPECT_EQ(W().saveFileName, OutFolder() + QStringLiteral("/一覧.csv"));
   EXPECT_EQ(W().lblStatus->text(), QStringLiteral("ページ情報を取得中です。しばらくお待ちください。"));
@@ -196,6 +198,7 @@ TEST_F(RunTest, FullRunAgainstTheSampleSiteWritesTheCsvAndOffersToOpenIt) {
   EXPECT_TRUE(done.statusText.startsWith(QStringLiteral("東京都 施設情報 : "))) << done.statusText.toStdString();
   EXPECT_TRUE(done.statusText.endsWith(QStringLiteral("件 取得中..."))) << done.statusText.toStdString();
 
+  EXPECT_EQ(dialogs_.proposals.size(), 1u);
   EXPECT_EQ(desktop_.opened, std::vector<QString>{W().saveFileName});
   EXPECT_EQ(desktop_.beeps, 1);
   EXPECT_EQ(desktop_.flashes, 1);
