@@ -46,19 +46,9 @@ int TREMatchEngine::GoSubDepth() const { return goSubDepth_; }
 
 int TREMatchEngine::GoSubGroupIndex() const { return frame_ < 0 ? 0 : frames_[frame_].Group; }
 
-// A cleared hash set keeps its bucket array, and clearing walks it: after a
-// big search a fresh set is cheaper for the many small ones that follow.
 void TREMatchEngine::ForgetMainMemo() {
-  if (mainMemo_.bucket_count() > 1024) {
-    std::unordered_set<uint64_t>().swap(mainMemo_);
-  } else {
-    mainMemo_.clear();
-  }
-  if (mainExtents_.bucket_count() > 1024) {
-    TExtentMap().swap(mainExtents_);
-  } else {
-    mainExtents_.clear();
-  }
+  mainMemo_.Clear();
+  mainExtents_.Clear();
 }
 
 void TREMatchEngine::ClearMemo() {
@@ -173,8 +163,8 @@ void TREMatchEngine::EnsureMemo(TRun& run) {
   if (run.Memo != nullptr || !run.LazyMemo) return;
   if (static_cast<int>(nestedMemos_.size()) <= run.Depth) nestedMemos_.resize(run.Depth + 1);
   TNestedMemo& memo = nestedMemos_[run.Depth];
-  memo.Visited.clear();
-  memo.Extents.clear();
+  memo.Visited.Clear();
+  memo.Extents.Clear();
   run.Memo = &memo.Visited;
   run.Extents = &memo.Extents;
 }
@@ -185,14 +175,14 @@ bool TREMatchEngine::Visited(TRun& run, const TRENFAState* t, const char16_t* p,
   uint64_t key = 0;
   if (!MemoKey(t, p, key)) return false;
   if (reached) key |= ReachedBit;
-  return !run.Memo->insert(key).second;
+  return !run.Memo->Insert(key);
 }
 
-bool TREMatchEngine::WasVisited(const TRun& run, const TRENFAState* t, const char16_t* p) const {
+bool TREMatchEngine::WasVisited(TRun& run, const TRENFAState* t, const char16_t* p) const {
   if (run.Memo == nullptr) return false;
   uint64_t key = 0;
   if (!MemoKey(t, p, key)) return false;
-  return run.Memo->count(key) != 0;
+  return run.Memo->Contains(key);
 }
 
 namespace {
@@ -234,16 +224,17 @@ bool TREMatchEngine::RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const
   if (run.Memo == nullptr) return false;
   uint64_t key = 0;
   if (!MemoKey(t, p, key)) return false;
-  if (!run.Memo->insert(key | ReachedBit).second) return true;
+  if (!run.Memo->Insert(key | ReachedBit)) return true;
   if (t->Kind == nkBound || !MatchesCharacterAlone(t->Code)) return false;
   const bool midPair = t->Code->Kind() != rckAnyChar && p > regExp_.WindowStart && p < regExp_.WindowEnd &&
                        IsLowSurrogate(*p) && IsHighSurrogate(p[-1]);
   if (midPair) return false;
   memo.Cacheable = true;
   memo.Key = key & ((uint64_t{1} << (SerialBits + LoopKeyBits)) - 1);
-  const auto found = run.Extents->find(memo.Key);
-  if (found == run.Extents->end()) return false;
-  const auto [start, end] = found->second;
+  const TExtent* found = run.Extents->Find(memo.Key);
+  if (found == nullptr) return false;
+  const char16_t* start = found->Start;
+  const char16_t* end = found->End;
   if (start < p && p <= end) return true;
   if (p < start) {
     memo.KnownStart = start;
@@ -573,7 +564,7 @@ const TRENFAState* TREMatchEngine::ExecRepeat(const TRENFAState* t, const char16
   if (t->LoopKind == lkPossessive) {
     const char16_t* q = p;
     if (!code->ExecRepeat(q, min, max)) return nullptr;
-    if (memo.Cacheable) (*run.Extents)[memo.Key] = {p, q};
+    if (memo.Cacheable) run.Extents->Set(memo.Key, {p, q});
     p = q;
     return target;
   }
@@ -604,7 +595,7 @@ const TRENFAState* TREMatchEngine::ExecRepeat(const TRENFAState* t, const char16
   }
   if (count < min) return nullptr;
   const int last = static_cast<int>(ends.size()) - 1;
-  if (memo.Cacheable) (*run.Extents)[memo.Key] = {p, reach != nullptr ? reach : ends[last]};
+  if (memo.Cacheable) run.Extents->Set(memo.Key, {p, reach != nullptr ? reach : ends[last]});
   // Pushed shortest first, so the longest is retried first.
   for (int i = std::min(min, last); i < last; ++i) Push(target, ends[i], run);
   p = ends[last];

@@ -2,13 +2,12 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "regex/groups.h"
 #include "regex/lead_map.h"
 #include "regex/loop_state.h"
+#include "regex/memo_table.h"
 #include "regex/nfa_state.h"
 #include "regex/optimize_data.h"
 #include "regex/quick_search.h"
@@ -120,6 +119,11 @@ class TREMatchEngine {
     int Depth;
   };
   enum class TRunResult { Fail, Stop, Accept };
+  // Extent of the last run of a repeat: (transition, loop key) -> [start, end].
+  struct TExtent {
+    const char16_t* Start = nullptr;
+    const char16_t* End = nullptr;
+  };
   struct TRun {
     int Base = 0;  // stack entries below this belong to enclosing runs
     int Depth = 0;  // nesting depth of this run (0 = the attempt itself)
@@ -127,11 +131,9 @@ class TREMatchEngine {
     // Look-behind bodies must end exactly here; other ends are retried.
     const char16_t* RequiredEnd = nullptr;
     bool LazyMemo = false;
-    std::unordered_set<uint64_t>* Memo = nullptr;
-    std::unordered_map<uint64_t, std::pair<const char16_t*, const char16_t*>>* Extents = nullptr;
+    TREMemoTable<bool>* Memo = nullptr;
+    TREMemoTable<TExtent>* Extents = nullptr;
   };
-  // Extent of the last run of a repeat: (transition, loop key) -> [start, end].
-  using TExtentMap = std::unordered_map<uint64_t, std::pair<const char16_t*, const char16_t*>>;
 
   bool MatchStart(const char16_t*& p);
   bool TryAt(const char16_t* p);
@@ -169,7 +171,7 @@ class TREMatchEngine {
   void EnsureMemo(TRun& run);
   void ForgetMainMemo();
   bool Visited(TRun& run, const TRENFAState* t, const char16_t* p, bool reached);
-  bool WasVisited(const TRun& run, const TRENFAState* t, const char16_t* p) const;
+  bool WasVisited(TRun& run, const TRENFAState* t, const char16_t* p) const;
   struct TRepeatMemo {
     bool Cacheable = false;
     uint64_t Key = 0;
@@ -244,8 +246,8 @@ class TREMatchEngine {
   std::deque<TNestedSave> nestedSaves_;
   // Memo of the nested run at each depth, reused from run to run.
   struct TNestedMemo {
-    std::unordered_set<uint64_t> Visited;
-    TExtentMap Extents;
+    TREMemoTable<bool> Visited;
+    TREMemoTable<TExtent> Extents;
   };
   std::deque<TNestedMemo> nestedMemos_;
   // Codes of which one must match where an attempt starts (lcmHasLead).
@@ -260,8 +262,8 @@ class TREMatchEngine {
   int pendingSkipName_ = -1;
   bool attemptCommitted_ = false;
 
-  std::unordered_set<uint64_t> mainMemo_;
-  TExtentMap mainExtents_;
+  TREMemoTable<bool> mainMemo_;
+  TREMemoTable<TExtent> mainExtents_;
   const char16_t* memoWindowStart_ = nullptr;
   const char16_t* memoWindowEnd_ = nullptr;
   const char16_t* memoSubject_ = nullptr;
