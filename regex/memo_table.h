@@ -45,6 +45,15 @@ class TREMemoTable {
   }
   bool Contains(uint64_t key) { return Find(key) != nullptr; }
   void Clear() {
+    // A big table that was mostly empty is given up, so that the scattered
+    // entries of the next small search stay in the cache.
+    if (slots_.size() > 4096 && size_ * 16 < slots_.size()) {
+      std::vector<TSlot>().swap(slots_);
+      mask_ = 0;
+      size_ = 0;
+      stamp_ = 1;
+      return;
+    }
     size_ = 0;
     if (++stamp_ == 0) {
       for (TSlot& slot : slots_) slot.Stamp = 0;
