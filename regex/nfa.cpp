@@ -1,7 +1,6 @@
 #include "regex/nfa.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include "regex/codes.h"
 #include "regex/match_engine.h"
