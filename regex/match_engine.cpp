@@ -732,9 +732,11 @@ const TRENFAState* TREMatchEngine::ExecGoSub(const TRENFAState* t, const char16_
   }
   if (begin == nullptr || end == nullptr) return nullptr;
   // A call that reaches the same group again without consuming anything
-  // would recurse for ever.
-  for (int f = frame_; f >= 0; f = frames_[f].Parent) {
-    if (frames_[f].Group == group && frames_[f].CallPosition == p) TMxRegExp::Error(sRecursionLoop);
+  // would recurse for ever. Along the active calls positions only go back
+  // inside a look-behind (whose depth is bounded anyway), so only the
+  // innermost calls made at p need a look.
+  for (int f = frame_; f >= 0 && frames_[f].CallPosition == p; f = frames_[f].Parent) {
+    if (frames_[f].Group == group) TMxRegExp::Error(sRecursionLoop);
   }
   if (goSubDepth_ >= MaxGoSubDepth) TMxRegExp::Error(sRecursionTooDeep);
   TFrame frame;

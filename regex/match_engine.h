@@ -36,8 +36,10 @@ enum TREPreMatchMode : uint8_t { pmNone, pmTail, pmExitst, pmBranch };
 // machine stack; a pattern or a recursion that nests deeper than this is
 // stopped with a runtime error instead of overflowing the stack.
 inline constexpr int MaxNestedRunDepth = 200;
-// Sub-routine calls active at once.
-inline constexpr int MaxGoSubDepth = 5000;
+// Sub-routine calls active at once. Call frames live on the heap, and a
+// call that recurses without consuming is stopped earlier, so this only
+// bounds memory.
+inline constexpr int MaxGoSubDepth = 200000;
 
 // Everything compilation leaves for matching: the graph, its loops and the
 // facts the optimiser and the memo need.

@@ -188,6 +188,16 @@ TEST(MatchEngine, NeverEndingRecursionIsAnError) {
   EXPECT_THROW(regExp.Exec(u"y"), EMxRegExpRuntime);
 }
 
+// Calls are not bounded by the machine stack: deep recursion that consumes
+// characters still matches.
+TEST(MatchEngine, DeepRecursionThatConsumesMatches) {
+  TMxRegExp regExp;
+  regExp.SetExpression(u"(a(?1)?)b");
+  const std::u16string subject = std::u16string(20000, u'a') + u"b";
+  ASSERT_TRUE(regExp.Exec(subject));
+  EXPECT_EQ(regExp.Groups()[0].GetLength(), 20001);
+}
+
 TEST(MatchEngine, DeepNestingIsAnErrorNotACrash) {
   TMxRegExp regExp;
   regExp.SetExpression(u"(a(?>(?1))?)");
