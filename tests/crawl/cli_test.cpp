@@ -2,26 +2,18 @@
 // run, nothing found, an unreachable site, bad usage and Ctrl-C.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <fstream>
 
 #include "areadb/area_db.h"
 #include "tests/crawl/crawl_test_support.h"
 #include "tests/crawl/fault_site.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace stf::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct TCliRun {
-  int exitCode = -1;
-  std::string errorOutput;
-};
 
 class CliTest : public ::testing::Test {
  protected:
@@ -38,33 +30,11 @@ class CliTest : public ::testing::Test {
 
   // Runs the program with the test's settings and page file; `duringRun`
   // gets its process id while it runs.
-  TCliRun Cli(std::vector<std::string> args, const std::function<void(pid_t)>& duringRun = {}) {
+  TChildRun Cli(std::vector<std::string> args, const std::function<void(pid_t)>& duringRun = {}) {
     const std::vector<std::string> fixed = {STAYFETCH_CLI,         "--ini", dir_.File("db/stf.ini"), "--page-file",
                                             dir_.File("db/tmp.dat"), "--db", dir_.File("db/stf_data.db")};
     args.insert(args.begin(), fixed.begin(), fixed.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, dir_.File("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    TCliRun run;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return run;
-    if (duringRun) duringRun(pid);
-    int status = 0;
-    for (int waited = 0; waited < 400 && waitpid(pid, &status, WNOHANG) == 0; ++waited) std::this_thread::sleep_for(50ms);
-    if (waitpid(pid, &status, WNOHANG) == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "stayfetch-cli did not end";
-    }
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.errorOutput = ReadFileBytes(dir_.File("stderr.txt"));
-    return run;
+    return RunChild(std::move(args), dir_.File("stderr.txt"), duringRun);
   }
 
   std::size_t RowsIn(const std::string& file) const {
@@ -86,18 +56,18 @@ TEST_F(CliTest, ExitStatusTellsCompletedNothingFoundAndUnreachableApart) {
   site_.Serve("/ds/yado/none/p1", "<span class=\"pagination__info-text--total\">0件中</span>\n");
   site_.Start();
 
-  const TCliRun completed = Cli({"-o", dir_.File("out.csv"), "テスト,t"});
+  const TChildRun completed = Cli({"-o", dir_.File("out.csv"), "テスト,t"});
   EXPECT_EQ(completed.exitCode, 0) << completed.errorOutput;
   EXPECT_TRUE(Has(completed.errorOutput, "テスト 施設情報 : 1件/1件 取得中...")) << completed.errorOutput;
   EXPECT_TRUE(Has(completed.errorOutput, "取得が完了しました"));
   EXPECT_EQ(RowsIn(dir_.File("out.csv")), 1u);
 
-  const TCliRun nothing = Cli({"-o", dir_.File("none.csv"), "無し,none"});
+  const TChildRun nothing = Cli({"-o", dir_.File("none.csv"), "無し,none"});
   EXPECT_EQ(nothing.exitCode, 1);
   EXPECT_TRUE(Has(nothing.errorOutput, "該当する施設がありませんでした")) << nothing.errorOutput;
 
   WriteIni("127.0.0.1:" + std::to_string(ClosedPort()));
-  const TCliRun down = Cli({"-o", dir_.File("down.csv"), "テスト,t"});
+  const TChildRun down = Cli({"-o", dir_.File("down.csv"), "テスト,t"});
   EXPECT_EQ(down.exitCode, 3);
   EXPECT_TRUE(Has(down.errorOutput, "サイトへのアクセスができませんでした")) << down.errorOutput;
 }
@@ -115,16 +85,16 @@ TEST_F(CliTest, BadUsageAndBadSetupAreRefusedBeforeAnyFetch) {
       {"-o"},
   };
   for (const auto& args : badUsage) {
-    const TCliRun run = Cli(args);
+    const TChildRun run = Cli(args);
     EXPECT_EQ(run.exitCode, 2) << run.errorOutput;
     EXPECT_TRUE(Has(run.errorOutput, "使い方")) << run.errorOutput;
   }
   std::ofstream(dir_.File("db/stf.ini"), std::ios::binary) << "[Site]\nSearchHost=a\n";
-  const TCliRun noSettings = Cli({"-o", out, "A,a"});
+  const TChildRun noSettings = Cli({"-o", out, "A,a"});
   EXPECT_EQ(noSettings.exitCode, 4);
   EXPECT_TRUE(Has(noSettings.errorOutput, "MainHost")) << noSettings.errorOutput;
   WriteIni(site_.Host());
-  const TCliRun noPageFolder = Cli({"-o", out, "--page-file", dir_.File("missing/tmp.dat"), "A,a"});
+  const TChildRun noPageFolder = Cli({"-o", out, "--page-file", dir_.File("missing/tmp.dat"), "A,a"});
   EXPECT_EQ(noPageFolder.exitCode, 4);
   EXPECT_TRUE(Has(noPageFolder.errorOutput, "作業ファイル")) << noPageFolder.errorOutput;
   EXPECT_EQ(site_.AllRequests(), 0);
@@ -142,10 +112,10 @@ TEST_F(CliTest, NamesFromTheAreaDatabaseBecomeTargets) {
   site_.Serve("/ds/yado/t/sapporo-p1", ResultPage(site_.Host(), 1, {"10001"}));
   site_.Serve("/h/10001/10001_std.html", FacilityPage("宿"));
   site_.Start();
-  const TCliRun detail = Cli({"-o", dir_.File("out.csv"), "--area", "北海道", "札幌"});
+  const TChildRun detail = Cli({"-o", dir_.File("out.csv"), "--area", "北海道", "札幌"});
   EXPECT_EQ(detail.exitCode, 0) << detail.errorOutput;
   EXPECT_TRUE(Has(detail.errorOutput, "北海道 - 札幌 施設情報 : 1件/1件")) << detail.errorOutput;
-  const TCliRun unknown = Cli({"-o", dir_.File("out.csv"), "--area", "北海道", "函館"});
+  const TChildRun unknown = Cli({"-o", dir_.File("out.csv"), "--area", "北海道", "函館"});
   EXPECT_EQ(unknown.exitCode, 2) << unknown.errorOutput;
 }
 
@@ -164,7 +134,7 @@ TEST_F(CliTest, CtrlCStopsTheRunAndKeepsTheRowsWritten) {
   });
   site_.Start();
   const std::string out = dir_.File("out.csv");
-  const TCliRun run = Cli({"-o", out, "テスト,t"}, [&](pid_t pid) {
+  const TChildRun run = Cli({"-o", out, "テスト,t"}, [&](pid_t pid) {
     for (int tries = 0; tries < 200 && !slowPageBegun; ++tries) {
       std::this_thread::sleep_for(20ms);
     }
