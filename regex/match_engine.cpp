@@ -49,6 +49,8 @@ int TREMatchEngine::GoSubGroupIndex() const { return frame_ < 0 ? 0 : frames_[fr
 void TREMatchEngine::ForgetMainMemo() {
   mainMemo_.Clear();
   mainExtents_.Clear();
+  mainMemoActive_ = false;
+  mainBacktracks_ = 0;
 }
 
 void TREMatchEngine::ClearMemo() {
@@ -115,6 +117,7 @@ bool TREMatchEngine::Pop(TRun& run, const TRENFAState*& t, const char16_t*& p) {
   while (static_cast<int>(stack_.size()) > run.Base) {
     const TEntry entry = stack_.back();
     stack_.pop_back();
+    CountBacktrack(run);
     RestoreSnapshot(entry.Snapshot);
     frame_ = entry.Frame;
     goSubDepth_ = frame_ < 0 ? 0 : frames_[frame_].Depth;
@@ -159,8 +162,19 @@ bool TREMatchEngine::MemoKey(const TRENFAState* t, const char16_t* p, uint64_t& 
   return true;
 }
 
-void TREMatchEngine::EnsureMemo(TRun& run) {
-  if (run.Memo != nullptr || !run.LazyMemo) return;
+// The memo pays off only where a run backtracks a lot; until then its
+// bookkeeping would cost more than it saves. Switching it on late is safe:
+// it only ever skips what it recorded.
+void TREMatchEngine::CountBacktrack(TRun& run) {
+  if (run.Memo != nullptr || !run.MemoAllowed) return;
+  if (run.Main) {
+    if (++mainBacktracks_ < MemoAfterBacktracks) return;
+    run.Memo = &mainMemo_;
+    run.Extents = &mainExtents_;
+    mainMemoActive_ = true;
+    return;
+  }
+  if (++run.Backtracks < MemoAfterBacktracks) return;
   if (static_cast<int>(nestedMemos_.size()) <= run.Depth) nestedMemos_.resize(run.Depth + 1);
   TNestedMemo& memo = nestedMemos_[run.Depth];
   memo.Visited.Clear();
@@ -170,7 +184,6 @@ void TREMatchEngine::EnsureMemo(TRun& run) {
 }
 
 bool TREMatchEngine::Visited(TRun& run, const TRENFAState* t, const char16_t* p, bool reached) {
-  EnsureMemo(run);
   if (run.Memo == nullptr) return false;
   uint64_t key = 0;
   if (!MemoKey(t, p, key)) return false;
@@ -220,7 +233,6 @@ bool MatchesCharacterAlone(const TRECode* code) {
 // start before one needs to scan only up to that run's start (KnownStart).
 // Also records (t, p) in the memo.
 bool TREMatchEngine::RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const char16_t* p, TRepeatMemo& memo) {
-  EnsureMemo(run);
   if (run.Memo == nullptr) return false;
   uint64_t key = 0;
   if (!MemoKey(t, p, key)) return false;
@@ -370,8 +382,11 @@ bool TREMatchEngine::MatchStart(const char16_t*& p) {
   TRun run;
   run.Base = 0;
   run.Main = true;
-  run.Memo = Program.MemoUnsafe ? nullptr : &mainMemo_;
-  run.Extents = Program.MemoUnsafe ? nullptr : &mainExtents_;
+  run.MemoAllowed = !Program.MemoUnsafe;
+  if (mainMemoActive_ && run.MemoAllowed) {
+    run.Memo = &mainMemo_;
+    run.Extents = &mainExtents_;
+  }
   const TRunResult result = MatchCore(Head(regExp_.EntryState), p, run);
   if (result == TRunResult::Fail) {
     regExp_.ErrorIndex = regExp_.MarkIndex;
@@ -415,7 +430,7 @@ TREMatchEngine::TRunResult TREMatchEngine::RunFrom(const TRENFAState* start, con
   run.Base = static_cast<int>(stack_.size());
   run.RequiredEnd = requiredEnd;
   // Most nested runs are short; their memo is made on first use.
-  run.LazyMemo = useMemo && !Program.MemoUnsafe;
+  run.MemoAllowed = useMemo && !Program.MemoUnsafe;
   const TRunResult result = MatchCore(start, p, run);
   CutTo(run.Base);
   --nestDepth_;

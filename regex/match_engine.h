@@ -40,6 +40,8 @@ inline constexpr int MaxNestedRunDepth = 200;
 // call that recurses without consuming is stopped earlier, so this only
 // bounds memory.
 inline constexpr int MaxGoSubDepth = 200000;
+// Back-tracks a run makes before its memo is switched on.
+inline constexpr int MemoAfterBacktracks = 32;
 
 // Everything compilation leaves for matching: the graph, its loops and the
 // facts the optimiser and the memo need.
@@ -132,7 +134,8 @@ class TREMatchEngine {
     bool Main = false;
     // Look-behind bodies must end exactly here; other ends are retried.
     const char16_t* RequiredEnd = nullptr;
-    bool LazyMemo = false;
+    bool MemoAllowed = false;
+    int Backtracks = 0;
     TREMemoTable<bool>* Memo = nullptr;
     TREMemoTable<TExtent>* Extents = nullptr;
   };
@@ -170,7 +173,7 @@ class TREMatchEngine {
   // --- memo ------------------------------------------------------------------
   bool MemoKey(const TRENFAState* t, const char16_t* p, uint64_t& key) const;
   // True when (t, p) was already tried in this run; records it otherwise.
-  void EnsureMemo(TRun& run);
+  void CountBacktrack(TRun& run);
   void ForgetMainMemo();
   bool Visited(TRun& run, const TRENFAState* t, const char16_t* p, bool reached);
   bool WasVisited(TRun& run, const TRENFAState* t, const char16_t* p) const;
@@ -265,6 +268,8 @@ class TREMatchEngine {
   bool attemptCommitted_ = false;
 
   TREMemoTable<bool> mainMemo_;
+  bool mainMemoActive_ = false;
+  int mainBacktracks_ = 0;  // since the memo was last cleared
   TREMemoTable<TExtent> mainExtents_;
   const char16_t* memoWindowStart_ = nullptr;
   const char16_t* memoWindowEnd_ = nullptr;
