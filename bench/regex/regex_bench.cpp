@@ -29,6 +29,8 @@ struct TBenchCase {
   std::u16string Pattern;
   std::u16string Subject;
   bool IgnoreCase = false;
+  // Exponential for the peers: kept out of the second geometric mean.
+  bool Pathological = false;
 };
 
 using TClock = std::chrono::steady_clock;
@@ -156,7 +158,7 @@ std::vector<TBenchCase> Cases() {
       {"postal 1: 〒[0-9]{3}-[0-9]{4}", u"〒[0-9]{3}-[0-9]{4}", addresses, true},
       {"postal 2: 〒[0-9]{7}", u"〒[0-9]{7}", addresses, true},
       {"postal 3: 〒[0-9]{2,6}", u"〒[0-9]{2,6}", addresses, true},
-      {"nested quantifier (a|aa)+$ on 24 a + b", u"(a|aa)+$", std::u16string(24, u'a') + u"b"},
+      {"nested quantifier (a|aa)+$ on 24 a + b", u"(a|aa)+$", std::u16string(24, u'a') + u"b", false, true},
   };
 }
 
@@ -192,6 +194,9 @@ int main() {
   double logOnig = 0;
   double logPcre = 0;
   int counted = 0;
+  double ordinaryLogOnig = 0;
+  double ordinaryLogPcre = 0;
+  int ordinary = 0;
   for (const TBenchCase& c : Cases()) {
     TMxRegExp regExp;
     regExp.SetExpression(c.Pattern);
@@ -210,9 +215,16 @@ int main() {
     logOnig += std::log(own / onigTime);
     logPcre += std::log(own / pcreTime);
     ++counted;
+    if (!c.Pathological) {
+      ordinaryLogOnig += std::log(own / onigTime);
+      ordinaryLogPcre += std::log(own / pcreTime);
+      ++ordinary;
+    }
   }
   std::printf("%-40s %8s %12s %12s %12s %9.2f %9.2f\n", "geometric mean", "", "", "", "",
               std::exp(logOnig / counted), std::exp(logPcre / counted));
+  std::printf("%-40s %8s %12s %12s %12s %9.2f %9.2f\n", "geometric mean without the pathological case", "", "", "",
+              "", std::exp(ordinaryLogOnig / ordinary), std::exp(ordinaryLogPcre / ordinary));
   PrintCurve();
   onig_end();
   return 0;
