@@ -1,6 +1,7 @@
 #include "regex/quick_search.h"
 
 #include "regex/char_fold.h"
+#include "regex/unicode_prop.h"
 
 namespace mxre {
 
@@ -25,8 +26,26 @@ void TREQuickSearch::Clear() {
   matchLength_ = 0;
 }
 
+// Under case folding alone, a text without upper-case letters and without
+// letters that fold is found by plain unit comparison: nothing else in the
+// subject folds to its characters (only upper-case letters are the image of
+// the upper-case mapping).
+bool TREQuickSearch::FoldingChangesNothing() const {
+  if (!(options_ == TRECompareOptions{coIgnoreCase})) return false;
+  const char16_t* text = findText_.data();
+  const char16_t* textEnd = text + findText_.size();
+  while (text < textEnd) {
+    int units = 1;
+    const char32_t c = ReadCodePoint(text, textEnd, units);
+    if (FoldChar(c, options_) != c || GetUnicodeCategory(c) == upLu) return false;
+    text += units;
+  }
+  return true;
+}
+
 void TREQuickSearch::Compile() {
   folded_.clear();
+  scanOptions_ = FoldingChangesNothing() ? TRECompareOptions{} : options_;
   const char16_t* text = findText_.data();
   const char16_t* textEnd = text + findText_.size();
   while (text < textEnd) {
@@ -35,9 +54,9 @@ void TREQuickSearch::Compile() {
     text += units;
   }
   firstFolded_ = 0;
-  if (!options_.IsEmpty() && !options_.Contains(coIgnoreWidth) && !findText_.empty()) {
+  if (!scanOptions_.IsEmpty() && !scanOptions_.Contains(coIgnoreWidth) && !findText_.empty()) {
     int units = 1;
-    firstFolded_ = FoldChar(ReadCodePoint(findText_.data(), findText_.data() + findText_.size(), units), options_);
+    firstFolded_ = FoldChar(ReadCodePoint(findText_.data(), findText_.data() + findText_.size(), units), scanOptions_);
   }
   const int m = static_cast<int>(folded_.size());
   skip_.fill(m);
@@ -69,19 +88,19 @@ bool TREQuickSearch::IsMatch(const char16_t* p) {
   // The width fold may join a half-width letter and its sound mark, so a
   // match can span more or fewer subject units than the text: the Sunday
   // shift, which assumes equal spans, is only used when spans are equal.
-  if (options_.Contains(coIgnoreWidth)) return ScanFolded(p);
+  if (scanOptions_.Contains(coIgnoreWidth)) return ScanFolded(p);
   if (end_ - p < static_cast<int>(folded_.size())) return false;
   if (folded_.size() <= 2) return ScanOne(p);
   return ScanSunday(p);
 }
 
 bool TREQuickSearch::EqualAt(const char16_t* p, int& units) const {
-  return FoldedEqual(folded_.data(), static_cast<int>(folded_.size()), p, end_, options_, units);
+  return FoldedEqual(folded_.data(), static_cast<int>(folded_.size()), p, end_, scanOptions_, units);
 }
 
 bool TREQuickSearch::ScanOne(const char16_t* p) {
   const int m = static_cast<int>(folded_.size());
-  if (options_.IsEmpty()) {
+  if (scanOptions_.IsEmpty()) {
     for (const char16_t* last = end_ - m; p <= last; ++p) {
       if (p[0] == folded_[0] && (m == 1 || p[1] == folded_[1])) {
         match_ = p;
@@ -98,7 +117,7 @@ bool TREQuickSearch::ScanFolded(const char16_t* p) {
   for (; p < end_; ++p) {
     // A unit whose own fold differs from the text's first character cannot
     // begin an occurrence (width folds may join units, so they compare all).
-    if (firstFolded_ != 0 && (*p < 0xD800 || *p > 0xDFFF) && FoldChar(*p, options_) != firstFolded_) continue;
+    if (firstFolded_ != 0 && (*p < 0xD800 || *p > 0xDFFF) && FoldChar(*p, scanOptions_) != firstFolded_) continue;
     int units = 0;
     if (EqualAt(p, units)) {
       match_ = p;
@@ -112,7 +131,7 @@ bool TREQuickSearch::ScanFolded(const char16_t* p) {
 // The folded unit at x, folding the whole code point that x belongs to so
 // that both halves of a surrogate pair fold like the text's pair did.
 char16_t TREQuickSearch::FoldedUnitAt(const char16_t* x) const {
-  if (options_.IsEmpty()) return *x;
+  if (scanOptions_.IsEmpty()) return *x;
   bool lowHalf = false;
   const char16_t* cp = x;
   if (*x >= 0xDC00 && *x <= 0xDFFF && x > start_ && x[-1] >= 0xD800 && x[-1] <= 0xDBFF) {
@@ -120,7 +139,7 @@ char16_t TREQuickSearch::FoldedUnitAt(const char16_t* x) const {
     lowHalf = true;
   }
   int units = 1;
-  char32_t folded = FoldCodePoint(cp, end_, options_, units);
+  char32_t folded = FoldCodePoint(cp, end_, scanOptions_, units);
   if (folded < 0x10000) return static_cast<char16_t>(folded);
   folded -= 0x10000;
   return lowHalf ? static_cast<char16_t>(0xDC00 + (folded & 0x3FF)) : static_cast<char16_t>(0xD800 + (folded >> 10));

@@ -39,6 +39,7 @@ class TREQuickSearch {
   int MatchLength() const { return matchLength_; }
 
  private:
+  bool FoldingChangesNothing() const;
   bool ScanOne(const char16_t* p);
   bool ScanFolded(const char16_t* p);
   bool ScanSunday(const char16_t* p);
@@ -49,6 +50,7 @@ class TREQuickSearch {
   WideString folded_;
   char32_t firstFolded_ = 0;  // fold of the text's first character (folded search without width)
   TRECompareOptions options_;
+  TRECompareOptions scanOptions_;  // the folds a scan must apply (none when they change nothing)
   std::array<int, 256> skip_{};
   bool compiled_ = false;
   const char16_t* start_ = nullptr;

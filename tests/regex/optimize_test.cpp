@@ -154,6 +154,26 @@ TEST(QuickSearch, FindsEveryOccurrenceWithFolding) {
   EXPECT_EQ(found, (std::vector<int>{5, 8, 11}));
 }
 
+// Under ignore-case a text without cased letters is searched exactly; one
+// with them still finds every case form.
+TEST(QuickSearch, IgnoreCaseWithAndWithoutCasedLetters) {
+  const std::u16string subject = u"〒100 k K ſ 〒";
+  TREQuickSearch search;
+  search.SetOptions({coIgnoreCase});
+  auto positions = [&](const char16_t* text) {
+    search.SetFindText(text);
+    std::vector<int> found;
+    for (bool ok = search.Exec(subject.data(), static_cast<int>(subject.size())); ok; ok = search.ExecNext()) {
+      found.push_back(search.GetMatchPos());
+    }
+    return found;
+  };
+  EXPECT_EQ(positions(u"〒"), (std::vector<int>{1, 12}));
+  EXPECT_EQ(positions(u"k"), (std::vector<int>{6, 8}));
+  EXPECT_EQ(positions(u"S"), (std::vector<int>{10}));
+  EXPECT_EQ(search.Options(), TRECompareOptions{coIgnoreCase});
+}
+
 TEST(QuickSearch, OverlapsShortTextsAndSurrogates) {
   TREQuickSearch search;
   search.SetFindText(u"aa");
