@@ -97,19 +97,8 @@ bool TRETextCode::IsOverlap(const TRECode& other) const {
   }
   // Classes and single-character sets know how to test a text's first
   // character; they never ask back.
-  switch (other.Kind()) {
-    case rckCharClass:
-    case rckWordChar:
-    case rckDigitChar:
-    case rckSpaceChar:
-    case rckHorizontalSpaceChar:
-    case rckVerticalSpaceChar:
-    case rckPosixCharClass:
-    case rckProperty:
-      return other.IsOverlap(*this);
-    default:
-      return true;
-  }
+  if (other.Kind() == rckCharClass || IsSetCodeKind(other.Kind())) return other.IsOverlap(*this);
+  return true;
 }
 
 TRECharCode::TRECharCode(TMxRegExp& regExp, char32_t codePoint, TREOptions options)

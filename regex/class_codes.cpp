@@ -21,20 +21,7 @@ std::vector<char32_t> FirstCharForms(const TRECode& textCode) {
   return forms;
 }
 
-bool IsSetCode(const TRECode& code) {
-  switch (code.Kind()) {
-    case rckWordChar:
-    case rckDigitChar:
-    case rckSpaceChar:
-    case rckHorizontalSpaceChar:
-    case rckVerticalSpaceChar:
-    case rckPosixCharClass:
-    case rckProperty:
-      return true;
-    default:
-      return false;
-  }
-}
+bool IsSetCode(const TRECode& code) { return IsSetCodeKind(code.Kind()); }
 
 }  // namespace
 
@@ -81,20 +68,11 @@ bool TRESetCode::IsOverlap(const TRECode& other) const {
   return true;
 }
 
-TREWordCharCode::TREWordCharCode(TMxRegExp& regExp, TREOptions options, bool negative)
-    : TRESetCode(regExp, negative), options_(options), legacy_(options.Contains(roDefinedCharClassLegacy)) {}
+bool TREWordCharCode::InSet(char32_t c) const { return IsWordChar(c, IsLegacy()); }
 
-bool TREWordCharCode::InSet(char32_t c) const { return IsWordChar(c, legacy_); }
+bool TREDigitCharCode::InSet(char32_t c) const { return IsDigitChar(c, IsLegacy()); }
 
-TREDigitCharCode::TREDigitCharCode(TMxRegExp& regExp, TREOptions options, bool negative)
-    : TRESetCode(regExp, negative), options_(options), legacy_(options.Contains(roDefinedCharClassLegacy)) {}
-
-bool TREDigitCharCode::InSet(char32_t c) const { return IsDigitChar(c, legacy_); }
-
-TRESpaceCharCode::TRESpaceCharCode(TMxRegExp& regExp, TREOptions options, bool negative)
-    : TRESetCode(regExp, negative), options_(options), legacy_(options.Contains(roDefinedCharClassLegacy)) {}
-
-bool TRESpaceCharCode::InSet(char32_t c) const { return IsSpaceChar(c, legacy_); }
+bool TRESpaceCharCode::InSet(char32_t c) const { return IsSpaceChar(c, IsLegacy()); }
 
 bool TREHorizontalSpaceCharCode::InSet(char32_t c) const { return IsHorizontalSpaceChar(c); }
 

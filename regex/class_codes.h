@@ -34,52 +34,45 @@ class TRESetCode : public TRECode {
   bool negative_;
 };
 
-// \w \W
-class TREWordCharCode : public TRESetCode {
+// \w \d \s: sets whose definition follows the option set in force, the
+// Unicode one or the legacy one.
+class TREPredefinedClassCode : public TRESetCode {
  public:
-  TREWordCharCode(TMxRegExp& regExp, TREOptions options, bool negative);
-  TRECodeKind Kind() const override { return rckWordChar; }
-  bool InSet(char32_t c) const override;
+  TREPredefinedClassCode(TMxRegExp& regExp, TREOptions options, bool negative)
+      : TRESetCode(regExp, negative), options_(options), legacy_(options.Contains(roDefinedCharClassLegacy)) {}
   TREOptions GetOptions() const { return options_; }
 
  protected:
   int SortKey() const override { return legacy_; }
+  bool IsLegacy() const { return legacy_; }
 
  private:
   TREOptions options_;
   bool legacy_;
+};
+
+// \w \W
+class TREWordCharCode : public TREPredefinedClassCode {
+ public:
+  using TREPredefinedClassCode::TREPredefinedClassCode;
+  TRECodeKind Kind() const override { return rckWordChar; }
+  bool InSet(char32_t c) const override;
 };
 
 // \d \D
-class TREDigitCharCode : public TRESetCode {
+class TREDigitCharCode : public TREPredefinedClassCode {
  public:
-  TREDigitCharCode(TMxRegExp& regExp, TREOptions options, bool negative);
+  using TREPredefinedClassCode::TREPredefinedClassCode;
   TRECodeKind Kind() const override { return rckDigitChar; }
   bool InSet(char32_t c) const override;
-  TREOptions GetOptions() const { return options_; }
-
- protected:
-  int SortKey() const override { return legacy_; }
-
- private:
-  TREOptions options_;
-  bool legacy_;
 };
 
 // \s \S
-class TRESpaceCharCode : public TRESetCode {
+class TRESpaceCharCode : public TREPredefinedClassCode {
  public:
-  TRESpaceCharCode(TMxRegExp& regExp, TREOptions options, bool negative);
+  using TREPredefinedClassCode::TREPredefinedClassCode;
   TRECodeKind Kind() const override { return rckSpaceChar; }
   bool InSet(char32_t c) const override;
-  TREOptions GetOptions() const { return options_; }
-
- protected:
-  int SortKey() const override { return legacy_; }
-
- private:
-  TREOptions options_;
-  bool legacy_;
 };
 
 // \h \H

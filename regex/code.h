@@ -39,6 +39,24 @@ enum TRECodeKind : uint8_t {
   rckCallout,
 };
 
+// Leaves that test one character against a fixed set (\w \d \s \h \v,
+// POSIX classes, properties): they look at that character alone and know how
+// to compare themselves with a text's first character.
+inline bool IsSetCodeKind(TRECodeKind kind) {
+  switch (kind) {
+    case rckWordChar:
+    case rckDigitChar:
+    case rckSpaceChar:
+    case rckHorizontalSpaceChar:
+    case rckVerticalSpaceChar:
+    case rckPosixCharClass:
+    case rckProperty:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // One node of a compiled pattern. Leaves test the subject at a position;
 // positions are pointers to UTF-16 units of the owning expression's subject,
 // and no leaf reads at or beyond the end of the searched window.

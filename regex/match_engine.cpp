@@ -204,15 +204,9 @@ namespace {
 // alone, so a run from any character boundary inside an earlier run ends
 // where the earlier run ended.
 bool MatchesCharacterAlone(const TRECode* code) {
+  if (IsSetCodeKind(code->Kind())) return true;
   switch (code->Kind()) {
     case rckAnyChar:
-    case rckWordChar:
-    case rckDigitChar:
-    case rckSpaceChar:
-    case rckHorizontalSpaceChar:
-    case rckVerticalSpaceChar:
-    case rckPosixCharClass:
-    case rckProperty:
       return true;
     case rckChar:
       return code->GetLength() == 1 && !static_cast<const TRETextCode*>(code)->GetOptions().Contains(roIgnoreWidth);
