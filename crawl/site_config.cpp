@@ -9,14 +9,6 @@
 namespace stf {
 namespace {
 
-std::string LowerAscii(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return result;
-}
-
 // QSettings writes a value inside double quotes when it holds characters
 // such as "," ";" "=" or surrounding spaces, with "\" escapes inside.
 std::string UnquoteIniValue(std::string_view raw) {
@@ -40,12 +32,12 @@ std::map<std::string, std::string> ReadSiteSection(std::ifstream& in) {
     const std::string text = Trim(line);
     if (text.empty() || text[0] == ';' || text[0] == '#') continue;
     if (text.front() == '[' && text.back() == ']') {
-      inSite = LowerAscii(Trim(std::string_view(text).substr(1, text.size() - 2))) == "site";
+      inSite = UpperCaseLatin(Trim(std::string_view(text).substr(1, text.size() - 2))) == "SITE";
       continue;
     }
     const std::size_t equals = text.find('=');
     if (!inSite || equals == std::string::npos) continue;
-    keys[LowerAscii(Trim(std::string_view(text).substr(0, equals)))] =
+    keys[UpperCaseLatin(Trim(std::string_view(text).substr(0, equals)))] =
         UnquoteIniValue(std::string_view(text).substr(equals + 1));
   }
   return keys;
@@ -75,7 +67,7 @@ bool ReadSiteConfig(const std::string& iniFile, const std::string& programFolder
       {"Domain", &config.domain},
   }};
   for (const auto& [name, field] : required) {
-    const auto found = keys.find(LowerAscii(name));
+    const auto found = keys.find(UpperCaseLatin(name));
     if (found == keys.end() || found->second.empty()) {
       errorText = "設定ファイル " + iniFile + " の [Site] セクションに " + name + " の設定がありません。";
       return false;
@@ -87,7 +79,7 @@ bool ReadSiteConfig(const std::string& iniFile, const std::string& programFolder
     *field = found->second;
   }
   config.caFile.clear();
-  if (const auto ca = keys.find("cafile"); ca != keys.end() && !ca->second.empty()) {
+  if (const auto ca = keys.find("CAFILE"); ca != keys.end() && !ca->second.empty()) {
     config.caFile = ca->second.front() == '/' ? ca->second : programFolder + ca->second;
   }
   return true;
