@@ -1,8 +1,6 @@
 #include "areadb/area_refresh.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "crawl/page_downloader.h"
 #include "crawl/page_fetcher.h"
@@ -104,13 +102,10 @@ bool TAreaRefresh::LoadPage(const std::string& url, std::vector<std::string>& li
   if (!env_.download(url, env_.pageFileName)) {
     return Fail(TAreaRefreshFailure::Site, "地図ページ " + url + " を取得できませんでした。地域の一覧は変更していません。");
   }
-  std::ifstream in(env_.pageFileName, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (!in.is_open() || in.bad()) {
+  if (!LoadPageFile(env_.pageFileName, lines)) {
     return Fail(TAreaRefreshFailure::Local,
                 "ページファイル " + env_.pageFileName + " を読み込めませんでした。地域の一覧は変更していません。");
   }
-  lines = SplitPageLines(bytes);
   return true;
 }
 

@@ -23,6 +23,16 @@ TPageLines SplitPageLines(std::string_view bytes) {
   return lines;
 }
 
+bool LoadPageFile(const std::string& fileName, TPageLines& lines) {
+  std::ifstream in(fileName, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return false;
+  lines = SplitPageLines(bytes);
+  return true;
+}
+
 TPageFetcher::TPageFetcher(std::string pageFileName, std::chrono::milliseconds waitSlice, TDownloadOptions options,
                            std::atomic<int>& resultCode)
     : pageFileName_(std::move(pageFileName)),
@@ -41,16 +51,6 @@ void TPageFetcher::WaitSlices(int count) {
   }
 }
 
-bool TPageFetcher::LoadPage(TPageLines& lines) const {
-  std::ifstream in(pageFileName_, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-  in.seekg(0);
-  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return false;
-  lines = SplitPageLines(bytes);
-  return true;
-}
-
 // The page file is removed before each download, so a failed download can
 // never leave the previous page behind to be parsed a second time. A stop
 // request is not a failure of the site: it neither retries nor sets the
@@ -67,7 +67,7 @@ TFetchResult TPageFetcher::FetchPage(const std::string& url, TPageLines& lines) 
     if (download == TDownloadResult::Stopped) return TFetchResult::Stopped;
     if (download == TDownloadResult::Saved) {
       WaitSlices(1);
-      if (LoadPage(lines)) return TFetchResult::Fetched;
+      if (LoadPageFile(pageFileName_, lines)) return TFetchResult::Fetched;
     }
   }
   resultCode_.store(FetchFailedCode);

@@ -23,6 +23,9 @@ enum class TFetchResult {
 // end counts, a final line end opens no further line. Bytes are unchanged.
 TPageLines SplitPageLines(std::string_view bytes);
 
+// Reads a page file whole into `lines`; false when it cannot be read.
+bool LoadPageFile(const std::string& fileName, TPageLines& lines);
+
 class TPageFetcher {
  public:
   TPageFetcher(std::string pageFileName, std::chrono::milliseconds waitSlice, TDownloadOptions options,
@@ -38,8 +41,6 @@ class TPageFetcher {
   void WaitSlices(int count);
 
  private:
-  bool LoadPage(TPageLines& lines) const;
-
   std::string pageFileName_;
   std::chrono::milliseconds waitSlice_;
   const TStopSignal* stop_;
