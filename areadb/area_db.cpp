@@ -5,6 +5,9 @@
 #include <utility>
 
 namespace stf {
+
+std::string DefaultAreaDbFileName(const std::string& programFolder) { return programFolder + "db/stf_data.db"; }
+
 namespace {
 
 // A waiting writer (another copy of the command-line front end) should delay

@@ -5,13 +5,14 @@
 #include <filesystem>
 #include <iostream>
 
+#include "areadb/area_db.h"
 #include "areadb/area_refresh.h"
 #include "crawl/site_config.h"
 
 namespace stf::cli {
 
 TRefreshExit RefreshAreas(const TCliOptions& options, const std::string& programFolder) {
-  const std::string dbFile = options.dbFile.empty() ? programFolder + "db/stf_data.db" : options.dbFile;
+  const std::string dbFile = options.dbFile.empty() ? DefaultAreaDbFileName(programFolder) : options.dbFile;
   // The database is never created here: a missing file is a wrong path.
   if (!std::filesystem::is_regular_file(dbFile)) {
     std::cerr << "stayfetch-cli: エリアデータベース " << dbFile << " が見つかりません。\n";

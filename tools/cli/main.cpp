@@ -10,6 +10,7 @@
 #include <future>
 #include <iostream>
 
+#include "areadb/area_db.h"
 #include "crawl/site_config.h"
 #include "crawl/worker.h"
 #include "text/program_folder.h"
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
     }
   }
   TResolvedTargets targets;
-  switch (stf::cli::ResolveTargets(options.targets, options.dbFile.empty() ? folder + "db/stf_data.db" : options.dbFile,
+  switch (stf::cli::ResolveTargets(options.targets, options.dbFile.empty() ? stf::DefaultAreaDbFileName(folder) : options.dbFile,
                                    targets, errorText)) {
     case stf::cli::TResolveError::BadUsage:
       return Fail(exBadUsage, errorText);
