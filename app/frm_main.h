@@ -83,7 +83,7 @@ class TFrmMain : public QWidget {
   int runStatus = rsRunning;
   bool dbFileFound = false;
 
-  // Selection (selection.cpp).
+  // Selection (frm_main_selection.cpp).
   void SetSelectionMode(int tag);
   void FillDetailList();
   void cmbAreaClick();
@@ -92,26 +92,26 @@ class TFrmMain : public QWidget {
   void clstAreaClickCheck();
   void clstDetailClickCheck();
 
-  // Settings file db/stf.ini (settings.cpp).
+  // Settings file db/stf.ini (frm_main_settings.cpp).
   QString IniFileName() const;
   void LoadSettings();
   void SaveSettings();
 
-  // Run control (run_control.cpp).
+  // Run control (frm_main_run_control.cpp).
   void btnActionClick();
   void btnCancelClick();
   void btnClearClick();
   void FinishRun(int status);
 
   // The worker's steps, run on this window's thread while the worker waits
-  // (run_steps.cpp).
+  // (frm_main_run_steps.cpp).
   void BuildTargets(TRunState& run);
   void InitProgress(TRunState& run);
   void StepProgress(TRunState& run);
   void ShowStatus(TRunState& run);
   void EndNotify(TMyThread& thread);
 
-  // The hidden area-list refresh (area_refresh_click.cpp).
+  // The hidden area-list refresh (frm_main_area_refresh_click.cpp).
   void btnUpdateAreaClick();
 
   // Start-up (frm_main.cpp).

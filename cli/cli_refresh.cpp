@@ -1,4 +1,4 @@
-#include "tools/cli/cli_refresh.h"
+#include "cli/cli_refresh.h"
 
 #include <unistd.h>
 

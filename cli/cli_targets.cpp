@@ -1,4 +1,4 @@
-#include "tools/cli/cli_targets.h"
+#include "cli/cli_targets.h"
 
 #include <filesystem>
 #include <memory>

@@ -14,9 +14,9 @@
 #include "crawl/site_config.h"
 #include "crawl/worker.h"
 #include "text/program_folder.h"
-#include "tools/cli/cli_options.h"
-#include "tools/cli/cli_refresh.h"
-#include "tools/cli/cli_targets.h"
+#include "cli/cli_options.h"
+#include "cli/cli_refresh.h"
+#include "cli/cli_targets.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // and notices go to standard error.
 #include <string>
 
-#include "tools/cli/cli_options.h"
+#include "cli/cli_options.h"
 
 namespace stf::cli {
 

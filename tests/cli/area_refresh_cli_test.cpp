@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "area_db_fixture.h"
+#include "tests/areadb/area_db_fixture.h"
 #include "tests/support/child_process.h"
 #include "tools/sample_site/sample_site.h"
 
