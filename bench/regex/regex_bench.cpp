@@ -1,165 +1,97 @@
-// Compares this engine with Oniguruma and the PCRE2 interpreter: every case
-// runs the same pattern over the same subject in each engine (all matches,
-// as ExecNext does), and the table shows the time per search and this
-// engine's time divided by each peer's (below 1 = faster), then the
-// geometric means. A second table shows how this engine's time grows with
-// the subject length on nested quantifiers, where backtracking engines
-// without a memo take exponential time.
-#define PCRE2_CODE_UNIT_WIDTH 16
-#include <oniguruma.h>
-#include <pcre2.h>
-
-#include <chrono>
-#include <cmath>
+// Compares this engine with Oniguruma, the PCRE2 interpreter and the PCRE2
+// JIT. Every case runs the same pattern over the same UTF-16 subject in each
+// engine (a find-all counting every match); the tables show the time per
+// find-all and this engine's time divided by each peer's (below 1 = faster),
+// the geometric means and the worst cases. The first table uses short
+// subjects, the second a generated scraping corpus of several MB. Then the
+// peak memory of a find-all over a 10 MB subject per engine, and how this
+// engine's time grows with the subject length on nested quantifiers, where
+// backtracking engines without a memo take exponential time.
+//
+// The machine may be busy with other work: the engines run in turn within
+// each case, so the ratios hold better than the absolute times.
 #include <cstdio>
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_cases.h"
+#include "case_table.h"
+#include "find_all_engines.h"
+#include "peak_memory.h"
 #include "regex/mx_regexp.h"
 #include "regex/wide_text.h"
+#include "scraping_corpus.h"
+#include "side_by_side.h"
 
 namespace {
 
 using mxre::TMxRegExp;
-using mxre::TREOptions;
+using mxre::WideString;
 
-struct TBenchCase {
-  const char* Name;
-  std::u16string Pattern;
-  std::u16string Subject;
-  bool IgnoreCase = false;
-  // Exponential for the peers: kept out of the second geometric mean.
-  bool Pathological = false;
+constexpr unsigned CorpusSeed = 20261213;
+// 4 MiB of UTF-16.
+constexpr size_t CorpusUnits = 2 * 1024 * 1024;
+// 10 MiB of UTF-16.
+constexpr size_t MemorySubjectUnits = 5 * 1024 * 1024;
+
+constexpr const char16_t* MemoryPatterns[] = {
+    u"ホテル",
+    u"href=\"([^\"]*)\"",
+    u"(?<!\\d)0\\d{1,4}-\\d{1,4}-\\d{4}(?!\\d)",
+    u"\\w+(?=円)",
+};
+constexpr TEngineKind MemoryEngines[] = {TEngineKind::Own, TEngineKind::Oniguruma, TEngineKind::Pcre2Interpreter,
+                                         TEngineKind::Pcre2Jit};
+constexpr int MemoryEngineCount = 4;
+
+struct TMemoryRow {
+  WideString Pattern;
+  size_t SubjectUnits = 0;
+  TPeakMemory PerEngine[MemoryEngineCount];
 };
 
-using TClock = std::chrono::steady_clock;
-
-// Seconds per call of run, repeated until at least 0.2 s have passed.
-double TimePerRun(const std::function<int()>& run, int& matches) {
-  matches = run();
-  int repeats = 0;
-  const auto start = TClock::now();
-  double elapsed = 0;
-  do {
-    run();
-    ++repeats;
-    elapsed = std::chrono::duration<double>(TClock::now() - start).count();
-  } while (elapsed < 0.2);
-  return elapsed / repeats;
-}
-
-int CountOwn(TMxRegExp& regExp, const std::u16string& subject) {
-  int count = 0;
-  for (bool ok = regExp.Exec(subject); ok; ok = regExp.ExecNext()) ++count;
-  return count;
-}
-
-struct TOniguruma {
-  regex_t* Regex = nullptr;
-  OnigRegion* Region = onig_region_new();
-  TOniguruma(const std::u16string& pattern, bool ignoreCase) {
-    OnigErrorInfo info;
-    const auto* begin = reinterpret_cast<const OnigUChar*>(pattern.data());
-    onig_new(&Regex, begin, begin + pattern.size() * 2, ignoreCase ? ONIG_OPTION_IGNORECASE : ONIG_OPTION_NONE,
-             ONIG_ENCODING_UTF16_LE, ONIG_SYNTAX_PERL_NG, &info);
-  }
-  ~TOniguruma() {
-    onig_region_free(Region, 1);
-    if (Regex != nullptr) onig_free(Regex);
-  }
-  int Count(const std::u16string& subject) {
-    const auto* begin = reinterpret_cast<const OnigUChar*>(subject.data());
-    const auto* end = begin + subject.size() * 2;
-    const OnigUChar* at = begin;
-    int count = 0;
-    while (at <= end) {
-      const int found = onig_search(Regex, begin, end, at, end, Region, ONIG_OPTION_NONE);
-      if (found < 0) break;
-      ++count;
-      const OnigUChar* matchEnd = begin + Region->end[0];
-      at = matchEnd > begin + found ? matchEnd : matchEnd + 2;
+// Runs before anything else, while this process has allocated little, so
+// that the children start from a small heap.
+std::vector<TMemoryRow> MeasurePeakMemories(const std::u16string& subject) {
+  std::vector<TMemoryRow> rows;
+  for (const char16_t* pattern : MemoryPatterns) {
+    TMemoryRow row{pattern, subject.size(), {}};
+    for (int e = 0; e < MemoryEngineCount; ++e) {
+      row.PerEngine[e] = MeasurePeakMemory([&] { return MakeFindAll(MemoryEngines[e], row.Pattern, false); }, subject);
     }
-    return count;
+    rows.push_back(row);
   }
-};
+  return rows;
+}
 
-struct TPcre2 {
-  pcre2_code* Code = nullptr;
-  pcre2_match_data* Data = nullptr;
-  TPcre2(const std::u16string& pattern, bool ignoreCase) {
-    int error = 0;
-    PCRE2_SIZE offset = 0;
-    Code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                         PCRE2_UTF | (ignoreCase ? PCRE2_CASELESS : 0), &error, &offset, nullptr);
-    Data = pcre2_match_data_create_from_pattern(Code, nullptr);
-  }
-  ~TPcre2() {
-    pcre2_match_data_free(Data);
-    pcre2_code_free(Code);
-  }
-  int Count(const std::u16string& subject) {
-    const auto* text = reinterpret_cast<PCRE2_SPTR>(subject.data());
-    PCRE2_SIZE at = 0;
-    int count = 0;
-    while (at <= subject.size()) {
-      if (pcre2_match(Code, text, subject.size(), at, at == 0 ? 0 : PCRE2_NO_UTF_CHECK, Data, nullptr) < 0) break;
-      ++count;
-      const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(Data);
-      at = vector[1] > vector[0] ? vector[1] : vector[1] + 1;
+bool PrintPeakMemories(const std::vector<TMemoryRow>& rows) {
+  const size_t subjectUnits = rows.front().SubjectUnits;
+  const double subjectBytes = static_cast<double>(subjectUnits * 2);
+  std::printf(
+      "\nPeak memory of one find-all over a %.1f MiB subject (%zu UTF-16 units of the same corpus):\n"
+      "resident memory beyond the subject and the compiled pattern, in KiB, and this engine's as a share of\n"
+      "the subject\n",
+      subjectBytes / (1024 * 1024), subjectUnits);
+  std::printf("%s %8s %11s %11s %11s %11s %12s\n", PadToWidth("pattern", 46).c_str(), "matches", "own", "onig", "pcre2",
+              "jit", "own/subject");
+  bool allAgree = true;
+  for (const TMemoryRow& row : rows) {
+    const TPeakMemory* m = row.PerEngine;
+    std::printf("%s %8d %11ld %11ld %11ld %11ld %12.3f\n", PadToWidth(mxre::WideToUtf8(row.Pattern), 46).c_str(),
+                m[0].Matches, m[0].ExtraBytes / 1024, m[1].ExtraBytes / 1024, m[2].ExtraBytes / 1024,
+                m[3].ExtraBytes / 1024, m[0].ExtraBytes / subjectBytes);
+    bool agree = m[0].Matches >= 0;
+    for (int e = 0; e < MemoryEngineCount; ++e) agree = agree && m[e].Matches == m[0].Matches && m[e].ExtraBytes >= 0;
+    if (!agree) {
+      allAgree = false;
+      std::printf("    !!! MATCH COUNTS DIFFER OR MEASUREMENT FAILED: own %d, Oniguruma %d, PCRE2 %d, JIT %d\n",
+                  m[0].Matches, m[1].Matches, m[2].Matches, m[3].Matches);
+      std::fprintf(stderr, "regex_bench: peak memory run of /%s/ failed or counts differ\n",
+                   mxre::WideToUtf8(row.Pattern).c_str());
     }
-    return count;
   }
-};
-
-std::u16string Repeat(const std::u16string& text, int times) {
-  std::u16string result;
-  for (int i = 0; i < times; ++i) result += text;
-  return result;
-}
-
-std::u16string Addresses() {
-  const std::u16string lines[] = {
-      u"〒100-0001 東京都千代田区千代田1-1 ホテル丸の内 TEL 03-1234-5678\n",
-      u"〒0600001 北海道札幌市中央区北一条西2丁目 札幌グランドイン\n",
-      u"〒905 沖縄県名護市字名護 やんばる荘 FAX 0980-00-0000\n",
-      u"京都府京都市東山区祇園町北側 旅館ぎおん (郵便番号なし)\n",
-      u"〒 460-0008 愛知県名古屋市中区栄3-4-5 栄ステーションホテル\n",
-  };
-  std::u16string text;
-  for (int i = 0; i < 400; ++i) text += lines[i % 5];
-  return text;
-}
-
-std::vector<TBenchCase> Cases() {
-  const std::u16string english = Repeat(
-      u"The quick brown fox jumps over the lazy dog; Sherlock Holmes and Dr. Watson walked to Baker Street "
-      u"on 12 May 1891, paying 3 shillings. Contact: holmes@baker.example or watson@clinic.example\n",
-      200);
-  const std::u16string japanese = Repeat(
-      u"宿泊施設の情報を収集します。温泉旅館「山のやど」は露天風呂と会席料理が人気で、1泊2食付き12800円から。"
-      u"アクセスは駅から送迎バスで15分。チェックイン15:00、チェックアウト10:00。\n",
-      200);
-  const std::u16string addresses = Addresses();
-  return {
-      {"literal", u"Sherlock Holmes", english},
-      {"literal, rare", u"Moriarty", english},
-      {"Japanese literal", u"露天風呂", japanese},
-      {"ignore-case literal", u"sherlock", english, true},
-      {"class run", u"[A-Z][a-z]+", english},
-      {"digits then kanji", u"\\d+円", japanese},
-      {"alternation", u"Sherlock|Watson|Baker|Street", english},
-      {"Japanese alternation", u"温泉|旅館|料理", japanese},
-      {"anchored repeat (multi-line)", u"(?m)^The\\s+\\w+", english},
-      {"unanchored repeat", u"\\w+@\\w+\\.example", english},
-      {"back reference", u"(\\w)\\1", english},
-      {"look-ahead", u"\\b\\w+(?=\\s+Street)", english},
-      {"look-behind", u"(?<=Dr\\. )\\w+", english},
-      {"postal 1: 〒[0-9]{3}-[0-9]{4}", u"〒[0-9]{3}-[0-9]{4}", addresses, true},
-      {"postal 2: 〒[0-9]{7}", u"〒[0-9]{7}", addresses, true},
-      {"postal 3: 〒[0-9]{2,6}", u"〒[0-9]{2,6}", addresses, true},
-      {"nested quantifier (a|aa)+$ on 24 a + b", u"(a|aa)+$", std::u16string(24, u'a') + u"b", false, true},
-  };
+  return allAgree;
 }
 
 void PrintCurve() {
@@ -170,15 +102,20 @@ void PrintCurve() {
     const char16_t* Pattern;
     char16_t Tail;
   };
-  const TCurve curves[] = {{"(a*)*b", u"(a*)*b", 0}, {"(a|aa)+$", u"(a|aa)+$", u'b'}, {"(\\w+\\s?)+$", u"(\\w+\\s?)+$", u'!'}};
+  const TCurve curves[] = {
+      {"(a*)*b", u"(a*)*b", 0}, {"(a|aa)+$", u"(a|aa)+$", u'b'}, {"(\\w+\\s?)+$", u"(\\w+\\s?)+$", u'!'}};
   for (const TCurve& curve : curves) {
     for (int length : {30, 100, 300, 1000, 3000, 10000}) {
-      std::u16string subject(length, u'a');
+      WideString subject(length, u'a');
       if (curve.Tail != 0) subject += curve.Tail;
       TMxRegExp regExp;
       regExp.SetExpression(curve.Pattern);
-      int matches = 0;
-      const double seconds = TimePerRun([&] { return CountOwn(regExp, subject); }, matches);
+      const auto search = [&] {
+        int count = 0;
+        for (bool found = regExp.Exec(subject); found; found = regExp.ExecNext()) ++count;
+        return count;
+      };
+      const double seconds = TimeSideBySide({search}).front().Seconds;
       std::printf("%-14s %8d %12.3f %14.1f\n", curve.Name, length, seconds * 1e3, seconds * 1e9 / length);
     }
   }
@@ -187,45 +124,27 @@ void PrintCurve() {
 }  // namespace
 
 int main() {
-  OnigEncoding encodings[] = {ONIG_ENCODING_UTF16_LE};
-  onig_initialize(encodings, 1);
-  std::printf("%-40s %8s %12s %12s %12s %9s %9s\n", "case", "matches", "own (us)", "onig (us)", "pcre2 (us)",
-              "own/onig", "own/pcre2");
-  double logOnig = 0;
-  double logPcre = 0;
-  int counted = 0;
-  double ordinaryLogOnig = 0;
-  double ordinaryLogPcre = 0;
-  int ordinary = 0;
-  for (const TBenchCase& c : Cases()) {
-    TMxRegExp regExp;
-    regExp.SetExpression(c.Pattern);
-    regExp.SetIgnoreCase(c.IgnoreCase);
-    TOniguruma onig(c.Pattern, c.IgnoreCase);
-    TPcre2 pcre(c.Pattern, c.IgnoreCase);
-    int ownMatches = 0;
-    int onigMatches = 0;
-    int pcreMatches = 0;
-    const double own = TimePerRun([&] { return CountOwn(regExp, c.Subject); }, ownMatches);
-    const double onigTime = TimePerRun([&] { return onig.Count(c.Subject); }, onigMatches);
-    const double pcreTime = TimePerRun([&] { return pcre.Count(c.Subject); }, pcreMatches);
-    std::printf("%-40s %8d %12.1f %12.1f %12.1f %9.2f %9.2f%s\n", c.Name, ownMatches, own * 1e6, onigTime * 1e6,
-                pcreTime * 1e6, own / onigTime, own / pcreTime,
-                (ownMatches != onigMatches || ownMatches != pcreMatches) ? "  (match counts differ)" : "");
-    logOnig += std::log(own / onigTime);
-    logPcre += std::log(own / pcreTime);
-    ++counted;
-    if (!c.Pathological) {
-      ordinaryLogOnig += std::log(own / onigTime);
-      ordinaryLogPcre += std::log(own / pcreTime);
-      ++ordinary;
-    }
+  StartEngines();
+  std::vector<TMemoryRow> memoryRows;
+  {
+    const std::u16string memorySubject = MakeScrapingCorpus(MemorySubjectUnits, CorpusSeed);
+    memoryRows = MeasurePeakMemories(memorySubject);
   }
-  std::printf("%-40s %8s %12s %12s %12s %9.2f %9.2f\n", "geometric mean", "", "", "", "",
-              std::exp(logOnig / counted), std::exp(logPcre / counted));
-  std::printf("%-40s %8s %12s %12s %12s %9.2f %9.2f\n", "geometric mean without the pathological case", "", "", "",
-              "", std::exp(ordinaryLogOnig / ordinary), std::exp(ordinaryLogPcre / ordinary));
+  bool countsAgree = RunCaseTable("Short subjects", SmallCases());
+
+  const auto corpus = std::make_shared<const std::u16string>(MakeScrapingCorpus(CorpusUnits, CorpusSeed));
+  countsAgree = RunCaseTable("Find-all over a scraping corpus of " + std::to_string(corpus->size()) +
+                                 " UTF-16 units (" + std::to_string(corpus->size() * 2 / 1024) +
+                                 " KiB; Japanese HTML listing pages and English log lines, seed " +
+                                 std::to_string(CorpusSeed) + ")",
+                             ScrapingCases(corpus)) &&
+                countsAgree;
+  countsAgree = PrintPeakMemories(memoryRows) && countsAgree;
   PrintCurve();
-  onig_end();
+  StopEngines();
+  if (!countsAgree) {
+    std::fprintf(stderr, "regex_bench: the engines disagree on some match counts (see the rows marked !!!)\n");
+    return 1;
+  }
   return 0;
 }

@@ -1,0 +1,99 @@
+#include "bench_cases.h"
+
+namespace {
+
+std::shared_ptr<const std::u16string> Repeat(const std::u16string& text, int times) {
+  auto result = std::make_shared<std::u16string>();
+  for (int i = 0; i < times; ++i) *result += text;
+  return result;
+}
+
+std::shared_ptr<const std::u16string> Addresses() {
+  const std::u16string lines[] = {
+      u"〒100-0001 東京都千代田区千代田1-1 ホテル丸の内 TEL 03-1234-5678\n",
+      u"〒0600001 北海道札幌市中央区北一条西2丁目 札幌グランドイン\n",
+      u"〒905 沖縄県名護市字名護 やんばる荘 FAX 0980-00-0000\n",
+      u"京都府京都市東山区祇園町北側 旅館ぎおん (郵便番号なし)\n",
+      u"〒 460-0008 愛知県名古屋市中区栄3-4-5 栄ステーションホテル\n",
+  };
+  auto text = std::make_shared<std::u16string>();
+  for (int i = 0; i < 400; ++i) *text += lines[i % 5];
+  return text;
+}
+
+TBenchCase Pathological(TBenchCase c) {
+  c.Pathological = true;
+  return c;
+}
+
+TBenchCase UnderIgnoreWidth(TBenchCase c, std::u16string widthFormsPattern) {
+  c.WidthFormsPattern = std::move(widthFormsPattern);
+  return c;
+}
+
+}  // namespace
+
+std::vector<TBenchCase> SmallCases() {
+  const auto english = Repeat(
+      u"The quick brown fox jumps over the lazy dog; Sherlock Holmes and Dr. Watson walked to Baker Street "
+      u"on 12 May 1891, paying 3 shillings. Contact: holmes@baker.example or watson@clinic.example\n",
+      200);
+  const auto japanese = Repeat(
+      u"宿泊施設の情報を収集します。温泉旅館「山のやど」は露天風呂と会席料理が人気で、1泊2食付き12800円から。"
+      u"アクセスは駅から送迎バスで15分。チェックイン15:00、チェックアウト10:00。\n",
+      200);
+  const auto addresses = Addresses();
+  return {
+      {"literal", u"Sherlock Holmes", english},
+      {"literal, rare", u"Moriarty", english},
+      {"Japanese literal", u"露天風呂", japanese},
+      {"ignore-case literal", u"sherlock", english, true},
+      {"class run", u"[A-Z][a-z]+", english},
+      {"digits then kanji", u"\\d+円", japanese},
+      {"alternation", u"Sherlock|Watson|Baker|Street", english},
+      {"Japanese alternation", u"温泉|旅館|料理", japanese},
+      {"anchored repeat (multi-line)", u"(?m)^The\\s+\\w+", english},
+      {"unanchored repeat", u"\\w+@\\w+\\.example", english},
+      {"back reference", u"(\\w)\\1", english},
+      {"look-ahead", u"\\b\\w+(?=\\s+Street)", english},
+      {"look-behind", u"(?<=Dr\\. )\\w+", english},
+      {"postal 1: 〒[0-9]{3}-[0-9]{4}", u"〒[0-9]{3}-[0-9]{4}", addresses, true},
+      {"postal 2: 〒[0-9]{7}", u"〒[0-9]{7}", addresses, true},
+      {"postal 3: 〒[0-9]{2,6}", u"〒[0-9]{2,6}", addresses, true},
+      Pathological({"nested quantifier (a|aa)+$ on 24 a + b", u"(a|aa)+$",
+                    std::make_shared<const std::u16string>(std::u16string(24, u'a') + u"b")}),
+  };
+}
+
+std::vector<TBenchCase> ScrapingCases(const std::shared_ptr<const std::u16string>& corpus) {
+  return {
+      {"literal class=\"price\"", u"class=\"price\"", corpus},
+      {"literal, absent", u"Moriarty", corpus},
+      {"Japanese literal 露天風呂", u"露天風呂", corpus},
+      {"literal ホテル", u"ホテル", corpus},
+      UnderIgnoreWidth({"literal ホテル, ignore-width (peers: plain)", u"ホテル", corpus}, u"ホテル|ﾎﾃﾙ"),
+      {"ignore-case literal hotel", u"hotel", corpus, true},
+      {"ten words, ignore case, between \\b",
+       u"\\b(?:hotel|ryokan|onsen|station|parking|breakfast|dinner|price|error|timeout)\\b", corpus, true},
+      {"look-behind (?<=￥)\\d+", u"(?<=￥)\\d+", corpus},
+      {"look-ahead \\w+(?=円)", u"\\w+(?=円)", corpus},
+      {"phone numbers (?<!\\d)...(?!\\d)", u"(?<!\\d)0\\d{1,4}-\\d{1,4}-\\d{4}(?!\\d)", corpus},
+      {"attribute href=\"([^\"]*)\"", u"href=\"([^\"]*)\"", corpus},
+      {"e-mail addresses", u"[\\w.+-]+@[\\w-]+(?:\\.[\\w-]+)+", corpus},
+      {"postal codes 〒\\d{3}-\\d{4}", u"〒\\d{3}-\\d{4}", corpus},
+      {"postal codes, loose 〒\\s?\\d{3}-?\\d{4}", u"〒\\s?\\d{3}-?\\d{4}", corpus},
+      {"tags", u"</?[a-z][a-z0-9]*(?:\\s[^>]*)?>", corpus},
+      {"ISO dates", u"\\d{4}-\\d{2}-\\d{2}", corpus},
+      {"Japanese dates", u"\\d{4}年\\d{1,2}月\\d{1,2}日", corpus},
+      {"digit runs \\d+", u"\\d+", corpus},
+      {"hiragana runs", u"[ぁ-ん]+", corpus},
+      {"katakana runs", u"[ァ-ヶー]+", corpus},
+      {"half-width katakana runs", u"[ｦ-ﾟ]+", corpus},
+      {"Japanese alternation", u"温泉|旅館|民宿|露天風呂", corpus},
+      {"log lines at WARN or ERROR (multi-line ^)",
+       u"(?m)^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3} (?:WARN|ERROR)\\b", corpus},
+      {"IPv4 addresses", u"\\b\\d{1,3}(?:\\.\\d{1,3}){3}\\b", corpus},
+      {"URLs", u"https?://[^\\s\"<>]+", corpus},
+      {"prices with separators", u"\\d{1,3}(?:,\\d{3})+円", corpus},
+  };
+}
