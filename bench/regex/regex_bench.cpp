@@ -8,8 +8,9 @@
 // engine's time grows with the subject length on nested quantifiers, where
 // backtracking engines without a memo take exponential time.
 //
-// The machine may be busy with other work: the engines run in turn within
-// each case, so the ratios hold better than the absolute times.
+// The machine may be busy with other work: times are processor time of this
+// process and the engines run in turn within each case, so the ratios hold
+// better than the absolute times.
 #include <cstdio>
 #include <memory>
 #include <string>
