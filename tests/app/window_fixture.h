@@ -155,7 +155,7 @@ class WindowFixture : public ::testing::Test {
   // its start-up run: the database check and the settings.
   void OpenWindow(bool show = true) {
     TFrmMainEnv env;
-    env.programFolder = programFolder_;
+    env.files = PortableFiles(programFolder_.toStdString());
     env.dialogs = &dialogs_;
     env.desktop = &desktop_;
     env.taskbar = &taskbar_;
