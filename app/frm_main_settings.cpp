@@ -1,6 +1,6 @@
-// The settings file stf.ini (program_files.h), section [Config]: the selection of the last
-// session. Section [Site] of the same file belongs to the crawl and is kept
-// as it is when the file is written.
+// The settings file stf.ini (text/program_files.h), section [Config]: the
+// selection of the last session. Section [Site] of the same file belongs to
+// the crawl and is kept as it is when the file is written.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
