@@ -34,7 +34,7 @@ TFrmMain::TFrmMain(TFrmMainEnv env)
   ConnectHandlers();
 
   taskbarReady = env_.taskbar && env_.taskbar->InitializeTaskbarAPI();
-  const QString dbFile = QString::fromStdString(DefaultAreaDbFileName(env_.programFolder.toStdString()));
+  const QString dbFile = QString::fromStdString(env_.files.areaDbFile);
   // A missing file is reported once the window is on the screen (StartUp).
   if (QFileInfo(dbFile).isFile()) {
     dbFileFound = true;

@@ -10,6 +10,7 @@
 
 #include "areadb/area_db.h"
 #include "crawl/worker.h"
+#include "text/program_files.h"
 
 class QComboBox;
 class QCheckBox;
@@ -30,7 +31,7 @@ class TWorkerBridge;
 // Everything the window takes from outside, so that tests can run it in a
 // temporary folder with answered dialogs.
 struct TFrmMainEnv {
-  QString programFolder;  // holds db/; ends with "/"
+  TProgramFiles files;  // settings, area database, program folder
   TDialogs* dialogs = nullptr;
   TDesktop* desktop = nullptr;
   TTaskbarProgress* taskbar = nullptr;
@@ -92,7 +93,7 @@ class TFrmMain : public QWidget {
   void clstAreaClickCheck();
   void clstDetailClickCheck();
 
-  // Settings file db/stf.ini (frm_main_settings.cpp).
+  // Settings file stf.ini (frm_main_settings.cpp).
   QString IniFileName() const;
   void LoadSettings();
   void SaveSettings();

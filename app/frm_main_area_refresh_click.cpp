@@ -24,13 +24,13 @@ void TFrmMain::btnUpdateAreaClick() {
   if (myThread || refreshing_ || !dbFileFound) return;
   TSiteConfig site;
   std::string errorText;
-  if (!ReadSiteConfig(IniFileName().toStdString(), env_.programFolder.toStdString(), site, errorText)) {
+  if (!ReadSiteConfig(env_.files.settingsFile, env_.files.baseFolder, site, errorText)) {
     env_.dialogs->Notice(this, QString::fromStdString(errorText), msg::CaptionError);
     return;
   }
   TAreaRefreshEnv refreshEnv;
   refreshEnv.mainHost = site.mainHost;
-  refreshEnv.pageFileName = RefreshPageFileName(env_.programFolder.toStdString());
+  refreshEnv.pageFileName = RefreshPageFileName(env_.files.programFolder);
   refreshEnv.download = SiteDownload();
   refreshEnv.progress = [this](int done) {
     SetStatusText(QString::fromStdString(RefreshStatusText(done)));

@@ -79,13 +79,12 @@ void TFrmMain::btnActionClick() {
 }
 
 bool TFrmMain::ReadWorkerSettings(TWorkerSettings& settings) {
-  const std::string folder = env_.programFolder.toStdString();
   std::string errorText;
-  if (!ReadSiteConfig(IniFileName().toStdString(), folder, settings.site, errorText)) {
+  if (!ReadSiteConfig(env_.files.settingsFile, env_.files.baseFolder, settings.site, errorText)) {
     env_.dialogs->Notice(this, QString::fromStdString(errorText), msg::CaptionError);
     return false;
   }
-  settings.pageFileName = DefaultPageFileName(folder);
+  settings.pageFileName = DefaultPageFileName(env_.files.programFolder);
   settings.waitSlice = env_.waitSlice;
   return true;
 }

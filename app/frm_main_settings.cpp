@@ -1,6 +1,6 @@
-// The settings file db/stf.ini, section [Config]: the selection of the last
-// session. Section [Site] of the same file belongs to the crawl and is kept
-// as it is when the file is written.
+// The settings file stf.ini (text/program_files.h), section [Config]: the
+// selection of the last session. Section [Site] of the same file belongs to
+// the crawl and is kept as it is when the file is written.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -54,7 +54,7 @@ QString Marks(const TCheckListBox* list) {
 
 }  // namespace
 
-QString TFrmMain::IniFileName() const { return env_.programFolder + QStringLiteral("db/stf.ini"); }
+QString TFrmMain::IniFileName() const { return QString::fromStdString(env_.files.settingsFile); }
 
 void TFrmMain::LoadSettings() {
   if (!QFileInfo::exists(IniFileName())) {
@@ -75,8 +75,9 @@ void TFrmMain::LoadSettings() {
 }
 
 void TFrmMain::SaveSettings() {
-  // No db folder, no settings: the file is created, but never its folder.
-  if (!QDir(env_.programFolder + QStringLiteral("db")).exists()) return;
+  // No folder, no settings: the file is created, but never its folder (the
+  // per-user one is made at start-up).
+  if (!QFileInfo(IniFileName()).dir().exists()) return;
   QSettings settings(IniFileName(), QSettings::IniFormat);
   settings.setValue(KeyArea, cmbArea->currentIndex());
   settings.setValue(KeySelectMode, rdSelArea2->isChecked() ? 1 : 0);

@@ -10,6 +10,7 @@
 #include "app/frm_main.h"
 #include "app/single_instance.h"
 #include "app/w7_taskbar.h"
+#include "app/window_files.h"
 #include "text/program_folder.h"
 
 int main(int argc, char** argv) {
@@ -34,7 +35,8 @@ int main(int argc, char** argv) {
   stf::TQtDesktop desktop;
   stf::TLauncherEntryTaskbar taskbar;
   stf::TFrmMainEnv env;
-  env.programFolder = QString::fromStdString(stf::ProgramFolder());
+  env.files = stf::WindowProgramFiles(stf::ProgramFolder());
+  stf::PrepareUserFiles(env.files);
   env.dialogs = &dialogs;
   env.desktop = &desktop;
   env.taskbar = &taskbar;

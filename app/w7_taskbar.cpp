@@ -7,7 +7,8 @@
 namespace stf {
 namespace {
 
-// The desktop file the launcher entry refers to.
+// The desktop file the launcher entry refers to: dist/stayfetch.desktop,
+// installed under that name into share/applications.
 const QString AppUri = QStringLiteral("application://stayfetch.desktop");
 const QString EntryPath = QStringLiteral("/com/stayfetch/LauncherEntry");
 

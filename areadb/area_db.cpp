@@ -6,8 +6,6 @@
 
 namespace stf {
 
-std::string DefaultAreaDbFileName(const std::string& programFolder) { return programFolder + "db/stf_data.db"; }
-
 namespace {
 
 // A waiting writer (another copy of the command-line front end) should delay

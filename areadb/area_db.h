@@ -15,9 +15,6 @@ struct sqlite3;
 
 namespace stf {
 
-// <program folder>db/stf_data.db
-std::string DefaultAreaDbFileName(const std::string& programFolder);
-
 // One row of T01_LOCATION as the area list refresh writes it.
 struct TDetailArea {
   int areaId = 0;

@@ -15,8 +15,8 @@ struct TTargetArgument {
 
 struct TCliOptions {
   std::string outputFile;
-  std::string iniFile;   // empty: <program folder>db/stf.ini
-  std::string dbFile;    // empty: <program folder>db/stf_data.db
+  std::string iniFile;   // empty: the settings file of the layout (text/program_files.h)
+  std::string dbFile;    // empty: the area database of the layout
   std::string pageFile;  // empty: <program folder>db/tmp.dat
   std::vector<TTargetArgument> targets;
   bool showHelp = false;

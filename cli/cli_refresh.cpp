@@ -11,17 +11,17 @@
 
 namespace stf::cli {
 
-TRefreshExit RefreshAreas(const TCliOptions& options, const std::string& programFolder) {
-  const std::string dbFile = options.dbFile.empty() ? DefaultAreaDbFileName(programFolder) : options.dbFile;
+TRefreshExit RefreshAreas(const TCliOptions& options, const TProgramFiles& files) {
+  const std::string dbFile = options.dbFile.empty() ? files.areaDbFile : options.dbFile;
   // The database is never created here: a missing file is a wrong path.
   if (!std::filesystem::is_regular_file(dbFile)) {
     std::cerr << "stayfetch-cli: エリアデータベース " << dbFile << " が見つかりません。\n";
     return TRefreshExit::SetupFailed;
   }
-  const std::string iniFile = options.iniFile.empty() ? DefaultIniFileName(programFolder) : options.iniFile;
+  const std::string iniFile = options.iniFile.empty() ? files.settingsFile : options.iniFile;
   TSiteConfig site;
   std::string errorText;
-  if (!ReadSiteConfig(iniFile, programFolder, site, errorText)) {
+  if (!ReadSiteConfig(iniFile, files.baseFolder, site, errorText)) {
     std::cerr << "stayfetch-cli: " << errorText << "\n";
     return TRefreshExit::SetupFailed;
   }
@@ -30,7 +30,7 @@ TRefreshExit RefreshAreas(const TCliOptions& options, const std::string& program
   TAreaDb areaDb(dbFile);
   TAreaRefreshEnv env;
   env.mainHost = site.mainHost;
-  env.pageFileName = options.pageFile.empty() ? RefreshPageFileName(programFolder) : options.pageFile;
+  env.pageFileName = options.pageFile.empty() ? RefreshPageFileName(files.programFolder) : options.pageFile;
   env.download = SiteDownload();
   env.progress = [interactive](int done) {
     std::cerr << (interactive ? "\r\x1b[K" : "") << RefreshStatusText(done) << (interactive ? "" : "\n") << std::flush;

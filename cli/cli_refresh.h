@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/cli_options.h"
+#include "text/program_files.h"
 
 namespace stf::cli {
 
@@ -15,6 +16,6 @@ enum class TRefreshExit {
   SetupFailed,      // settings, database or page file; table unchanged
 };
 
-TRefreshExit RefreshAreas(const TCliOptions& options, const std::string& programFolder);
+TRefreshExit RefreshAreas(const TCliOptions& options, const TProgramFiles& files);
 
 }  // namespace stf::cli

@@ -13,7 +13,9 @@
 #include "areadb/area_db.h"
 #include "crawl/site_config.h"
 #include "crawl/worker.h"
+#include "text/program_files.h"
 #include "text/program_folder.h"
+#include "text/user_folders.h"
 #include "cli/cli_options.h"
 #include "cli/cli_refresh.h"
 #include "cli/cli_targets.h"
@@ -106,9 +108,11 @@ int main(int argc, char** argv) {
     std::cout << stf::cli::UsageText;
     return exCompleted;
   }
-  const std::string folder = stf::ProgramFolder();
+  const stf::TProgramFiles files =
+      stf::ChooseProgramFiles(stf::ProgramFolder(), stf::UserConfigHome(), stf::UserDataHome());
+  stf::PrepareUserFiles(files);
   if (options.refreshAreas) {
-    switch (stf::cli::RefreshAreas(options, folder)) {
+    switch (stf::cli::RefreshAreas(options, files)) {
       case stf::cli::TRefreshExit::Completed:
         return exCompleted;
       case stf::cli::TRefreshExit::SiteUnreachable:
@@ -118,8 +122,8 @@ int main(int argc, char** argv) {
     }
   }
   TResolvedTargets targets;
-  switch (stf::cli::ResolveTargets(options.targets, options.dbFile.empty() ? stf::DefaultAreaDbFileName(folder) : options.dbFile,
-                                   targets, errorText)) {
+  switch (stf::cli::ResolveTargets(options.targets, options.dbFile.empty() ? files.areaDbFile : options.dbFile, targets,
+                                   errorText)) {
     case stf::cli::TResolveError::BadUsage:
       return Fail(exBadUsage, errorText);
     case stf::cli::TResolveError::Database:
@@ -128,10 +132,10 @@ int main(int argc, char** argv) {
       break;
   }
 
-  const std::string iniFile = options.iniFile.empty() ? stf::DefaultIniFileName(folder) : options.iniFile;
+  const std::string iniFile = options.iniFile.empty() ? files.settingsFile : options.iniFile;
   stf::TWorkerSettings settings;
-  if (!stf::ReadSiteConfig(iniFile, folder, settings.site, errorText)) return Fail(exSetupFailed, errorText);
-  settings.pageFileName = options.pageFile.empty() ? stf::DefaultPageFileName(folder) : options.pageFile;
+  if (!stf::ReadSiteConfig(iniFile, files.baseFolder, settings.site, errorText)) return Fail(exSetupFailed, errorText);
+  settings.pageFileName = options.pageFile.empty() ? stf::DefaultPageFileName(files.programFolder) : options.pageFile;
   if (!CanWrite(settings.pageFileName)) {
     return Fail(exSetupFailed, "作業ファイル " + settings.pageFileName + " を作成できません。");
   }

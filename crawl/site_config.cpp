@@ -52,7 +52,7 @@ bool IsPlainHost(const std::string& host) {
 
 }  // namespace
 
-bool ReadSiteConfig(const std::string& iniFile, const std::string& programFolder, TSiteConfig& config,
+bool ReadSiteConfig(const std::string& iniFile, const std::string& baseFolder, TSiteConfig& config,
                     std::string& errorText) {
   std::ifstream in(iniFile, std::ios::binary);
   if (!in) {
@@ -80,11 +80,9 @@ bool ReadSiteConfig(const std::string& iniFile, const std::string& programFolder
   }
   config.caFile.clear();
   if (const auto ca = keys.find("CAFILE"); ca != keys.end() && !ca->second.empty()) {
-    config.caFile = ca->second.front() == '/' ? ca->second : programFolder + ca->second;
+    config.caFile = ca->second.front() == '/' ? ca->second : baseFolder + ca->second;
   }
   return true;
 }
-
-std::string DefaultIniFileName(const std::string& programFolder) { return programFolder + "db/stf.ini"; }
 
 }  // namespace stf

@@ -1,6 +1,6 @@
 #pragma once
 // Where the lodging site lives. The hosts and the domain name are settings in
-// section [Site] of db/stf.ini (the window keeps its own section [Config] in
+// section [Site] of stf.ini (text/program_files.h; the window keeps its own section [Config] in
 // the same file, written by QSettings in IniFormat):
 //
 //   [Site]
@@ -11,7 +11,8 @@
 //   CaFile=db/site-ca.pem             ; optional: extra CA certificate file
 //
 // A host may carry a port ("127.0.0.1:8443"). CaFile, when given, is taken
-// relative to the program folder unless it is absolute; the certificates in
+// relative to the base folder (the program folder, or the settings folder of
+// the per-user layout) unless it is absolute; the certificates in
 // it are then the only ones trusted (verification is never switched off).
 #include <string>
 
@@ -28,10 +29,7 @@ struct TSiteConfig {
 // Reads section [Site] of `iniFile`. Every key but CaFile is required. On
 // failure returns false and sets `errorText` to a message for the user.
 // Other sections, comments and QSettings quoting/escapes are understood.
-bool ReadSiteConfig(const std::string& iniFile, const std::string& programFolder, TSiteConfig& config,
+bool ReadSiteConfig(const std::string& iniFile, const std::string& baseFolder, TSiteConfig& config,
                     std::string& errorText);
-
-// The settings file of the program: <program folder>db/stf.ini.
-std::string DefaultIniFileName(const std::string& programFolder);
 
 }  // namespace stf

@@ -1,7 +1,8 @@
 #pragma once
-// Every file of the program (db/stf_data.db, db/stf.ini, db/tmp.dat, ...) is
+// The program's files (db/stf_data.db, db/stf.ini, db/tmp.dat, ...) are
 // taken relative to the folder of the running executable, never to the
-// current directory.
+// current directory; program_files.h says when the per-user folders take
+// the place of db/.
 #include <string>
 
 namespace stf {

@@ -15,6 +15,7 @@ packages=(
   libonig-dev libpcre2-dev
   fonts-noto-cjk
   xvfb xauth dbus dbus-x11
+  desktop-file-utils dpkg-dev
 )
 
 missing=()

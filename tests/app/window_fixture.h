@@ -155,7 +155,7 @@ class WindowFixture : public ::testing::Test {
   // its start-up run: the database check and the settings.
   void OpenWindow(bool show = true) {
     TFrmMainEnv env;
-    env.programFolder = programFolder_;
+    env.files = files_ ? *files_ : PortableFiles(programFolder_.toStdString());
     env.dialogs = &dialogs_;
     env.desktop = &desktop_;
     env.taskbar = &taskbar_;
@@ -174,6 +174,7 @@ class WindowFixture : public ::testing::Test {
 
   QTemporaryDir folder_;
   QString programFolder_;
+  std::optional<TProgramFiles> files_;  // unset: portable, in the temporary program folder
   TFakeDialogs dialogs_;
   TFakeDesktop desktop_;
   TFakeTaskbar taskbar_;

@@ -50,16 +50,17 @@ int main(int argc, char** argv) {
   TRunDialogs runDialogs(runFolder.path() + QStringLiteral("/run.csv"));
   stf::TQtDesktop desktop;
   stf::TFrmMainEnv env;
-  env.programFolder = builtFolder;
+  env.files = stf::PortableFiles(builtFolder.toStdString());
   env.dialogs = &qtDialogs;
   if (mode == QStringLiteral("run")) {
-    env.programFolder = runFolder.path() + QStringLiteral("/");
+    const QString runProgramFolder = runFolder.path() + QStringLiteral("/");
+    env.files = stf::PortableFiles(runProgramFolder.toStdString());
     env.dialogs = &runDialogs;
-    QDir().mkpath(env.programFolder + QStringLiteral("db"));
-    QFile::copy(builtFolder + QStringLiteral("db/stf_data.db"), env.programFolder + QStringLiteral("db/stf_data.db"));
-    const std::string caFile = (env.programFolder + QStringLiteral("db/ca.pem")).toStdString();
+    QDir().mkpath(runProgramFolder + QStringLiteral("db"));
+    QFile::copy(builtFolder + QStringLiteral("db/stf_data.db"), runProgramFolder + QStringLiteral("db/stf_data.db"));
+    const std::string caFile = (runProgramFolder + QStringLiteral("db/ca.pem")).toStdString();
     if (!site.Start(0, 0) || !site.Certificate().WriteCertPem(caFile)) return 1;
-    QFile ini(env.programFolder + QStringLiteral("db/stf.ini"));
+    QFile ini(runProgramFolder + QStringLiteral("db/stf.ini"));
     if (!ini.open(QIODevice::WriteOnly)) return 1;
     ini.write(QByteArray::fromStdString(site.SiteSection(caFile)));
   }
