@@ -1,7 +1,7 @@
 #include "regex/code.h"
 
-#include "regex/char_fold.h"
-#include "regex/mx_regexp.h"
+#include "regex/unicode/char_fold.h"
+#include "regex/match_state.h"
 
 namespace mxre {
 
@@ -42,7 +42,7 @@ bool TRECode::ExecRepeat(const char16_t*& p, int min, int max) {
 }
 
 const char16_t* TRECode::Find(const char16_t* p) {
-  const char16_t* const end = RegExp().WindowEnd;
+  const char16_t* const end = State().WindowEnd;
   int length;
   while (true) {
     if (IsEqual(p, length)) return p;

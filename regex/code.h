@@ -3,7 +3,7 @@
 
 namespace mxre {
 
-class TMxRegExp;
+struct TREMatchState;
 
 // What a leaf is, for code that must tell leaves apart (the optimiser, the
 // class builder) and for ordering the members of a class. TREBinCode (the
@@ -58,11 +58,11 @@ inline bool IsSetCodeKind(TRECodeKind kind) {
 }
 
 // One node of a compiled pattern. Leaves test the subject at a position;
-// positions are pointers to UTF-16 units of the owning expression's subject,
+// positions are pointers to UTF-16 units of the match state's subject,
 // and no leaf reads at or beyond the end of the searched window.
 class TRECode {
  public:
-  explicit TRECode(TMxRegExp& regExp) : regExp_(&regExp) {}
+  explicit TRECode(TREMatchState& state) : state_(&state) {}
   virtual ~TRECode() = default;
   TRECode(const TRECode&) = delete;
   TRECode& operator=(const TRECode&) = delete;
@@ -101,10 +101,11 @@ class TRECode {
   // Whether the search optimiser may use the leaf as a fixed point.
   virtual bool IsAnchored() const { return true; }
 
-  TMxRegExp& RegExp() const { return *regExp_; }
+  // The subject, window and groups the leaf is tested against.
+  TREMatchState& State() const { return *state_; }
 
  private:
-  TMxRegExp* regExp_;
+  TREMatchState* state_;
 };
 
 }  // namespace mxre

@@ -69,8 +69,8 @@ inline constexpr int MaxRepeatCount = 0x7FFF;
 // Nodes are owned by the expression's node list.
 class TREBinCode : public TRECode {
  public:
-  TREBinCode(TMxRegExp& regExp, TREOperator op, TRECode* left, TRECode* right, int min = 0, int max = 0)
-      : TRECode(regExp), Operator(op), Left(left), Right(right), Min(min), Max(max) {}
+  TREBinCode(TREMatchState& state, TREOperator op, TRECode* left, TRECode* right, int min = 0, int max = 0)
+      : TRECode(state), Operator(op), Left(left), Right(right), Min(min), Max(max) {}
 
   TREOperator Operator;
   TRECode* Left;

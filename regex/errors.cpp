@@ -7,4 +7,6 @@ EMxRegExp::EMxRegExp(const std::string& utf8Message)
 
 EMxRegExp::EMxRegExp(const WideString& message) : std::runtime_error(WideToUtf8(message)), message_(message) {}
 
+void RaiseRuntimeError(const std::string& utf8Message) { throw EMxRegExpRuntime(utf8Message); }
+
 }  // namespace mxre

@@ -4,8 +4,8 @@
 #include <climits>
 #include <utility>
 
-#include "regex/char_fold.h"
-#include "regex/char_tests.h"
+#include "regex/unicode/char_fold.h"
+#include "regex/unicode/char_kinds.h"
 #include "regex/code_tree.h"
 #include "regex/errors.h"
 #include "regex/messages.h"

@@ -1,7 +1,7 @@
 #include "regex/quick_search.h"
 
-#include "regex/char_fold.h"
-#include "regex/unicode_prop.h"
+#include "regex/unicode/char_fold.h"
+#include "regex/unicode/unicode_prop.h"
 
 namespace mxre {
 

@@ -1,10 +1,10 @@
-#include "regex/tree_dump.h"
+#include "regex/testing/tree_dump.h"
 
 #include <cstdio>
 
 #include "regex/code_tree.h"
 #include "regex/codes.h"
-#include "regex/unicode_prop.h"
+#include "regex/unicode/unicode_prop.h"
 
 namespace mxre {
 

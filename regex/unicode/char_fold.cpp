@@ -1,9 +1,9 @@
-#include "regex/char_fold.h"
+#include "regex/unicode/char_fold.h"
 
 #include <algorithm>
 #include <array>
 
-#include "regex/unicode_prop.h"
+#include "regex/unicode/unicode_prop.h"
 
 namespace mxre {
 

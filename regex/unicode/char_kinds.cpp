@@ -1,6 +1,6 @@
-#include "regex/char_tests.h"
+#include "regex/unicode/char_kinds.h"
 
-#include "regex/unicode_prop.h"
+#include "regex/unicode/unicode_prop.h"
 
 namespace mxre {
 

@@ -2,8 +2,8 @@
 // EncodeEscape and EscapeRegExChars.
 #include <cstdio>
 
-#include "regex/char_fold.h"
-#include "regex/char_tests.h"
+#include "regex/unicode/char_fold.h"
+#include "regex/unicode/char_kinds.h"
 #include "regex/messages.h"
 #include "regex/mx_regexp.h"
 
