@@ -26,14 +26,13 @@ bool TRECode::ExecRepeat(const char16_t*& p, bool zeroAllowed) {
 }
 
 bool TRECode::ExecRepeat(const char16_t*& p, int min, int max) {
-  constexpr int Unbounded = 32767;
   const char16_t* q = p;
   int length;
   for (int count = 0; count < min; ++count) {
     if (!IsEqual(q, length)) return false;
     q += length;
   }
-  for (int count = min; max >= Unbounded || count < max; ++count) {
+  for (int count = min; max >= UnboundedRepeat || count < max; ++count) {
     if (!IsEqual(q, length) || length == 0) break;
     q += length;
   }

@@ -5,6 +5,10 @@ namespace mxre {
 
 struct TREMatchState;
 
+// The largest repeat count a pattern may give; as a maximum it also means
+// "no upper bound" ({n,}, *, +).
+inline constexpr int UnboundedRepeat = 0x7FFF;
+
 // What a leaf is, for code that must tell leaves apart (the optimiser, the
 // class builder) and for ordering the members of a class. TREBinCode (the
 // operator node of the code tree) reports rckBinCode.
@@ -86,7 +90,7 @@ class TRECode {
   // zeroAllowed.
   virtual bool ExecRepeat(const char16_t*& p, bool zeroAllowed);
   // Matches the leaf min times (fails otherwise, p unchanged), then up to
-  // max - min more times (max 32767 = unbounded).
+  // max - min more times (max UnboundedRepeat = unbounded).
   virtual bool ExecRepeat(const char16_t*& p, int min, int max);
   // First position at or after p where the leaf matches; nullptr when none.
   virtual const char16_t* Find(const char16_t* p);

@@ -50,9 +50,6 @@ enum TRELoopKind : uint8_t {
   lkCombiningSequence,
 };
 
-// The largest repeat count; as a maximum it also means "no upper bound".
-inline constexpr int MaxRepeatCount = 0x7FFF;
-
 // Inner node of the code tree. Shapes made by the parser:
 //   opConcat / opUnion (left, right), both left-leaning;
 //   opGroup (body) with GroupIndex and GroupName;

@@ -3,7 +3,7 @@
 namespace mxre {
 
 EMxRegExp::EMxRegExp(const std::string& utf8Message)
-    : std::runtime_error(utf8Message), message_(Utf8ToWide(utf8Message)) {}
+    : std::runtime_error(utf8Message), message_(Utf8ToWideReplacingInvalid(utf8Message)) {}
 
 EMxRegExp::EMxRegExp(const WideString& message) : std::runtime_error(WideToUtf8(message)), message_(message) {}
 

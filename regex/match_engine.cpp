@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "regex/code.h"
-#include "regex/codes.h"
+#include "regex/leaf_codes.h"
 #include "regex/messages.h"
 
 namespace mxre {
@@ -20,8 +20,6 @@ constexpr int LoopKeyBits = 12;
 constexpr uint64_t LoopKeyLimit = uint64_t{1} << LoopKeyBits;
 constexpr uint64_t ReachedBit = uint64_t{1} << (SerialBits + LoopKeyBits);
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 }  // namespace
 

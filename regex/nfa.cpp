@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "regex/codes.h"
+#include "regex/leaf_codes.h"
 #include "regex/messages.h"
 #include "regex/match_state.h"
 #include "regex/parser.h"

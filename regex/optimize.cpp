@@ -1,6 +1,6 @@
 #include "regex/unicode/char_fold.h"
 #include "regex/unicode/char_kinds.h"
-#include "regex/codes.h"
+#include "regex/leaf_codes.h"
 #include "regex/match_engine.h"
 #include "regex/messages.h"
 
@@ -10,8 +10,6 @@ namespace {
 
 bool IsTextCode(const TRECode* code) { return code->Kind() == rckChar || code->Kind() == rckLiteral; }
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 void LoadSearcher(TREQuickSearch& searcher, const TRECode* code) {
   const auto* text = static_cast<const TRETextCode*>(code);

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "regex/unicode/char_fold.h"
-#include "regex/codes.h"
+#include "regex/leaf_codes.h"
 #include "regex/messages.h"
 
 namespace mxre {
@@ -98,7 +98,7 @@ TRECode* TREParser::NewQuantifier(TRECode* operand, bool leafOperand, bool autoC
   const int quantifierLength = lex_.GetTokenLength();
   const TREToken quantifier = lex_.Token();
   int min = 0;
-  int max = MaxRepeatCount;
+  int max = UnboundedRepeat;
   if (quantifier == tkQuest) max = 1;
   if (quantifier == tkPlus) min = 1;
   if (quantifier == tkBound) {

@@ -23,7 +23,7 @@ std::string Cp932ToUtf8(std::string_view bytes);
 
 // UTF-8 ⇄ UTF-16 for the regular-expression boundary. Invalid input gives
 // nullopt.
-std::optional<std::u16string> Utf8ToUtf16(std::string_view text);
+std::optional<std::u16string> Utf8ToUtf16IfValid(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
 
 }  // namespace stf

@@ -21,7 +21,7 @@ TREParser ParserOf(TMxRegExp& regex, const WideString& pattern) {
 }
 
 std::string Tree(TMxRegExp& regex, const std::string& pattern) {
-  regex.SetExpression(Utf8ToWide(pattern));
+  regex.SetExpression(Utf8ToWideReplacingInvalid(pattern));
   TREParser parser = ParserOf(regex, regex.GetExpression());
   parser.Parse();
   EXPECT_EQ(TREStageAccess::State(regex).Root, parser.Root());

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "regex/codes.h"
+#include "regex/leaf_codes.h"
 #include "regex/mx_regexp.h"
 #include "regex/testing/stage_access.h"
 
