@@ -1,13 +1,11 @@
 #pragma once
 #include <cstdint>
 
+#include "regex/repeat_count.h"
+
 namespace mxre {
 
 struct TREMatchState;
-
-// The largest repeat count a pattern may give; as a maximum it also means
-// "no upper bound" ({n,}, *, +).
-inline constexpr int UnboundedRepeat = 0x7FFF;
 
 // What a leaf is, for code that must tell leaves apart (the optimiser, the
 // class builder) and for ordering the members of a class. TREBinCode (the

@@ -6,10 +6,10 @@
 
 #include "regex/unicode/char_fold.h"
 #include "regex/unicode/char_kinds.h"
-#include "regex/code_tree.h"
 #include "regex/errors.h"
 #include "regex/escape_values.h"
 #include "regex/messages.h"
+#include "regex/repeat_count.h"
 #include "regex/wide_text.h"
 
 namespace mxre {
