@@ -1,3 +1,5 @@
+// Assertion leaves: ^ $ \A \Z \z \b \B \G against the search window;
+// covered by tests/regex/leaf_codes_test.cpp.
 #include "regex/anchor_codes.h"
 
 #include "regex/unicode/char_fold.h"

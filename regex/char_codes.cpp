@@ -1,3 +1,5 @@
+// Character and literal leaves (with case, width and kana folding), the dot,
+// \R and \X; covered by tests/regex/leaf_codes_test.cpp.
 #include "regex/char_codes.h"
 
 #include "regex/unicode/char_fold.h"

@@ -1,3 +1,5 @@
+// The bitmap-and-list character set behind character classes; covered by
+// tests/regex/char_fold_test.cpp and tests/regex/leaf_codes_test.cpp.
 #include "regex/char_map.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Set leaves: \w \d \s \h \v, POSIX classes, properties and bracketed
+// classes; covered by tests/regex/leaf_codes_test.cpp.
 #include "regex/class_codes.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Default behaviour of a leaf (repeat, find, compare); covered by
+// tests/regex/leaf_codes_test.cpp.
 #include "regex/code.h"
 
 #include "regex/unicode/char_fold.h"

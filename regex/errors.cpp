@@ -1,3 +1,4 @@
+// The engine's exception classes; covered by tests/regex/mx_regexp_test.cpp.
 #include "regex/errors.h"
 
 namespace mxre {

@@ -1,3 +1,5 @@
+// Capture groups, their capture stacks and the name index; covered by
+// tests/regex/mx_regexp_test.cpp (Groups) and tests/regex/nfa_test.cpp.
 #include "regex/groups.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The lexer: pattern text to tokens, escapes, classes, quantifier bounds
+// and inline options; covered by tests/regex/lexer_test.cpp.
 #include "regex/lexer.h"
 
 #include <algorithm>

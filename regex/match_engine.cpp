@@ -1,3 +1,6 @@
+// The match engine: the backtracking interpreter over the compiled program,
+// with its back-track stack, captures, calls and memo; covered by
+// tests/regex/match_test.cpp and tests/regex/pcre2_agreement_test.cpp.
 #include "regex/match_engine.h"
 
 #include <algorithm>

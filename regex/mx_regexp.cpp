@@ -1,3 +1,6 @@
+// The public class TMxRegExp: options, subject, Exec/ExecNext/ExecPos,
+// Substitute, Replace, Split and the one-shot functions; covered by
+// tests/regex/mx_regexp_test.cpp and tests/regex/replace_split_test.cpp.
 #include "regex/mx_regexp.h"
 
 #include "regex/unicode/char_fold.h"

@@ -1,3 +1,5 @@
+// The NFA builder: code tree to program (transitions, loops, length ranges,
+// optimisation records); covered by tests/regex/nfa_test.cpp.
 #include "regex/nfa.h"
 
 #include <algorithm>

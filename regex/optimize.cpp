@@ -1,3 +1,6 @@
+// The search optimiser, the search-start half of the match engine:
+// possessive repeats, lead strings, pre-match checks and the start-position
+// searches; covered by tests/regex/optimize_test.cpp.
 #include "regex/unicode/char_fold.h"
 #include "regex/unicode/char_kinds.h"
 #include "regex/leaf_codes.h"

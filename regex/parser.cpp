@@ -1,3 +1,5 @@
+// The parser: tokens to code tree, group numbering and names, reference and
+// call checks, compile-time rewrites; covered by tests/regex/parser_test.cpp.
 #include "regex/parser.h"
 
 #include <algorithm>

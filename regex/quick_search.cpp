@@ -1,3 +1,5 @@
+// Folded substring search (Sunday's quick search) for literal leaves and
+// the optimiser; covered by tests/regex/optimize_test.cpp.
 #include "regex/quick_search.h"
 
 #include "regex/unicode/char_fold.h"

@@ -1,3 +1,5 @@
+// Back references, the (?(n)...) and (?(R)...) conditions and callouts;
+// covered by tests/regex/leaf_codes_test.cpp.
 #include "regex/reference_codes.h"
 
 #include "regex/unicode/char_fold.h"

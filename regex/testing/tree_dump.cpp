@@ -1,3 +1,5 @@
+// Text form of a code tree for tests (regex_testing library only);
+// used by tests/regex/parser_test.cpp.
 #include "regex/testing/tree_dump.h"
 
 #include <cstdio>

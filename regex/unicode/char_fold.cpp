@@ -1,3 +1,5 @@
+// Case, width and kana folding and folded comparison; covered by
+// tests/regex/char_fold_test.cpp.
 #include "regex/unicode/char_fold.h"
 
 #include <algorithm>

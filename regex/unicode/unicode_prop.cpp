@@ -1,3 +1,5 @@
+// Unicode property lookup by name and by code point; covered by
+// tests/regex/unicode_prop_test.cpp.
 #include "regex/unicode/unicode_prop.h"
 
 #include <algorithm>
