@@ -28,8 +28,8 @@ FOLDER_LAYERS = {
 REGEX_STAGES = [
     ("base", r"(options|repeat_count|wide_text|messages|errors|callout|escape_values)\."),
     ("unicode", r"unicode/"),
-    ("code tree", r"(code|code_tree|leaf_codes|\w+_codes|char_map|groups|match_state|quick_search)\."),
     ("lexer", r"lexer\."),
+    ("code tree", r"(code|code_tree|leaf_codes|\w+_codes|char_map|groups|match_state|quick_search)\."),
     ("parser", r"(parser|recursion_check)\."),
     ("program", r"(program|nfa_state|loop_state|optimize_data)\."),
     ("nfa builder", r"nfa\."),
