@@ -76,7 +76,6 @@ void TRENFA::Compile(TREParser& parser) {
   openLoops_.clear();
   branchCounter_ = 0;
   acceptSeen_ = false;
-  program_.BranchCount = 0;
   groupLengths_.assign(state_.Groups.GetCount(), TREMatchLenStateRec{0, -1});
   if (program.HasGoSub) CalculateGroupLength(parser.Root());
 
