@@ -21,7 +21,7 @@ constexpr std::array<const char*, 3> PostalCodePatterns = {
 // text (mark included), or empty text.
 std::string MatchPostalCode(const char* pattern, const std::u16string& address) {
   mxre::TMxRegExp regExp;
-  regExp.SetExpression(*Utf8ToUtf16(pattern));
+  regExp.SetExpression(*Utf8ToUtf16IfValid(pattern));
   regExp.SetOptions(0, true);
   if (!regExp.Exec(address)) return {};
   return Utf16ToUtf8(regExp.Groups()[0].GetStrings());
@@ -30,7 +30,7 @@ std::string MatchPostalCode(const char* pattern, const std::u16string& address) 
 }  // namespace
 
 std::string ExtractPostalCode(std::string_view address) {
-  const std::optional<std::u16string> wide = Utf8ToUtf16(address);
+  const std::optional<std::u16string> wide = Utf8ToUtf16IfValid(address);
   if (!wide) return {};
   std::string code;
   for (const char* pattern : PostalCodePatterns) {

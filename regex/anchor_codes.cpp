@@ -1,23 +1,25 @@
+// Assertion leaves: ^ $ \A \Z \z \b \B \G against the search window;
+// covered by tests/regex/leaf_codes_test.cpp.
 #include "regex/anchor_codes.h"
 
-#include "regex/char_fold.h"
-#include "regex/char_tests.h"
-#include "regex/mx_regexp.h"
+#include "regex/unicode/char_fold.h"
+#include "regex/unicode/char_kinds.h"
+#include "regex/match_state.h"
 
 namespace mxre {
 
 bool TRELineHeadCode::IsEqual(const char16_t* p, int& length) {
   length = 0;
-  const TMxRegExp& regExp = RegExp();
-  if (p == regExp.WindowStart) return true;
-  if (!options_.Contains(roMultiLine) || p >= regExp.WindowEnd) return false;
+  const TREMatchState& state = State();
+  if (p == state.WindowStart) return true;
+  if (!options_.Contains(roMultiLine) || p >= state.WindowEnd) return false;
   // Also between CR and LF: each line-break unit ends a line of its own.
-  return p > regExp.WindowStart && IsLineBreakUnit(p[-1]);
+  return p > state.WindowStart && IsLineBreakUnit(p[-1]);
 }
 
 bool TRELineTailCode::IsEqual(const char16_t* p, int& length) {
   length = 0;
-  const char16_t* const end = RegExp().WindowEnd;
+  const char16_t* const end = State().WindowEnd;
   if (p >= end) return p == end;
   if (!IsLineBreakUnit(*p)) return false;
   return options_.Contains(roMultiLine) || p + 1 == end;
@@ -25,35 +27,35 @@ bool TRELineTailCode::IsEqual(const char16_t* p, int& length) {
 
 bool TRETextHeadCode::IsEqual(const char16_t* p, int& length) {
   length = 0;
-  return p == RegExp().WindowStart;
+  return p == State().WindowStart;
 }
 
 bool TRETextTailCode::IsEqual(const char16_t* p, int& length) {
   length = 0;
-  const char16_t* const end = RegExp().WindowEnd;
+  const char16_t* const end = State().WindowEnd;
   while (p < end && IsLineBreakUnit(*p)) ++p;
   return p == end;
 }
 
 bool TRETextEndCode::IsEqual(const char16_t* p, int& length) {
   length = 0;
-  return p == RegExp().WindowEnd;
+  return p == State().WindowEnd;
 }
 
 bool TREBoundaryCode::IsEqual(const char16_t* p, int& length) {
   length = 0;
-  const TMxRegExp& regExp = RegExp();
+  const TREMatchState& state = State();
   const bool legacy = options_.Contains(roDefinedCharClassLegacy);
   int units;
-  const bool wordBefore = p > regExp.WindowStart && IsWordChar(ReadPrevCodePoint(p, regExp.WindowStart, units), legacy);
-  const bool wordAfter = p < regExp.WindowEnd && IsWordChar(ReadCodePoint(p, regExp.WindowEnd, units), legacy);
+  const bool wordBefore = p > state.WindowStart && IsWordChar(ReadPrevCodePoint(p, state.WindowStart, units), legacy);
+  const bool wordAfter = p < state.WindowEnd && IsWordChar(ReadCodePoint(p, state.WindowEnd, units), legacy);
   return (wordBefore != wordAfter) != negative_;
 }
 
 bool TREGlobalPosCode::IsEqual(const char16_t* p, int& length) {
   length = 0;
-  const TMxRegExp& regExp = RegExp();
-  return p == (regExp.LastMatchEnd != nullptr ? regExp.LastMatchEnd : regExp.WindowStart);
+  const TREMatchState& state = State();
+  return p == (state.LastMatchEnd != nullptr ? state.LastMatchEnd : state.WindowStart);
 }
 
 }  // namespace mxre

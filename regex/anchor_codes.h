@@ -19,7 +19,7 @@ class TREAssertionCode : public TRECode {
 // but never at the window end.
 class TRELineHeadCode : public TREAssertionCode {
  public:
-  TRELineHeadCode(TMxRegExp& regExp, TREOptions options) : TREAssertionCode(regExp), options_(options) {}
+  TRELineHeadCode(TREMatchState& state, TREOptions options) : TREAssertionCode(state), options_(options) {}
   TRECodeKind Kind() const override { return rckLineHead; }
   TREOptions GetOptions() const { return options_; }
   bool IsEqual(const char16_t* p, int& length) override;
@@ -32,7 +32,7 @@ class TRELineHeadCode : public TREAssertionCode {
 // roMultiLine before any line-break unit.
 class TRELineTailCode : public TREAssertionCode {
  public:
-  TRELineTailCode(TMxRegExp& regExp, TREOptions options) : TREAssertionCode(regExp), options_(options) {}
+  TRELineTailCode(TREMatchState& state, TREOptions options) : TREAssertionCode(state), options_(options) {}
   TRECodeKind Kind() const override { return rckLineTail; }
   TREOptions GetOptions() const { return options_; }
   bool IsEqual(const char16_t* p, int& length) override;
@@ -44,7 +44,7 @@ class TRELineTailCode : public TREAssertionCode {
 // \A
 class TRETextHeadCode : public TREAssertionCode {
  public:
-  explicit TRETextHeadCode(TMxRegExp& regExp) : TREAssertionCode(regExp) {}
+  explicit TRETextHeadCode(TREMatchState& state) : TREAssertionCode(state) {}
   TRECodeKind Kind() const override { return rckTextHead; }
   bool IsEqual(const char16_t* p, int& length) override;
 };
@@ -52,7 +52,7 @@ class TRETextHeadCode : public TREAssertionCode {
 // \Z : only line-break units remain before the window end.
 class TRETextTailCode : public TREAssertionCode {
  public:
-  explicit TRETextTailCode(TMxRegExp& regExp) : TREAssertionCode(regExp) {}
+  explicit TRETextTailCode(TREMatchState& state) : TREAssertionCode(state) {}
   TRECodeKind Kind() const override { return rckTextTail; }
   bool IsEqual(const char16_t* p, int& length) override;
 };
@@ -60,7 +60,7 @@ class TRETextTailCode : public TREAssertionCode {
 // \z
 class TRETextEndCode : public TREAssertionCode {
  public:
-  explicit TRETextEndCode(TMxRegExp& regExp) : TREAssertionCode(regExp) {}
+  explicit TRETextEndCode(TREMatchState& state) : TREAssertionCode(state) {}
   TRECodeKind Kind() const override { return rckTextEnd; }
   bool IsEqual(const char16_t* p, int& length) override;
 };
@@ -69,8 +69,8 @@ class TRETextEndCode : public TREAssertionCode {
 // whole code point before p and the one at p.
 class TREBoundaryCode : public TREAssertionCode {
  public:
-  TREBoundaryCode(TMxRegExp& regExp, TREOptions options, bool negative)
-      : TREAssertionCode(regExp), options_(options), negative_(negative) {}
+  TREBoundaryCode(TREMatchState& state, TREOptions options, bool negative)
+      : TREAssertionCode(state), options_(options), negative_(negative) {}
   TRECodeKind Kind() const override { return rckBoundary; }
   bool IsNegative() const { return negative_; }
   bool IsEqual(const char16_t* p, int& length) override;
@@ -83,7 +83,7 @@ class TREBoundaryCode : public TREAssertionCode {
 // \G : the end of the previous match, or the window start when there was none.
 class TREGlobalPosCode : public TREAssertionCode {
  public:
-  explicit TREGlobalPosCode(TMxRegExp& regExp) : TREAssertionCode(regExp) {}
+  explicit TREGlobalPosCode(TREMatchState& state) : TREAssertionCode(state) {}
   TRECodeKind Kind() const override { return rckGlobalPos; }
   bool IsEqual(const char16_t* p, int& length) override;
 };

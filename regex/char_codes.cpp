@@ -1,10 +1,12 @@
+// Character and literal leaves (with case, width and kana folding), the dot,
+// \R and \X; covered by tests/regex/leaf_codes_test.cpp.
 #include "regex/char_codes.h"
 
-#include "regex/char_fold.h"
-#include "regex/char_tests.h"
-#include "regex/mx_regexp.h"
+#include "regex/unicode/char_fold.h"
+#include "regex/unicode/char_kinds.h"
+#include "regex/match_state.h"
 #include "regex/quick_search.h"
-#include "regex/unicode_prop.h"
+#include "regex/unicode/unicode_prop.h"
 
 namespace mxre {
 
@@ -33,8 +35,8 @@ bool IsTextCode(const TRECode& code) { return code.Kind() == rckChar || code.Kin
 
 }  // namespace
 
-TRETextCode::TRETextCode(TMxRegExp& regExp, WideString text, TREOptions options)
-    : TRECode(regExp),
+TRETextCode::TRETextCode(TREMatchState& state, WideString text, TREOptions options)
+    : TRECode(state),
       text_(std::move(text)),
       options_(options),
       compareOptions_(ToCompareOptions(options)),
@@ -47,7 +49,7 @@ TRETextCode::TRETextCode(TMxRegExp& regExp, WideString text, TREOptions options)
 TRETextCode::~TRETextCode() = default;
 
 const char16_t* TRETextCode::Find(const char16_t* p) {
-  const char16_t* const end = RegExp().WindowEnd;
+  const char16_t* const end = State().WindowEnd;
   if (p >= end || !searcher_->Exec(p, static_cast<int>(end - p))) return nullptr;
   return searcher_->MatchP();
 }
@@ -59,7 +61,7 @@ char32_t TRETextCode::FirstCodePoint() const {
 }
 
 int TRETextCode::Compare(const char16_t* p) const {
-  return FoldedCompare(text_.data(), GetLength(), p, RegExp().WindowEnd, compareOptions_);
+  return FoldedCompare(text_.data(), GetLength(), p, State().WindowEnd, compareOptions_);
 }
 
 int TRETextCode::CompareCode(const TRECode& other) const {
@@ -70,7 +72,7 @@ int TRETextCode::CompareCode(const TRECode& other) const {
 
 bool TRETextCode::IsEqual(const char16_t* p, int& length) {
   length = 0;
-  const char16_t* const end = RegExp().WindowEnd;
+  const char16_t* const end = State().WindowEnd;
   if (p >= end) return false;
   if (compareOptions_.IsEmpty() && text_.size() == 1) {
     if (*p != text_[0]) return false;
@@ -101,27 +103,27 @@ bool TRETextCode::IsOverlap(const TRECode& other) const {
   return true;
 }
 
-TRECharCode::TRECharCode(TMxRegExp& regExp, char32_t codePoint, TREOptions options)
-    : TRETextCode(regExp, TextOf({codePoint}), options) {}
+TRECharCode::TRECharCode(TREMatchState& state, char32_t codePoint, TREOptions options)
+    : TRETextCode(state, TextOf({codePoint}), options) {}
 
-TRELiteralCode::TRELiteralCode(TMxRegExp& regExp, const std::vector<char32_t>& codePoints, TREOptions options)
-    : TRETextCode(regExp, TextOf(codePoints), options) {}
+TRELiteralCode::TRELiteralCode(TREMatchState& state, const std::vector<char32_t>& codePoints, TREOptions options)
+    : TRETextCode(state, TextOf(codePoints), options) {}
 
-TRELiteralCode::TRELiteralCode(TMxRegExp& regExp, const WideString& text, TREOptions options)
-    : TRETextCode(regExp, text, options) {}
+TRELiteralCode::TRELiteralCode(TREMatchState& state, const WideString& text, TREOptions options)
+    : TRETextCode(state, text, options) {}
 
-TREAnyCharCode::TREAnyCharCode(TMxRegExp& regExp, TREOptions options) : TRECode(regExp), options_(options) {}
+TREAnyCharCode::TREAnyCharCode(TREMatchState& state, TREOptions options) : TRECode(state), options_(options) {}
 
 bool TREAnyCharCode::IsEqual(const char16_t* p, int& length) {
   length = 0;
-  if (p >= RegExp().WindowEnd) return false;
+  if (p >= State().WindowEnd) return false;
   if (!options_.Contains(roSingleLine) && IsLineBreakUnit(*p)) return false;
   length = 1;
   return true;
 }
 
 bool TREAnyCharCode::ExecRepeat(const char16_t*& p, bool zeroAllowed) {
-  const char16_t* const end = RegExp().WindowEnd;
+  const char16_t* const end = State().WindowEnd;
   const char16_t* q = p;
   if (options_.Contains(roSingleLine)) {
     q = end > q ? end : q;
@@ -135,7 +137,7 @@ bool TREAnyCharCode::ExecRepeat(const char16_t*& p, bool zeroAllowed) {
 
 bool TRELineBreakCharCode::IsEqual(const char16_t* p, int& length) {
   length = 0;
-  const char16_t* const end = RegExp().WindowEnd;
+  const char16_t* const end = State().WindowEnd;
   if (p >= end || !IsLineBreakUnit(*p)) return false;
   length = (*p == u'\r' && end - p >= 2 && p[1] == u'\n') ? 2 : 1;
   return true;
@@ -143,7 +145,7 @@ bool TRELineBreakCharCode::IsEqual(const char16_t* p, int& length) {
 
 bool TRECombiningSequence::IsEqual(const char16_t* p, int& length) {
   length = 0;
-  const char16_t* const end = RegExp().WindowEnd;
+  const char16_t* const end = State().WindowEnd;
   if (p >= end) return false;
   int units;
   if (GetUnicodeGeneralCategory(ReadCodePoint(p, end, units)) == upM) return false;

@@ -34,7 +34,7 @@ class TRETextCode : public TRECode {
   bool IsOverlap(const TRECode& other) const override;
 
  protected:
-  TRETextCode(TMxRegExp& regExp, WideString text, TREOptions options);
+  TRETextCode(TREMatchState& state, WideString text, TREOptions options);
   ~TRETextCode() override;
 
  private:
@@ -48,22 +48,22 @@ class TRETextCode : public TRECode {
 // One code point.
 class TRECharCode : public TRETextCode {
  public:
-  TRECharCode(TMxRegExp& regExp, char32_t codePoint, TREOptions options);
+  TRECharCode(TREMatchState& state, char32_t codePoint, TREOptions options);
   TRECodeKind Kind() const override { return rckChar; }
 };
 
 // Two or more code points.
 class TRELiteralCode : public TRETextCode {
  public:
-  TRELiteralCode(TMxRegExp& regExp, const std::vector<char32_t>& codePoints, TREOptions options);
-  TRELiteralCode(TMxRegExp& regExp, const WideString& text, TREOptions options);
+  TRELiteralCode(TREMatchState& state, const std::vector<char32_t>& codePoints, TREOptions options);
+  TRELiteralCode(TREMatchState& state, const WideString& text, TREOptions options);
   TRECodeKind Kind() const override { return rckLiteral; }
 };
 
 // '.': one unit that is not a line break; any unit under roSingleLine.
 class TREAnyCharCode : public TRECode {
  public:
-  TREAnyCharCode(TMxRegExp& regExp, TREOptions options);
+  TREAnyCharCode(TREMatchState& state, TREOptions options);
   TRECodeKind Kind() const override { return rckAnyChar; }
   TREOptions GetOptions() const { return options_; }
   TRECompareOptions GetCompareOptions() const { return ToCompareOptions(options_); }
@@ -82,7 +82,7 @@ class TREAnyCharCode : public TRECode {
 // \R: CR LF as two units, otherwise one line-break unit.
 class TRELineBreakCharCode : public TRECode {
  public:
-  explicit TRELineBreakCharCode(TMxRegExp& regExp) : TRECode(regExp) {}
+  explicit TRELineBreakCharCode(TREMatchState& state) : TRECode(state) {}
   TRECodeKind Kind() const override { return rckLineBreakChar; }
   int GetLength() const override { return 1; }
   int GetCharLength() const override { return 1; }
@@ -93,7 +93,7 @@ class TRELineBreakCharCode : public TRECode {
 // Whole code points are read, so supplementary bases and marks stay intact.
 class TRECombiningSequence : public TRECode {
  public:
-  explicit TRECombiningSequence(TMxRegExp& regExp) : TRECode(regExp) {}
+  explicit TRECombiningSequence(TREMatchState& state) : TRECode(state) {}
   TRECodeKind Kind() const override { return rckCombiningSequence; }
   int GetLength() const override { return 1; }
   int GetCharLength() const override { return 1; }

@@ -1,8 +1,10 @@
+// The bitmap-and-list character set behind character classes; covered by
+// tests/regex/char_fold_test.cpp and tests/regex/leaf_codes_test.cpp.
 #include "regex/char_map.h"
 
 #include <algorithm>
 
-#include "regex/char_fold.h"
+#include "regex/unicode/char_fold.h"
 
 namespace mxre {
 

@@ -1,11 +1,13 @@
+// Set leaves: \w \d \s \h \v, POSIX classes, properties and bracketed
+// classes; covered by tests/regex/leaf_codes_test.cpp.
 #include "regex/class_codes.h"
 
 #include <algorithm>
 
 #include "regex/char_codes.h"
-#include "regex/char_fold.h"
-#include "regex/char_tests.h"
-#include "regex/mx_regexp.h"
+#include "regex/unicode/char_fold.h"
+#include "regex/unicode/char_kinds.h"
+#include "regex/match_state.h"
 
 namespace mxre {
 
@@ -29,7 +31,7 @@ bool IsSetCode(const TRECode& code) { return IsSetCodeKind(code.Kind()); }
 
 bool TRESetCode::IsEqual(const char16_t* p, int& length) {
   length = 0;
-  const char16_t* const end = RegExp().WindowEnd;
+  const char16_t* const end = State().WindowEnd;
   if (p >= end) return false;
   int units;
   if (InSet(ReadCodePoint(p, end, units)) == negative_) return false;
@@ -84,8 +86,8 @@ bool TREPropertyCode::InSet(char32_t c) const { return IsUnicodeProperty(c, prop
 
 // --- Bracket classes -------------------------------------------------------
 
-TRECharClassCode::TRECharClassCode(TMxRegExp& regExp, bool negative, TREOptions options)
-    : TRECode(regExp), map_(255), negative_(negative), options_(options) {}
+TRECharClassCode::TRECharClassCode(TREMatchState& state, bool negative, TREOptions options)
+    : TRECode(state), map_(255), negative_(negative), options_(options) {}
 
 void TRECharClassCode::Add(char32_t c) {
   if (distinctAdded_ == 0 || (distinctAdded_ == 1 && c != lastAdded_)) ++distinctAdded_;
@@ -154,7 +156,7 @@ bool TRECharClassCode::Hit(const char16_t* p, const char16_t* end, int& length) 
 
 bool TRECharClassCode::IsEqual(const char16_t* p, int& length) {
   length = 0;
-  const char16_t* const end = RegExp().WindowEnd;
+  const char16_t* const end = State().WindowEnd;
   if (p >= end) return false;
   int hitLength;
   if (Hit(p, end, hitLength) == negative_) return false;

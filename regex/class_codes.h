@@ -5,8 +5,8 @@
 #include "regex/char_map.h"
 #include "regex/code.h"
 #include "regex/options.h"
-#include "regex/posix_class_kind.h"
-#include "regex/unicode_prop.h"
+#include "regex/unicode/posix_class_kind.h"
+#include "regex/unicode/unicode_prop.h"
 
 namespace mxre {
 
@@ -26,7 +26,7 @@ class TRESetCode : public TRECode {
   bool IsOverlap(const TRECode& other) const override;
 
  protected:
-  TRESetCode(TMxRegExp& regExp, bool negative) : TRECode(regExp), negative_(negative) {}
+  TRESetCode(TREMatchState& state, bool negative) : TRECode(state), negative_(negative) {}
   // Extra key for CompareCode between two leaves of the same kind.
   virtual int SortKey() const { return 0; }
 
@@ -38,8 +38,8 @@ class TRESetCode : public TRECode {
 // Unicode one or the legacy one.
 class TREPredefinedClassCode : public TRESetCode {
  public:
-  TREPredefinedClassCode(TMxRegExp& regExp, TREOptions options, bool negative)
-      : TRESetCode(regExp, negative), options_(options), legacy_(options.Contains(roDefinedCharClassLegacy)) {}
+  TREPredefinedClassCode(TREMatchState& state, TREOptions options, bool negative)
+      : TRESetCode(state, negative), options_(options), legacy_(options.Contains(roDefinedCharClassLegacy)) {}
   TREOptions GetOptions() const { return options_; }
 
  protected:
@@ -78,7 +78,7 @@ class TRESpaceCharCode : public TREPredefinedClassCode {
 // \h \H
 class TREHorizontalSpaceCharCode : public TRESetCode {
  public:
-  TREHorizontalSpaceCharCode(TMxRegExp& regExp, bool negative) : TRESetCode(regExp, negative) {}
+  TREHorizontalSpaceCharCode(TREMatchState& state, bool negative) : TRESetCode(state, negative) {}
   TRECodeKind Kind() const override { return rckHorizontalSpaceChar; }
   bool InSet(char32_t c) const override;
 };
@@ -86,7 +86,7 @@ class TREHorizontalSpaceCharCode : public TRESetCode {
 // \v \V
 class TREVerticalSpaceCharCode : public TRESetCode {
  public:
-  TREVerticalSpaceCharCode(TMxRegExp& regExp, bool negative) : TRESetCode(regExp, negative) {}
+  TREVerticalSpaceCharCode(TREMatchState& state, bool negative) : TRESetCode(state, negative) {}
   TRECodeKind Kind() const override { return rckVerticalSpaceChar; }
   bool InSet(char32_t c) const override;
 };
@@ -94,8 +94,8 @@ class TREVerticalSpaceCharCode : public TRESetCode {
 // [:alpha:] and the other POSIX classes.
 class TREPosixCharClassCode : public TRESetCode {
  public:
-  TREPosixCharClassCode(TMxRegExp& regExp, TREPosixClassKind kind, bool negative)
-      : TRESetCode(regExp, negative), kind_(kind) {}
+  TREPosixCharClassCode(TREMatchState& state, TREPosixClassKind kind, bool negative)
+      : TRESetCode(state, negative), kind_(kind) {}
   TRECodeKind Kind() const override { return rckPosixCharClass; }
   TREPosixClassKind GetPosixKind() const { return kind_; }
   bool InSet(char32_t c) const override;
@@ -110,8 +110,8 @@ class TREPosixCharClassCode : public TRESetCode {
 // \p{...} \P{...}: two table reads per test.
 class TREPropertyCode : public TRESetCode {
  public:
-  TREPropertyCode(TMxRegExp& regExp, TUnicodeProperty property, bool negative)
-      : TRESetCode(regExp, negative), property_(property) {}
+  TREPropertyCode(TREMatchState& state, TUnicodeProperty property, bool negative)
+      : TRESetCode(state, negative), property_(property) {}
   TRECodeKind Kind() const override { return rckProperty; }
   TUnicodeProperty GetProperty() const { return property_; }
   bool InSet(char32_t c) const override;
@@ -128,7 +128,7 @@ class TREPropertyCode : public TRESetCode {
 // sub-codes.
 class TRECharClassCode : public TRECode {
  public:
-  TRECharClassCode(TMxRegExp& regExp, bool negative, TREOptions options);
+  TRECharClassCode(TREMatchState& state, bool negative, TREOptions options);
   TRECodeKind Kind() const override { return rckCharClass; }
 
   void Add(char32_t c);

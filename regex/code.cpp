@@ -1,7 +1,9 @@
+// Default behaviour of a leaf (repeat, find, compare); covered by
+// tests/regex/leaf_codes_test.cpp.
 #include "regex/code.h"
 
-#include "regex/char_fold.h"
-#include "regex/mx_regexp.h"
+#include "regex/unicode/char_fold.h"
+#include "regex/match_state.h"
 
 namespace mxre {
 
@@ -26,14 +28,13 @@ bool TRECode::ExecRepeat(const char16_t*& p, bool zeroAllowed) {
 }
 
 bool TRECode::ExecRepeat(const char16_t*& p, int min, int max) {
-  constexpr int Unbounded = 32767;
   const char16_t* q = p;
   int length;
   for (int count = 0; count < min; ++count) {
     if (!IsEqual(q, length)) return false;
     q += length;
   }
-  for (int count = min; max >= Unbounded || count < max; ++count) {
+  for (int count = min; max >= UnboundedRepeat || count < max; ++count) {
     if (!IsEqual(q, length) || length == 0) break;
     q += length;
   }
@@ -42,7 +43,7 @@ bool TRECode::ExecRepeat(const char16_t*& p, int min, int max) {
 }
 
 const char16_t* TRECode::Find(const char16_t* p) {
-  const char16_t* const end = RegExp().WindowEnd;
+  const char16_t* const end = State().WindowEnd;
   int length;
   while (true) {
     if (IsEqual(p, length)) return p;

@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
 
+#include "regex/repeat_count.h"
+
 namespace mxre {
 
-class TMxRegExp;
+struct TREMatchState;
 
 // What a leaf is, for code that must tell leaves apart (the optimiser, the
 // class builder) and for ordering the members of a class. TREBinCode (the
@@ -58,11 +60,11 @@ inline bool IsSetCodeKind(TRECodeKind kind) {
 }
 
 // One node of a compiled pattern. Leaves test the subject at a position;
-// positions are pointers to UTF-16 units of the owning expression's subject,
+// positions are pointers to UTF-16 units of the match state's subject,
 // and no leaf reads at or beyond the end of the searched window.
 class TRECode {
  public:
-  explicit TRECode(TMxRegExp& regExp) : regExp_(&regExp) {}
+  explicit TRECode(TREMatchState& state) : state_(&state) {}
   virtual ~TRECode() = default;
   TRECode(const TRECode&) = delete;
   TRECode& operator=(const TRECode&) = delete;
@@ -86,7 +88,7 @@ class TRECode {
   // zeroAllowed.
   virtual bool ExecRepeat(const char16_t*& p, bool zeroAllowed);
   // Matches the leaf min times (fails otherwise, p unchanged), then up to
-  // max - min more times (max 32767 = unbounded).
+  // max - min more times (max UnboundedRepeat = unbounded).
   virtual bool ExecRepeat(const char16_t*& p, int min, int max);
   // First position at or after p where the leaf matches; nullptr when none.
   virtual const char16_t* Find(const char16_t* p);
@@ -101,10 +103,11 @@ class TRECode {
   // Whether the search optimiser may use the leaf as a fixed point.
   virtual bool IsAnchored() const { return true; }
 
-  TMxRegExp& RegExp() const { return *regExp_; }
+  // The subject, window and groups the leaf is tested against.
+  TREMatchState& State() const { return *state_; }
 
  private:
-  TMxRegExp* regExp_;
+  TREMatchState* state_;
 };
 
 }  // namespace mxre

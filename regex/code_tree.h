@@ -50,9 +50,6 @@ enum TRELoopKind : uint8_t {
   lkCombiningSequence,
 };
 
-// The largest repeat count; as a maximum it also means "no upper bound".
-inline constexpr int MaxRepeatCount = 0x7FFF;
-
 // Inner node of the code tree. Shapes made by the parser:
 //   opConcat / opUnion (left, right), both left-leaning;
 //   opGroup (body) with GroupIndex and GroupName;
@@ -69,8 +66,8 @@ inline constexpr int MaxRepeatCount = 0x7FFF;
 // Nodes are owned by the expression's node list.
 class TREBinCode : public TRECode {
  public:
-  TREBinCode(TMxRegExp& regExp, TREOperator op, TRECode* left, TRECode* right, int min = 0, int max = 0)
-      : TRECode(regExp), Operator(op), Left(left), Right(right), Min(min), Max(max) {}
+  TREBinCode(TREMatchState& state, TREOperator op, TRECode* left, TRECode* right, int min = 0, int max = 0)
+      : TRECode(state), Operator(op), Left(left), Right(right), Min(min), Max(max) {}
 
   TREOperator Operator;
   TRECode* Left;

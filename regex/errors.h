@@ -30,4 +30,8 @@ class EMxRegExpCompile : public EMxRegExp {
   using EMxRegExp::EMxRegExp;
 };
 
+// Raises EMxRegExpRuntime with the message: the one way the stages report
+// misuse and run-time limits.
+[[noreturn]] void RaiseRuntimeError(const std::string& utf8Message);
+
 }  // namespace mxre

@@ -1,9 +1,11 @@
+// Capture groups, their capture stacks and the name index; covered by
+// tests/regex/mx_regexp_test.cpp (Groups) and tests/regex/nfa_test.cpp.
 #include "regex/groups.h"
 
 #include <algorithm>
 
 #include "regex/messages.h"
-#include "regex/mx_regexp.h"
+#include "regex/match_state.h"
 
 namespace mxre {
 
@@ -36,7 +38,7 @@ bool TGroup::GetSuccess() const {
 
 int TGroup::GetIndex() const {
   if (!GetSuccess()) return 0;
-  return static_cast<int>(captures_.Top().Start - regExp_->SubjectStart) + 1;
+  return static_cast<int>(captures_.Top().Start - state_->SubjectStart) + 1;
 }
 
 int TGroup::GetLength() const {
@@ -50,7 +52,7 @@ WideString TGroup::GetStrings() const {
 }
 
 WideString TGroup::GetSubExpression() const {
-  const WideString& expression = regExp_->GetExpression();
+  const WideString& expression = *state_->Pattern;
   if (subExpressionStart_ >= expression.size()) return WideString();
   size_t end = subExpressionStart_;
   int depth = 0;
@@ -98,7 +100,7 @@ TGroup& TGroupCollectionEnumerator::GetCurrent() const { return groups_->GetItem
 
 // --- Collection -------------------------------------------------------------
 
-TGroupCollection::TGroupCollection(TMxRegExp& regExp) : regExp_(&regExp) { Clear(); }
+TGroupCollection::TGroupCollection(const TREMatchState& state) : state_(&state) { Clear(); }
 
 int TGroupCollection::BucketOf(const WideString& name) {
   uint32_t h = 0;
@@ -107,13 +109,13 @@ int TGroupCollection::BucketOf(const WideString& name) {
 }
 
 TGroup& TGroupCollection::GetItems(int index) const {
-  if (index < 0 || index >= GetCount()) TMxRegExp::Error(FormatMessage(sRangeOverGroupNumber, index));
+  if (index < 0 || index >= GetCount()) RaiseRuntimeError(FormatMessage(sRangeOverGroupNumber, index));
   return *items_[index];
 }
 
 TGroup& TGroupCollection::GetNames(const WideString& name) const {
   int index = IndexOfName(name);
-  if (index < 0) TMxRegExp::Error(FormatMessage(sMissingGroupName, WideToUtf8(name)));
+  if (index < 0) RaiseRuntimeError(FormatMessage(sMissingGroupName, WideToUtf8(name)));
   // Links form a chain of alternatives; each step goes to a later group, and
   // the step count is bounded so that a malformed link can never loop.
   for (int steps = 0; steps < GetCount(); ++steps) {
@@ -150,7 +152,7 @@ std::vector<int> TGroupCollection::EnumIndexOfName(const WideString& name) const
 bool TGroupCollection::IsDuplicateGroupName(const WideString& name) const { return EnumIndexOfName(name).size() >= 2; }
 
 int TGroupCollection::Add(const WideString& name, TRENFAState* beginState, TRENFAState* endState) {
-  auto group = std::make_unique<TGroup>(*regExp_, name);
+  auto group = std::make_unique<TGroup>(*state_, name);
   group->BeginState = beginState;
   group->EndState = endState;
   items_.push_back(std::move(group));
@@ -186,14 +188,14 @@ void TGroupCollection::SetCaptureIndex(int depth) {
 void TGroupCollection::Clear() {
   items_.clear();
   for (auto& bucket : buckets_) bucket.clear();
-  items_.push_back(std::make_unique<TGroup>(*regExp_, WideString()));
+  items_.push_back(std::make_unique<TGroup>(*state_, WideString()));
 }
 
 void TGroupCollection::Assign(const TGroupCollection& other) {
   if (this == &other) return;
   items_.clear();
   for (const auto& source : other.items_) {
-    auto group = std::make_unique<TGroup>(*regExp_, WideString());
+    auto group = std::make_unique<TGroup>(*state_, WideString());
     group->Assign(*source);
     items_.push_back(std::move(group));
   }

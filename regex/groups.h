@@ -9,7 +9,7 @@
 
 namespace mxre {
 
-class TMxRegExp;
+struct TREMatchState;
 struct TRENFAState;
 
 // One capture of a group: the engine sets the pending start when the group
@@ -49,7 +49,7 @@ class TRECaptureCollection {
 // part in the last match.
 class TGroup {
  public:
-  TGroup(TMxRegExp& regExp, WideString name) : regExp_(&regExp), name_(std::move(name)) {}
+  TGroup(const TREMatchState& state, WideString name) : state_(&state), name_(std::move(name)) {}
 
   int GetIndex() const;   // 1-based start, 0 when the group did not match
   int GetLength() const;  // units, 0 when it did not match
@@ -82,7 +82,7 @@ class TGroup {
   void Assign(const TGroup& other);
 
  private:
-  TMxRegExp* regExp_;
+  const TREMatchState* state_;
   WideString name_;
   TRECaptureCollection captures_;
   size_t subExpressionStart_ = WideString::npos;
@@ -110,7 +110,7 @@ class TGroupCollection {
  public:
   static constexpr int BucketCount = 17;
 
-  explicit TGroupCollection(TMxRegExp& regExp);
+  explicit TGroupCollection(const TREMatchState& state);
 
   // Raises EMxRegExpRuntime "グループ番号<i>は範囲を越えています" out of range.
   TGroup& GetItems(int index) const;
@@ -151,7 +151,7 @@ class TGroupCollection {
  private:
   void IndexName(const WideString& name, int index);
 
-  TMxRegExp* regExp_;
+  const TREMatchState* state_;
   std::vector<std::unique_ptr<TGroup>> items_;
   std::array<std::vector<std::pair<WideString, int>>, BucketCount> buckets_;
 };

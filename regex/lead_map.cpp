@@ -1,3 +1,5 @@
+// The map of characters a match may start with, for the search optimiser;
+// covered by tests/regex/optimize_test.cpp.
 #include "regex/lead_map.h"
 
 namespace mxre {

@@ -1,14 +1,17 @@
+// The lexer: pattern text to tokens, escapes, classes, quantifier bounds
+// and inline options; covered by tests/regex/lexer_test.cpp.
 #include "regex/lexer.h"
 
 #include <algorithm>
 #include <climits>
 #include <utility>
 
-#include "regex/char_fold.h"
-#include "regex/char_tests.h"
-#include "regex/code_tree.h"
+#include "regex/unicode/char_fold.h"
+#include "regex/unicode/char_kinds.h"
 #include "regex/errors.h"
+#include "regex/escape_values.h"
 #include "regex/messages.h"
+#include "regex/repeat_count.h"
 #include "regex/wide_text.h"
 
 namespace mxre {
@@ -16,15 +19,7 @@ namespace mxre {
 namespace {
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsOctal(char16_t c) { return c >= u'0' && c <= u'7'; }
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-
-int HexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
 
 char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
@@ -127,7 +122,7 @@ void TRELex::CharPrev(size_t& index, size_t n) const { index = index >= n ? inde
 std::u16string TRELex::GetErrorPositionString(int position) const {
   if (position <= 0) return {};
   const size_t split = std::min(static_cast<size_t>(position), pattern_.size());
-  return pattern_.substr(0, split) + Utf8ToWide(sErrorMark) + pattern_.substr(split);
+  return pattern_.substr(0, split) + Utf8ToWideReplacingInvalid(sErrorMark) + pattern_.substr(split);
 }
 
 void TRELex::Error(std::string_view message, std::string_view suffix) {
@@ -453,7 +448,7 @@ void TRELex::LexNumberEscape() {
     state_.Position = first + static_cast<size_t>(count);
     return;
   }
-  if (IsOctal(At(first))) {
+  if (IsOctalDigit(At(first))) {
     ReadOctalEscape(first);
     return;
   }
@@ -549,7 +544,7 @@ int TRELex::GetDigit(size_t from, int& count) const {
 int TRELex::GetOctalDigit(size_t from, int& count) const {
   int value = 0;
   count = 0;
-  while (count < 3 && IsOctal(At(from + static_cast<size_t>(count)))) {
+  while (count < 3 && IsOctalDigit(At(from + static_cast<size_t>(count)))) {
     value = value * 8 + (At(from + static_cast<size_t>(count)) - u'0');
     ++count;
   }
@@ -557,29 +552,15 @@ int TRELex::GetOctalDigit(size_t from, int& count) const {
 }
 
 char32_t TRELex::GetHexDigit() {
-  char32_t value = 0;
-  if (Cur() == u'{') {
-    ++state_.Position;
-    int count = 0;
-    while (Cur() != u'}') {
-      if (count == 6) Error(sMissingRightBraceOnEscx, "...");
-      const int digit = HexValue(Cur());
-      if (digit < 0) Error(sHexDigitIsRequired, "...");
-      value = value * 16 + static_cast<char32_t>(digit);
-      ++count;
-      ++state_.Position;
-    }
-    if (value >= 0x110000) Error(sCodePointRangeOver, "...");
-    ++state_.Position;
-    return value;
+  const THexEscape escape = ReadHexEscape(pattern_, state_.Position);
+  if (escape.Fault == THexEscapeFault::None) {
+    state_.Position += escape.Units;
+    return escape.Value;
   }
-  for (int i = 0; i < 2; ++i) {
-    const int digit = HexValue(Cur());
-    if (digit < 0) Error(sHexDigitIsRequired, "...");
-    value = value * 16 + static_cast<char32_t>(digit);
-    ++state_.Position;
-  }
-  return value;
+  state_.Position = escape.FaultAt;
+  if (escape.Fault == THexEscapeFault::TooManyDigits) Error(sMissingRightBraceOnEscx, "...");
+  if (escape.Fault == THexEscapeFault::OutOfRange) Error(sCodePointRangeOver, "...");
+  Error(sHexDigitIsRequired, "...");
 }
 
 char32_t TRELex::GetControlChar() {
@@ -593,10 +574,10 @@ char32_t TRELex::GetControlChar() {
     state_.Position += 2;
     return 0x1C;
   }
-  if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-  if (c < 0x40 || c > 0x5F) Error(sInvalidEscapeCharacterSyntax, "...");
+  const int value = ControlEscapeValue(c);
+  if (value < 0) Error(sInvalidEscapeCharacterSyntax, "...");
   ++state_.Position;
-  return static_cast<char32_t>(c ^ 0x40);
+  return static_cast<char32_t>(value);
 }
 
 // A group name up to close; the read position ends behind close. Names are
@@ -904,7 +885,7 @@ void TRELex::LexBrace() {
   int count = 0;
   const int min = GetDigit(state_.Position, count);
   state_.Position += static_cast<size_t>(count);
-  if (min > MaxRepeatCount) {
+  if (min > UnboundedRepeat) {
     CharPrev(state_.Position);
     Error(sQuantifierIsTooLarge, "...");
   }
@@ -914,11 +895,11 @@ void TRELex::LexBrace() {
     while (!AtEnd(state_.Position) && IsBoundSpace(Cur())) ++state_.Position;
     max = GetDigit(state_.Position, count);
     if (count == 0) {
-      max = MaxRepeatCount;
+      max = UnboundedRepeat;
     } else {
       state_.Position += static_cast<size_t>(count);
       CharPrev(state_.Position);
-      if (max > MaxRepeatCount) Error(sQuantifierIsTooLarge, "...");
+      if (max > UnboundedRepeat) Error(sQuantifierIsTooLarge, "...");
       if (max < min) Error(sCantDoMaxLessMin, "...");
       CharNext(state_.Position);
     }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "regex/options.h"
-#include "regex/posix_class_kind.h"
-#include "regex/unicode_prop.h"
+#include "regex/unicode/posix_class_kind.h"
+#include "regex/unicode/unicode_prop.h"
 
 namespace mxre {
 

@@ -1,12 +1,13 @@
+// The match engine: the backtracking interpreter over the compiled program,
+// with its back-track stack, captures, calls and memo; covered by
+// tests/regex/match_test.cpp and tests/regex/pcre2_agreement_test.cpp.
 #include "regex/match_engine.h"
 
 #include <algorithm>
 
 #include "regex/code.h"
-#include "regex/codes.h"
-#include "regex/engine_messages.h"
+#include "regex/leaf_codes.h"
 #include "regex/messages.h"
-#include "regex/mx_regexp.h"
 
 namespace mxre {
 
@@ -22,25 +23,16 @@ constexpr int LoopKeyBits = 12;
 constexpr uint64_t LoopKeyLimit = uint64_t{1} << LoopKeyBits;
 constexpr uint64_t ReachedBit = uint64_t{1} << (SerialBits + LoopKeyBits);
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 }  // namespace
 
-void TREProgram::Clear() {
-  StateList.Clear();
-  LoopStates.clear();
-  OptimizeData.Clear();
-  ExitHead = nullptr;
-  HasGoSub = HasEndAnchor = MemoUnsafe = HasLookAhead = HasWidthFold = false;
-  LeadingAnyHead = nullptr;
+TREMatchEngine::TREMatchEngine(TREMatchState& state, const TREProgram& program) : state_(state), program_(program) {
+  state_.CallStack = this;
 }
 
-TREMatchEngine::TREMatchEngine(TMxRegExp& regExp) : regExp_(regExp) {}
+TREMatchEngine::~TREMatchEngine() { state_.CallStack = nullptr; }
 
-TREMatchEngine::~TREMatchEngine() = default;
-
-const TRENFAState* TREMatchEngine::Head(int state) const { return Program.StateList.Head(state); }
+const TRENFAState* TREMatchEngine::Head(int state) const { return program_.StateList.Head(state); }
 
 int TREMatchEngine::GoSubDepth() const { return goSubDepth_; }
 
@@ -62,7 +54,7 @@ void TREMatchEngine::ClearMemo() {
 }
 
 void TREMatchEngine::BindCaptures() {
-  TGroupCollection& groups = regExp_.Groups();
+  TGroupCollection& groups = state_.Groups;
   groupCount_ = groups.GetCount();
   captures_.resize(groupCount_);
   for (int i = 0; i < groupCount_; ++i) captures_[i] = &groups[i].Captures().Top();
@@ -157,7 +149,7 @@ bool TREMatchEngine::MemoKey(const TRENFAState* t, const char16_t* p, uint64_t& 
     const int count = std::min(loop.Count, clamp);
     loopKey = loopKey * (2 * (clamp + 1)) + count * 2 + (loop.IterationStart == p ? 1 : 0);
   }
-  key = (static_cast<uint64_t>(p - regExp_.SubjectStart) << (SerialBits + LoopKeyBits + 1)) |
+  key = (static_cast<uint64_t>(p - state_.SubjectStart) << (SerialBits + LoopKeyBits + 1)) |
         (loopKey << SerialBits) | static_cast<uint64_t>(t->Serial);
   return true;
 }
@@ -232,7 +224,7 @@ bool TREMatchEngine::RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const
   if (!MemoKey(t, p, key)) return false;
   if (!run.Memo->Insert(key | ReachedBit)) return true;
   if (t->Kind == nkBound || !MatchesCharacterAlone(t->Code)) return false;
-  const bool midPair = t->Code->Kind() != rckAnyChar && p > regExp_.WindowStart && p < regExp_.WindowEnd &&
+  const bool midPair = t->Code->Kind() != rckAnyChar && p > state_.WindowStart && p < state_.WindowEnd &&
                        IsLowSurrogate(*p) && IsHighSurrogate(p[-1]);
   if (midPair) return false;
   memo.Cacheable = true;
@@ -254,16 +246,16 @@ bool TREMatchEngine::RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const
 // where higher counts behave alike; a transition whose key would not fit
 // is simply not memoised.
 void TREMatchEngine::PrepareMemoKeys() {
-  const int count = Program.StateList.TransitionCount();
+  const int count = program_.StateList.TransitionCount();
   memoLayout_.assign(count, TMemoLayout{});
-  if (Program.MemoUnsafe || count >= (1 << SerialBits)) return;
-  for (int state = 0; state < Program.StateList.Count(); ++state) {
-    for (const TRENFAState* t = Program.StateList.Head(state); t != nullptr; t = t->Next) {
+  if (program_.MemoUnsafe || count >= (1 << SerialBits)) return;
+  for (int state = 0; state < program_.StateList.Count(); ++state) {
+    for (const TRENFAState* t = program_.StateList.Head(state); t != nullptr; t = t->Next) {
       TMemoLayout& layout = memoLayout_[t->Serial];
       uint64_t space = 1;
       bool insidePossessive = false;
       for (int loopIndex : t->EnclosingLoops) {
-        const TRENFAState* loop = Program.LoopStates[loopIndex].Transition;
+        const TRENFAState* loop = program_.LoopStates[loopIndex].Transition;
         // Leaving a possessive loop drops entries pushed before this
         // transition was reached, so a failure here proves nothing.
         insidePossessive = insidePossessive || loop->LoopKind == lkPossessive;
@@ -281,22 +273,22 @@ void TREMatchEngine::PrepareMemoKeys() {
 // Search and attempts
 
 bool TREMatchEngine::Match(const char16_t* start) {
-  regExp_.MarkIndex = -1;
-  regExp_.ErrorIndex = -1;
+  state_.MarkIndex = -1;
+  state_.ErrorIndex = -1;
   BindCaptures();
-  if (regExp_.WindowEnd - start < regExp_.MinMatchLength) {
-    regExp_.Groups().Reset();
+  if (state_.WindowEnd - start < program_.MinMatchLength) {
+    state_.Groups.Reset();
     return false;
   }
   savedWindowEnd_ = nullptr;
   bool matched = false;
   if (preMatchMode_ == pmNone || IsPreMatch(start)) {
-    if (memoSubject_ != regExp_.SubjectStart || memoWindowStart_ != regExp_.WindowStart ||
-        memoWindowEnd_ != regExp_.WindowEnd) {
+    if (memoSubject_ != state_.SubjectStart || memoWindowStart_ != state_.WindowStart ||
+        memoWindowEnd_ != state_.WindowEnd) {
       ForgetMainMemo();
-      memoSubject_ = regExp_.SubjectStart;
-      memoWindowStart_ = regExp_.WindowStart;
-      memoWindowEnd_ = regExp_.WindowEnd;
+      memoSubject_ = state_.SubjectStart;
+      memoWindowStart_ = state_.WindowStart;
+      memoWindowEnd_ = state_.WindowEnd;
     }
     switch (leadCharMode_) {
       case lcmFirstLiteral:
@@ -324,11 +316,11 @@ bool TREMatchEngine::Match(const char16_t* start) {
     }
   }
   if (savedWindowEnd_ != nullptr) {
-    regExp_.WindowEnd = savedWindowEnd_;
+    state_.WindowEnd = savedWindowEnd_;
     savedWindowEnd_ = nullptr;
   }
   if (!matched) {
-    regExp_.Groups().Reset();
+    state_.Groups.Reset();
   } else {
     // The memo holds only pairs proven to fail; the path of a success is
     // in it too, so it cannot serve the next search.
@@ -350,10 +342,10 @@ bool TREMatchEngine::MatchEntry(const char16_t*& p) {
 }
 
 bool TREMatchEngine::MatchStart(const char16_t*& p) {
-  TGroupCollection& groups = regExp_.Groups();
+  TGroupCollection& groups = state_.Groups;
   groups.Reset();
   BindCaptures();
-  loops_.assign(Program.LoopStates.size(), TLoopRun{});
+  loops_.assign(program_.LoopStates.size(), TLoopRun{});
   stack_.clear();
   snapshotOffsets_.clear();
   snapshotCaptures_.clear();
@@ -371,19 +363,19 @@ bool TREMatchEngine::MatchStart(const char16_t*& p) {
   TRECapture& whole = Capture(0);
   whole.PendingStart = p;
   if (whole.Start == nullptr) whole.Start = p;
-  regExp_.AttemptStart = static_cast<int>(p - regExp_.SubjectStart) + 1;
+  state_.AttemptStart = static_cast<int>(p - state_.SubjectStart) + 1;
 
   TRun run;
   run.Base = 0;
   run.Main = true;
-  run.MemoAllowed = !Program.MemoUnsafe;
+  run.MemoAllowed = !program_.MemoUnsafe;
   if (mainMemoActive_ && run.MemoAllowed) {
     run.Memo = &mainMemo_;
     run.Extents = &mainExtents_;
   }
-  const TRunResult result = MatchCore(Head(regExp_.EntryState), p, run);
+  const TRunResult result = MatchCore(Head(program_.EntryState), p, run);
   if (result == TRunResult::Fail) {
-    regExp_.ErrorIndex = regExp_.MarkIndex;
+    state_.ErrorIndex = state_.MarkIndex;
     return false;
   }
   return true;
@@ -417,14 +409,14 @@ TREMatchEngine::TRunResult TREMatchEngine::MatchCore(const TRENFAState* current,
 
 TREMatchEngine::TRunResult TREMatchEngine::RunFrom(const TRENFAState* start, const char16_t*& p, bool useMemo,
                                                    const char16_t* requiredEnd) {
-  if (nestDepth_ >= MaxNestedRunDepth) TMxRegExp::Error(sNestTooDeep);
+  if (nestDepth_ >= MaxNestedRunDepth) RaiseRuntimeError(sNestTooDeep);
   ++nestDepth_;
   TRun run;
   run.Depth = nestDepth_;
   run.Base = static_cast<int>(stack_.size());
   run.RequiredEnd = requiredEnd;
   // Most nested runs are short; their memo is made on first use.
-  run.MemoAllowed = useMemo && !Program.MemoUnsafe;
+  run.MemoAllowed = useMemo && !program_.MemoUnsafe;
   const TRunResult result = MatchCore(start, p, run);
   CutTo(run.Base);
   --nestDepth_;
@@ -527,14 +519,14 @@ const TRENFAState* TREMatchEngine::MatchPrim(const TRENFAState* t, const char16_
       return nullptr;
     case nkPrune:
       CutTo(run.Base);
-      if (t->GroupIndex >= 0) regExp_.MarkIndex = t->GroupIndex;
+      if (t->GroupIndex >= 0) state_.MarkIndex = t->GroupIndex;
       return Head(t->TransitTo);
     case nkSkip:
       if (t->GroupIndex < 0) {
         CutTo(run.Base);
       } else {
         pendingSkipName_ = t->GroupIndex;
-        regExp_.MarkIndex = t->GroupIndex;
+        state_.MarkIndex = t->GroupIndex;
       }
       skipPosition_ = p;
       return Head(t->TransitTo);
@@ -543,15 +535,15 @@ const TRENFAState* TREMatchEngine::MatchPrim(const TRENFAState* t, const char16_
         CutTo(run.Base);
         skipPosition_ = p;
       } else if (t->GroupIndex >= 0) {
-        regExp_.MarkIndex = t->GroupIndex;
+        state_.MarkIndex = t->GroupIndex;
       }
       return Head(t->TransitTo);
     case nkThen:
       return ExecThen(t, run);
     case nkCommit:
       CutTo(run.Base);
-      if (t->GroupIndex >= 0) regExp_.MarkIndex = t->GroupIndex;
-      skipPosition_ = regExp_.WindowEnd;
+      if (t->GroupIndex >= 0) state_.MarkIndex = t->GroupIndex;
+      skipPosition_ = state_.WindowEnd;
       attemptCommitted_ = true;
       return Head(t->TransitTo);
     case nkAccept:
@@ -684,13 +676,13 @@ const TRENFAState* TREMatchEngine::ExecBehind(const TRENFAState* t, const char16
   // Lengths are in characters; a width fold may spend two units (a letter
   // and its sound mark) on one pattern character.
   int max = t->Max;
-  const int min = Program.HasWidthFold ? 0 : t->Min;
-  if (Program.HasWidthFold && max >= 0) max *= 2;
+  const int min = program_.HasWidthFold ? 0 : t->Min;
+  if (program_.HasWidthFold && max >= 0) max *= 2;
   const char16_t* farthest = p;
   int steps = 0;
-  while (farthest > regExp_.WindowStart && (max < 0 || steps < max)) {
+  while (farthest > state_.WindowStart && (max < 0 || steps < max)) {
     --farthest;
-    if (IsLowSurrogate(*farthest) && farthest > regExp_.WindowStart && IsHighSurrogate(farthest[-1])) --farthest;
+    if (IsLowSurrogate(*farthest) && farthest > state_.WindowStart && IsHighSurrogate(farthest[-1])) --farthest;
     ++steps;
   }
   const TNestedSave& save = SaveBeforeNested();
@@ -732,12 +724,12 @@ const TRENFAState* TREMatchEngine::ExecGoSub(const TRENFAState* t, const char16_
   const TRENFAState* begin = nullptr;
   const TRENFAState* end = nullptr;
   if (group > 0) {
-    const TGroup& called = regExp_.Groups()[group];
+    const TGroup& called = state_.Groups[group];
     begin = called.BeginState;
     end = called.EndState;
   } else {
-    begin = Head(regExp_.EntryState);
-    end = Program.ExitHead;
+    begin = Head(program_.EntryState);
+    end = program_.ExitHead;
   }
   if (begin == nullptr || end == nullptr) return nullptr;
   // A call that reaches the same group again without consuming anything
@@ -745,9 +737,9 @@ const TRENFAState* TREMatchEngine::ExecGoSub(const TRENFAState* t, const char16_
   // inside a look-behind (whose depth is bounded anyway), so only the
   // innermost calls made at p need a look.
   for (int f = frame_; f >= 0 && frames_[f].CallPosition == p; f = frames_[f].Parent) {
-    if (frames_[f].Group == group) TMxRegExp::Error(sRecursionLoop);
+    if (frames_[f].Group == group) RaiseRuntimeError(sRecursionLoop);
   }
-  if (goSubDepth_ >= MaxGoSubDepth) TMxRegExp::Error(sRecursionTooDeep);
+  if (goSubDepth_ >= MaxGoSubDepth) RaiseRuntimeError(sRecursionTooDeep);
   TFrame frame;
   frame.Group = group;
   frame.End = end;
@@ -792,11 +784,11 @@ const TRENFAState* TREMatchEngine::ExecAccept(const char16_t* p, TRun& run, TRun
   if (frame_ >= 0) return ReturnFromCall();
   CutTo(run.Base);
   stop = run.Main ? TRunResult::Stop : TRunResult::Accept;
-  return Program.ExitHead;
+  return program_.ExitHead;
 }
 
 const TRENFAState* TREMatchEngine::ExecThen(const TRENFAState* t, TRun& run) {
-  if (t->GroupIndex >= 0) regExp_.MarkIndex = t->GroupIndex;
+  if (t->GroupIndex >= 0) state_.MarkIndex = t->GroupIndex;
   if (t->ExtendTo < 0) {
     CutTo(run.Base);
   } else {
@@ -817,7 +809,7 @@ const TRENFAState* TREMatchEngine::ExecThen(const TRENFAState* t, TRun& run) {
 // Without a handler a callout passes, so that automatic callouts do not make
 // every match fail.
 bool TREMatchEngine::ExecCallout(const TRENFAState* t, const char16_t*& p) {
-  if (!regExp_.OnCallout) return true;
+  if (!(*state_.OnCallout)) return true;
   int length = 0;
   if (!t->Code->IsEqual(p, length)) return false;
   p += length;

@@ -6,15 +6,14 @@
 
 #include "regex/groups.h"
 #include "regex/lead_map.h"
-#include "regex/loop_state.h"
+#include "regex/match_state.h"
 #include "regex/memo_table.h"
-#include "regex/nfa_state.h"
-#include "regex/optimize_data.h"
+#include "regex/options.h"
+#include "regex/program.h"
 #include "regex/quick_search.h"
 
 namespace mxre {
 
-class TMxRegExp;
 class TRECode;
 
 // Where match attempts may start (chosen after compilation).
@@ -43,42 +42,23 @@ inline constexpr int MaxGoSubDepth = 200000;
 // Back-tracks a run makes before its memo is switched on.
 inline constexpr int MemoAfterBacktracks = 32;
 
-// Everything compilation leaves for matching: the graph, its loops and the
-// facts the optimiser and the memo need.
-struct TREProgram {
-  TRENFAStateList StateList;
-  TRELoopStateList LoopStates;
-  TREOptimizeDataCollection OptimizeData;
-  TRENFAState* ExitHead = nullptr;
-  bool HasGoSub = false;
-  bool HasEndAnchor = false;
-  // Constructs whose outcome depends on more than the position and the
-  // loop counters (captures, the call stack, verbs, callouts, \G): with any
-  // of them the memo is off.
-  bool MemoUnsafe = false;
-  bool HasLookAhead = false;
-  bool HasWidthFold = false;
-  // The lead record made for a leading '.*' (a line-head or text-head code).
-  TRECode* LeadingAnyHead = nullptr;
-
-  void Clear();
-};
-
-// Runs a compiled expression over the subject of its TMxRegExp: a
+// Runs a compiled program over the subject of its match state: a
 // backtracking interpreter over the transition graph with an explicit
 // back-track stack, capture and loop-counter snapshots, a call stack for
 // sub-routine calls, and a per-position memo that keeps nested quantifiers
 // from retrying the same (transition, position) pair.
-class TREMatchEngine {
+class TREMatchEngine final : public TRECallStack {
  public:
-  explicit TREMatchEngine(TMxRegExp& regExp);
+  // The engine keeps both references; the program is read, never changed,
+  // except by Optimize.
+  TREMatchEngine(TREMatchState& state, const TREProgram& program);
   ~TREMatchEngine();
 
-  TREProgram Program;
-
   // --- Search optimisation (optimize.cpp) ----------------------------------
-  void Optimize();
-  void OptimizeLoop();
+  // Runs after every compilation of program (the one given at construction):
+  // makes repeats possessive where that loses no match, then picks the
+  // search-start strategy.
+  void Optimize(TREProgram& program, TOptimizeKind kind);
   void SetupLeadStrings();
   void SetupPreMatchStrings();
   bool IsLeadStrings(const char16_t* p);
@@ -94,8 +74,8 @@ class TREMatchEngine {
   // Forgets the memo (new subject, or a search from a chosen position).
   void ClearMemo();
   // Sub-routine calls active right now (0 = none) and the innermost one's group.
-  int GoSubDepth() const;
-  int GoSubGroupIndex() const;
+  int GoSubDepth() const override;
+  int GoSubGroupIndex() const override;
 
  private:
   // --- run-time records ----------------------------------------------------
@@ -172,9 +152,9 @@ class TREMatchEngine {
 
   // --- memo ------------------------------------------------------------------
   bool MemoKey(const TRENFAState* t, const char16_t* p, uint64_t& key) const;
-  // True when (t, p) was already tried in this run; records it otherwise.
   void CountBacktrack(TRun& run);
   void ForgetMainMemo();
+  // True when (t, p) was already tried in this run; records it otherwise.
   bool Visited(TRun& run, const TRENFAState* t, const char16_t* p, bool reached);
   bool WasVisited(TRun& run, const TRENFAState* t, const char16_t* p) const;
   struct TRepeatMemo {
@@ -212,7 +192,8 @@ class TREMatchEngine {
   bool CollectEntryCodes(const TRENFAState* t, int depth);
   void PrepareMemoKeys();
 
-  TMxRegExp& regExp_;
+  TREMatchState& state_;
+  const TREProgram& program_;
   int groupCount_ = 0;
 
   // Optimisation results.
@@ -248,6 +229,7 @@ class TREMatchEngine {
   std::vector<TLoopRun> snapshotLoops_;
   std::vector<int> snapshotOffsets_;  // start of each snapshot in the two arrays
   bool snapshotValid_ = false;
+  // deque: SaveBeforeNested hands out references that stay valid as it grows.
   std::deque<TNestedSave> nestedSaves_;
   // Memo of the nested run at each depth, reused from run to run.
   struct TNestedMemo {
@@ -256,7 +238,7 @@ class TREMatchEngine {
   };
   std::deque<TNestedMemo> nestedMemos_;
   // Codes of which one must match where an attempt starts (lcmHasLead).
-  std::vector<const TRECode*> leadCodes_;  // deque: references stay valid as it grows
+  std::vector<const TRECode*> leadCodes_;
   std::vector<TFrame> frames_;
   std::vector<TRECapture> savedCaptures_;
   std::vector<TLoopRun> savedLoops_;

@@ -1,3 +1,4 @@
+// Filling the message texts; covered by tests/regex/mx_regexp_test.cpp.
 #include "regex/messages.h"
 
 namespace mxre {

@@ -52,6 +52,11 @@ inline constexpr const char* sExecFuncNotCall = "Execメソッドが実行され
 inline constexpr const char* sRangeOverGroupNumber = "グループ番号<%d>は範囲を越えています";
 inline constexpr const char* sMissingGroupName = "グループ名<%s>は存在しません";
 
+// Run-time limits of the match engine (EMxRegExpRuntime).
+inline constexpr const char* sNestTooDeep = "正規表現の入れ子が深すぎるため照合できません";
+inline constexpr const char* sRecursionLoop = "終了しない再帰を検出しました";
+inline constexpr const char* sRecursionTooDeep = "再帰呼び出しが深すぎるため照合できません";
+
 // Internal consistency failures; never seen for valid input.
 inline constexpr const char* sNotFoundOldCode = "BUG: not found OldCode";
 inline constexpr const char* sStateListNotInitialized = "bug: StateList not initialized.";

@@ -1,7 +1,11 @@
+// The public class TMxRegExp: options, subject, Exec/ExecNext/ExecPos,
+// Substitute, Replace, Split and the one-shot functions; covered by
+// tests/regex/mx_regexp_test.cpp and tests/regex/replace_split_test.cpp.
 #include "regex/mx_regexp.h"
 
-#include "regex/char_fold.h"
-#include "regex/char_tests.h"
+#include "regex/unicode/char_fold.h"
+#include "regex/unicode/char_kinds.h"
+#include "regex/match_state.h"
 #include "regex/messages.h"
 
 namespace mxre {
@@ -24,12 +28,6 @@ TREOption OptionOfIndex(int index) {
 
 }  // namespace
 
-TMxRegExp::TMxRegExp() : options_(MxRegExpDefaultOptions), groups_(std::make_unique<TGroupCollection>(*this)) {}
-
-TMxRegExp::~TMxRegExp() {
-  // Stage data refers to the leaves, so it goes first.
-  ClearCompiledForm();
-}
 
 // --- Pattern and options ----------------------------------------------------
 
@@ -73,32 +71,29 @@ void TMxRegExp::SetInputString(const WideString& text) {
   inputString_ = text;
   subjectJustSet_ = true;
   ClearMatchMemo();
-  SubjectStart = inputString_.data();
-  SubjectEnd = SubjectStart + inputString_.size();
-  SetWindow(SubjectStart, SubjectEnd);
+  state_->SubjectStart = inputString_.data();
+  state_->SubjectEnd = state_->SubjectStart + inputString_.size();
+  SetWindow(state_->SubjectStart, state_->SubjectEnd);
   matched_ = false;
-  LastMatchStart = nullptr;
-  LastMatchEnd = nullptr;
+  state_->LastMatchStart = nullptr;
+  state_->LastMatchEnd = nullptr;
 }
 
 void TMxRegExp::SetWindow(const char16_t* start, const char16_t* end) {
-  WindowStart = start;
-  WindowEnd = end;
+  state_->WindowStart = start;
+  state_->WindowEnd = end;
 }
 
 void TMxRegExp::Compile() {
   if (compiled_) return;
   ClearCompiledForm();
-  Root = nullptr;
-  codeList_.clear();
-  nodeList_.clear();
-  groups_->Clear();
-  NameList.clear();
+  state_->ClearCodes();
+  state_->Groups.Clear();
+  state_->NameList.clear();
   BuildCompiledForm();
   // The matcher works on the state graph and the leaves; the operator nodes
   // are only needed while the graph is built.
-  Root = nullptr;
-  nodeList_.clear();
+  state_->ClearNodes();
   compiled_ = true;
 }
 
@@ -107,7 +102,7 @@ bool TMxRegExp::Exec(const WideString& input) {
   windowLength_ = 0;
   Compile();
   SetInputString(input);
-  const bool found = MatchOnce(SubjectStart);
+  const bool found = MatchOnce(state_->SubjectStart);
   subjectJustSet_ = false;
   return found;
 }
@@ -115,44 +110,44 @@ bool TMxRegExp::Exec(const WideString& input) {
 bool TMxRegExp::ExecNext() {
   if (!compiled_) Error(sExecFuncNotCall);
   if (!matched_) return false;
-  const char16_t* start = LastMatchEnd;
-  if (LastMatchStart == LastMatchEnd) {
+  const char16_t* start = state_->LastMatchEnd;
+  if (state_->LastMatchStart == state_->LastMatchEnd) {
     // After an empty match the next attempt starts one character later (a
     // surrogate pair is one character), or the sequence ends.
-    if (start >= WindowEnd) {
+    if (start >= state_->WindowEnd) {
       matched_ = false;
-      groups_->Reset();
-      LastMatchStart = LastMatchEnd = WindowStart;
+      state_->Groups.Reset();
+      state_->LastMatchStart = state_->LastMatchEnd = state_->WindowStart;
       return false;
     }
     int units;
-    ReadCodePoint(start, WindowEnd, units);
+    ReadCodePoint(start, state_->WindowEnd, units);
     start += units;
   }
-  position_ = static_cast<int>(start - SubjectStart) + 1;
+  position_ = static_cast<int>(start - state_->SubjectStart) + 1;
   return MatchOnce(start);
 }
 
 bool TMxRegExp::ExecPos(int index, int matchLen) {
   position_ = index;
   windowLength_ = matchLen;
-  if (index <= 0 || SubjectStart == nullptr) return false;
+  if (index <= 0 || state_->SubjectStart == nullptr) return false;
   if (!subjectJustSet_) ClearMatchMemo();
   subjectJustSet_ = false;
   Compile();
-  const char16_t* start = index < 2 ? SubjectStart : SubjectStart + (index - 1);
-  if (start > SubjectEnd) {
+  const char16_t* start = index < 2 ? state_->SubjectStart : state_->SubjectStart + (index - 1);
+  if (start > state_->SubjectEnd) {
     // A start behind the subject finds nothing; the window stays valid.
-    SetWindow(SubjectEnd, SubjectEnd);
+    SetWindow(state_->SubjectEnd, state_->SubjectEnd);
     matched_ = false;
-    groups_->Reset();
-    LastMatchStart = LastMatchEnd = WindowStart;
+    state_->Groups.Reset();
+    state_->LastMatchStart = state_->LastMatchEnd = state_->WindowStart;
     return false;
   }
   if (matchLen <= 0) {
-    SetWindow(SubjectStart, SubjectEnd);
+    SetWindow(state_->SubjectStart, state_->SubjectEnd);
   } else {
-    const char16_t* end = SubjectEnd - start < matchLen ? SubjectEnd : start + matchLen;
+    const char16_t* end = state_->SubjectEnd - start < matchLen ? state_->SubjectEnd : start + matchLen;
     SetWindow(start, end);
     windowLength_ = static_cast<int>(end - start);
   }
@@ -162,40 +157,44 @@ bool TMxRegExp::ExecPos(int index, int matchLen) {
 bool TMxRegExp::MatchOnce(const char16_t* start) {
   matched_ = RunEngine(start);
   if (!matched_) {
-    groups_->Reset();
-    LastMatchStart = LastMatchEnd = WindowStart;
+    state_->Groups.Reset();
+    state_->LastMatchStart = state_->LastMatchEnd = state_->WindowStart;
     return false;
   }
-  TRECapture& whole = groups_->GetItems(0).Captures().Top();
+  TRECapture& whole = state_->Groups.GetItems(0).Captures().Top();
   whole.Start = whole.PendingStart;
   whole.Success = true;
-  LastMatchStart = whole.Start;
-  LastMatchEnd = whole.End;
+  state_->LastMatchStart = whole.Start;
+  state_->LastMatchEnd = whole.End;
   if (OnMatch) OnMatch(*this);
   return true;
 }
 
 // --- Results ----------------------------------------------------------------
 
+TGroupCollection& TMxRegExp::Groups() { return state_->Groups; }
+
+const TGroupCollection& TMxRegExp::Groups() const { return state_->Groups; }
+
 int TMxRegExp::GetIndexFromGroupName(const WideString& name) const {
-  const int matched = groups_->IndexOfMatchedName(name);
-  return matched >= 0 ? matched : groups_->IndexOfName(name);
+  const int matched = state_->Groups.IndexOfMatchedName(name);
+  return matched >= 0 ? matched : state_->Groups.IndexOfName(name);
 }
 
 WideString TMxRegExp::GetRegMark() const {
-  if (MarkIndex < 0 || MarkIndex >= static_cast<int>(NameList.size())) return WideString();
-  return NameList[MarkIndex];
+  if (state_->MarkIndex < 0 || state_->MarkIndex >= static_cast<int>(state_->NameList.size())) return WideString();
+  return state_->NameList[state_->MarkIndex];
 }
 
 WideString TMxRegExp::GetRegError() const {
-  if (ErrorIndex < 0 || ErrorIndex >= static_cast<int>(NameList.size())) return WideString();
-  return NameList[ErrorIndex];
+  if (state_->ErrorIndex < 0 || state_->ErrorIndex >= static_cast<int>(state_->NameList.size())) return WideString();
+  return state_->NameList[state_->ErrorIndex];
 }
 
 WideString TMxRegExp::Substitute(const WideString& replaceTemplate) const {
   WideString result;
   if (!matched_ || replaceTemplate.empty()) return result;
-  const TGroup& whole = groups_->GetItems(0);
+  const TGroup& whole = state_->Groups.GetItems(0);
   const size_t size = replaceTemplate.size();
   for (size_t i = 0; i < size; ++i) {
     const char16_t unit = replaceTemplate[i];
@@ -207,25 +206,25 @@ WideString TMxRegExp::Substitute(const WideString& replaceTemplate) const {
     const char16_t form = replaceTemplate[++i];
     if (form >= u'0' && form <= u'9') {
       const int number = form - u'0';
-      if (number <= GetGroupCount()) result += groups_->GetItems(number).GetStrings();
+      if (number <= GetGroupCount()) result += state_->Groups.GetItems(number).GetStrings();
     } else if (form == u'{') {
       size_t close = replaceTemplate.find(u'}', i + 1);
       if (close == WideString::npos) close = size;
       const WideString name = replaceTemplate.substr(i + 1, close - i - 1);
-      if (groups_->IndexOfName(name) >= 0) result += groups_->GetNames(name).GetStrings();
+      if (state_->Groups.IndexOfName(name) >= 0) result += state_->Groups.GetNames(name).GetStrings();
       i = close;
     } else if (form == u'&') {
       result += whole.GetStrings();
     } else if (form == u'`') {
-      result.append(SubjectStart, LastMatchStart);
+      result.append(state_->SubjectStart, state_->LastMatchStart);
     } else if (form == u'\'') {
-      result.append(LastMatchEnd, SubjectEnd);
+      result.append(state_->LastMatchEnd, state_->SubjectEnd);
     } else if (form == u'_') {
       result += inputString_;
     } else if (form == u'+') {
       for (int number = GetGroupCount(); number >= 1; --number) {
-        if (groups_->GetItems(number).GetSuccess()) {
-          result += groups_->GetItems(number).GetStrings();
+        if (state_->Groups.GetItems(number).GetSuccess()) {
+          result += state_->Groups.GetItems(number).GetStrings();
           break;
         }
       }
@@ -240,19 +239,19 @@ WideString TMxRegExp::Replace(const WideString& input, const WideString& replace
   WideString result;
   SetInputString(input);
   const WideString replaceTemplate = DecodeEscape(replacement);
-  const char16_t* previousEnd = SubjectStart;
+  const char16_t* previousEnd = state_->SubjectStart;
   int replaced = 0;
   for (bool found = ExecPos(index, 0); found; found = ExecNext()) {
-    if (LastMatchStart == LastMatchEnd) continue;
+    if (state_->LastMatchStart == state_->LastMatchEnd) continue;
     if (count > 0 && replaced == count) break;
     WideString replaceWith = Substitute(replaceTemplate);
     if (OnReplace) OnReplace(*this, replaceWith);
-    result.append(previousEnd, LastMatchStart);
+    result.append(previousEnd, state_->LastMatchStart);
     result += replaceWith;
-    previousEnd = LastMatchEnd;
+    previousEnd = state_->LastMatchEnd;
     ++replaced;
   }
-  result.append(previousEnd, SubjectEnd);
+  result.append(previousEnd, state_->SubjectEnd);
   return result;
 }
 
@@ -277,34 +276,24 @@ void TMxRegExp::Split(const WideString& input, std::vector<WideString>& strings,
   strings.clear();
   SetInputString(input);
   if (!ExecPos(index, 0)) return;
-  const char16_t* previousEnd = SubjectStart;
+  const char16_t* previousEnd = state_->SubjectStart;
   int pieces = 0;
   do {
-    if (LastMatchStart == LastMatchEnd) continue;
+    if (state_->LastMatchStart == state_->LastMatchEnd) continue;
     // With a count the list holds at most count items, the last one the rest.
     if (count > 0 && pieces >= count - 1) break;
-    strings.emplace_back(previousEnd, LastMatchStart);
-    previousEnd = LastMatchEnd;
+    strings.emplace_back(previousEnd, state_->LastMatchStart);
+    previousEnd = state_->LastMatchEnd;
     ++pieces;
   } while (ExecNext());
-  strings.emplace_back(previousEnd, SubjectEnd);
-}
-
-TRECode* TMxRegExp::ReplaceCode(const TRECode* oldCode, std::unique_ptr<TRECode> replacement) {
-  for (auto& code : codeList_) {
-    if (code.get() == oldCode) {
-      code = std::move(replacement);
-      return code.get();
-    }
-  }
-  Error(sNotFoundOldCode);
+  strings.emplace_back(previousEnd, state_->SubjectEnd);
 }
 
 // --- Class functions --------------------------------------------------------
 
 bool TMxRegExp::IsLineBreak(const char16_t* p) { return IsLineBreakUnit(*p); }
 
-void TMxRegExp::Error(const std::string& utf8Message) { throw EMxRegExpRuntime(utf8Message); }
+void TMxRegExp::Error(const std::string& utf8Message) { RaiseRuntimeError(utf8Message); }
 
 // --- One-shot functions -----------------------------------------------------
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "regex/callout.h"
-#include "regex/code.h"
 #include "regex/errors.h"
 #include "regex/groups.h"
 #include "regex/options.h"
@@ -13,12 +12,10 @@
 
 namespace mxre {
 
-// Which optimisations run: compile-time rewrites of the code tree and/or the
-// search-start strategy of the matcher.
-enum TOptimizeKind : uint8_t { opNone, opCompileOnly, opRuntimeOnly, opBoth };
-
 class TMxRegExp;
-class TREMatchEngine;
+struct TREMatchState;
+struct TRECompiledForm;
+struct TREStageAccess;
 using TNotifyEvent = std::function<void(TMxRegExp& Sender)>;
 using TMxRegExpReplaceEvent = std::function<void(TMxRegExp& Sender, WideString& ReplaceWith)>;
 using TMxRegExpReplaceFunction = std::function<WideString(TMxRegExp& ARegExp)>;
@@ -80,10 +77,10 @@ class TMxRegExp {
   bool ExecPos(int index = 1, int matchLen = 0);
 
   // --- Results -------------------------------------------------------------
-  TGroupCollection& Groups() { return *groups_; }
-  const TGroupCollection& Groups() const { return *groups_; }
-  int GetGroupCount() const { return groups_->GetCount() - 1; }
-  WideString GetGroupNameFromIndex(int index) const { return groups_->GetItems(index).GetName(); }
+  TGroupCollection& Groups();
+  const TGroupCollection& Groups() const;
+  int GetGroupCount() const { return Groups().GetCount() - 1; }
+  WideString GetGroupNameFromIndex(int index) const { return Groups().GetItems(index).GetName(); }
   int GetIndexFromGroupName(const WideString& name) const;
   WideString GetRegMark() const;
   WideString GetRegError() const;
@@ -114,59 +111,10 @@ class TMxRegExp {
   static WideString EncodeEscape(const WideString& text);
   [[noreturn]] static void Error(const std::string& utf8Message);
 
-  // --- State shared with the compiler and matcher stages --------------------
-  // Subject [SubjectStart, SubjectEnd) and search window [WindowStart, WindowEnd).
-  const char16_t* SubjectStart = nullptr;
-  const char16_t* SubjectEnd = nullptr;
-  const char16_t* WindowStart = nullptr;
-  const char16_t* WindowEnd = nullptr;
-  // Last match; both at the window start after a failed one, null before any.
-  const char16_t* LastMatchStart = nullptr;
-  const char16_t* LastMatchEnd = nullptr;
-  // 1-based position where the current attempt began (read by callouts).
-  int AttemptStart = 1;
-  // Names given by (*MARK:name) and the other verbs; the indexes point here.
-  std::vector<WideString> NameList;
-  int MarkIndex = -1;
-  int ErrorIndex = -1;
-  // Compile results.
-  TRECode* Root = nullptr;
-  int BranchCount = 0;
-  int MinMatchLength = 0;
-  int MaxMatchLength = 0;
-  int EntryState = 0;
-  int ExitState = 1;
-
-  // Leaves (code list) and operator nodes (node list) made by the parser;
-  // the expression owns them.
-  template <class TLeaf>
-  TLeaf* AddCode(std::unique_ptr<TLeaf> code) {
-    TLeaf* added = code.get();
-    codeList_.push_back(std::move(code));
-    return added;
-  }
-  template <class TNode>
-  TNode* AddNode(std::unique_ptr<TNode> node) {
-    TNode* added = node.get();
-    nodeList_.push_back(std::move(node));
-    return added;
-  }
-  // Puts replacement where oldCode is in the code list and frees oldCode;
-  // raises "BUG: not found OldCode" when oldCode is not there.
-  TRECode* ReplaceCode(const TRECode* oldCode, std::unique_ptr<TRECode> replacement);
-  const std::vector<std::unique_ptr<TRECode>>& CodeList() const { return codeList_; }
-  const std::vector<std::unique_ptr<TRECode>>& NodeList() const { return nodeList_; }
-
-  // Sub-routine calls active in the matcher (0 = none) and the group of the
-  // innermost one (0 = whole pattern); read by the (?(R...)) conditions.
-  int GoSubDepth() const;
-  int GoSubGroupIndex() const;
-
-  // The compiled graph, its optimisation data and the matcher
-  // (mx_regexp_pipeline.cpp); shared_ptr so this header needs no engine type.
-  std::shared_ptr<TREMatchEngine> Engine;
-
  private:
+  // Tests reach the working state and the compiled form through this.
+  friend struct TREStageAccess;
+
   // The compile pipeline and the matcher hook-up (mx_regexp_pipeline.cpp).
   void BuildCompiledForm();
   void ClearCompiledForm();
@@ -184,9 +132,11 @@ class TMxRegExp {
   bool matched_ = false;
   int position_ = 1;
   int windowLength_ = 0;
-  std::unique_ptr<TGroupCollection> groups_;
-  std::vector<std::unique_ptr<TRECode>> codeList_;
-  std::vector<std::unique_ptr<TRECode>> nodeList_;
+  // The subject, window, last match, groups and leaves the stages share.
+  std::unique_ptr<TREMatchState> state_;
+  // The compiled program and its matcher (mx_regexp_pipeline.cpp); made on
+  // the first compilation and kept.
+  std::unique_ptr<TRECompiledForm> compiledForm_;
   TMxRegExpReplaceFunction replaceFunction_;
 };
 

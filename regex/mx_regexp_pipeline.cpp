@@ -1,34 +1,40 @@
-// The connection between the expression object and the compiler and matcher
-// stages: parser -> NFA builder -> search optimiser -> match engine.
-#include "regex/match_engine.h"
+// The expression object's hold on the stages: it owns the match state and
+// the compiled form, and runs parser -> NFA builder -> search optimiser ->
+// match engine. Covered through tests/regex/mx_regexp_test.cpp and
+// tests/regex/match_test.cpp.
+#include "regex/compiled_form.h"
+#include "regex/match_state.h"
 #include "regex/mx_regexp.h"
 #include "regex/nfa.h"
 #include "regex/parser.h"
 
 namespace mxre {
 
+TMxRegExp::TMxRegExp()
+    : options_(MxRegExpDefaultOptions), state_(std::make_unique<TREMatchState>(*this, expression_, OnCallout)) {}
+
+TMxRegExp::~TMxRegExp() {
+  // The program refers to the leaves, so it goes first.
+  ClearCompiledForm();
+}
+
 void TMxRegExp::BuildCompiledForm() {
-  if (!Engine) Engine = std::make_shared<TREMatchEngine>(*this);
-  TREParser parser(*this, expression_);
+  if (!compiledForm_) compiledForm_ = std::make_unique<TRECompiledForm>(*state_);
+  TREParser parser(*state_, expression_, options_, Optimize);
   parser.Parse();
-  TRENFA nfa(*this, *Engine);
+  TRENFA nfa(*state_, compiledForm_->Program);
   nfa.Compile(parser);
-  Engine->Optimize();
+  compiledForm_->Engine.Optimize(compiledForm_->Program, Optimize);
 }
 
-// The graph refers to the leaves, so it goes before them.
 void TMxRegExp::ClearCompiledForm() {
-  if (Engine) Engine->Program.Clear();
+  if (compiledForm_) compiledForm_->Program.Clear();
 }
 
-bool TMxRegExp::RunEngine(const char16_t* start) { return Engine && Engine->Match(start); }
+bool TMxRegExp::RunEngine(const char16_t* start) { return compiledForm_ && compiledForm_->Engine.Match(start); }
 
 void TMxRegExp::ClearMatchMemo() {
-  if (Engine) Engine->ClearMemo();
+  if (compiledForm_) compiledForm_->Engine.ClearMemo();
 }
-
-int TMxRegExp::GoSubDepth() const { return Engine ? Engine->GoSubDepth() : 0; }
-
-int TMxRegExp::GoSubGroupIndex() const { return Engine ? Engine->GoSubGroupIndex() : 0; }
 
 }  // namespace mxre

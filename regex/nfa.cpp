@@ -1,11 +1,12 @@
+// The NFA builder: code tree to program (transitions, loops, length ranges,
+// optimisation records); covered by tests/regex/nfa_test.cpp.
 #include "regex/nfa.h"
 
 #include <algorithm>
 
-#include "regex/codes.h"
-#include "regex/match_engine.h"
+#include "regex/leaf_codes.h"
 #include "regex/messages.h"
-#include "regex/mx_regexp.h"
+#include "regex/match_state.h"
 #include "regex/parser.h"
 
 namespace mxre {
@@ -56,18 +57,18 @@ TREMatchLenStateRec RepeatLengths(TREMatchLenStateRec body, int min, int max) {
   return repeated;
 }
 
-TRENFA::TRENFA(TMxRegExp& regExp, TREMatchEngine& engine) : regExp_(regExp), engine_(engine) {}
+TRENFA::TRENFA(TREMatchState& state, TREProgram& program) : state_(state), program_(program) {}
 
 void TRENFA::Compile(TREParser& parser) {
   parser_ = &parser;
-  TREProgram& program = engine_.Program;
+  TREProgram& program = program_;
   program.Clear();
   program.HasGoSub = parser.HasGoSub();
   program.HasEndAnchor = parser.HasEndAnchor();
   entry_ = GetNumber();
   exit_ = GetNumber();
-  regExp_.EntryState = entry_;
-  regExp_.ExitState = exit_;
+  program_.EntryState = entry_;
+  program_.ExitState = exit_;
   entryStack_.clear();
   exitStack_.clear();
   pushed_.clear();
@@ -75,30 +76,29 @@ void TRENFA::Compile(TREParser& parser) {
   openLoops_.clear();
   branchCounter_ = 0;
   acceptSeen_ = false;
-  regExp_.BranchCount = 0;
-  groupLengths_.assign(regExp_.Groups().GetCount(), TREMatchLenStateRec{0, -1});
+  groupLengths_.assign(state_.Groups.GetCount(), TREMatchLenStateRec{0, -1});
   if (program.HasGoSub) CalculateGroupLength(parser.Root());
 
   AddTransition(nkEnd, exit_, -1, nullptr, 0, false);
   TContext context;
   GenerateStateList(parser.Root(), entry_, exit_, context);
 
-  regExp_.BranchCount = branchCounter_;
+  program_.BranchCount = branchCounter_;
   // A pattern that can accept early may match less than its full length.
-  regExp_.MinMatchLength = (acceptSeen_ || context.Length.Min < 0) ? 0 : context.Length.Min;
-  regExp_.MaxMatchLength = context.Length.Max;
-  for (const auto& code : regExp_.CodeList()) {
+  program_.MinMatchLength = (acceptSeen_ || context.Length.Min < 0) ? 0 : context.Length.Min;
+  program_.MaxMatchLength = context.Length.Max;
+  for (const auto& code : state_.CodeList()) {
     if (HasWidthOption(code.get())) program.HasWidthFold = true;
   }
-  regExp_.Groups().CheckSameGroupName();
+  state_.Groups.CheckSameGroupName();
   program.ExitHead = program.StateList.Head(exit_);
 }
 
-int TRENFA::GetNumber() { return engine_.Program.StateList.NewState(); }
+int TRENFA::GetNumber() { return program_.StateList.NewState(); }
 
 TRENFAState* TRENFA::AddTransition(TRENFAKind kind, int from, int to, TRECode* code, int groupIndex, bool inBranch,
                                    int min, int max) {
-  TRENFAState* t = engine_.Program.StateList.AddFront(from);
+  TRENFAState* t = program_.StateList.AddFront(from);
   t->Kind = kind;
   t->Code = code;
   t->TransitTo = to;
@@ -137,13 +137,13 @@ void TRENFA::PopState() {
 }
 
 int TRENFA::NewLoopItem(TRENFAState* transition) {
-  engine_.Program.LoopStates.push_back(TRELoopStateItem{transition});
-  return static_cast<int>(engine_.Program.LoopStates.size()) - 1;
+  program_.LoopStates.push_back(TRELoopStateItem{transition});
+  return static_cast<int>(program_.LoopStates.size()) - 1;
 }
 
 void TRENFA::AddRecord(TRECode* code, TREOptimizeDataKind kind, const TContext& context) {
   if (acceptSeen_ || context.Optional) return;
-  engine_.Program.OptimizeData.Add(code, kind, context.Branch, context.Offset);
+  program_.OptimizeData.Add(code, kind, context.Branch, context.Offset);
 }
 
 void TRENFA::AddPositionalRecord(TRECode* code, int from, int to, const TContext& context) {
@@ -198,11 +198,11 @@ void TRENFA::GenerateStateList(TRECode* code, int from, int to, TContext& contex
       GenerateNested(node, nkSuspend, from, to, context);
       break;
     case opAheadMatch:
-      engine_.Program.HasLookAhead = true;
+      program_.HasLookAhead = true;
       GenerateNested(node, nkAheadMatch, from, to, context);
       break;
     case opAheadNoMatch:
-      engine_.Program.HasLookAhead = true;
+      program_.HasLookAhead = true;
       GenerateNested(node, nkAheadNoMatch, from, to, context);
       break;
     case opBehindMatch:
@@ -248,8 +248,8 @@ void TRENFA::GenerateStateList(TRECode* code, int from, int to, TContext& contex
       GenerateVerb(node, nkCommit, from, to, context);
       break;
     case opAccept:
-      engine_.Program.MemoUnsafe = true;
-      AddTransition(nkAccept, from, regExp_.ExitState, nullptr, context.Group, context.Branch != 0);
+      program_.MemoUnsafe = true;
+      AddTransition(nkAccept, from, program_.ExitState, nullptr, context.Group, context.Branch != 0);
       acceptSeen_ = true;
       break;
     case opEmply:
@@ -270,7 +270,7 @@ void TRENFA::GenerateLeaf(TRECode* code, int from, int to, TContext& context) {
       AddPositionalRecord(code, from, to, context);
       break;
     case rckCallout:
-      engine_.Program.MemoUnsafe = true;
+      program_.MemoUnsafe = true;
       AddTransition(nkCallout, from, to, code, context.Group, inBranch);
       break;
     default:
@@ -288,7 +288,7 @@ void TRENFA::GenerateLeaf(TRECode* code, int from, int to, TContext& context) {
           AddRecord(code, odkTextTail, context);
           break;
         default:
-          if (code->IsAnchored() && from == regExp_.EntryState && context.LeadAllowed) {
+          if (code->IsAnchored() && from == program_.EntryState && context.LeadAllowed) {
             AddRecord(code, odkLead, context);
           }
           break;
@@ -301,7 +301,7 @@ void TRENFA::GenerateLeaf(TRECode* code, int from, int to, TContext& context) {
         case rckInSubReference:
         case rckInSubNameReference:
         case rckGlobalPos:
-          engine_.Program.MemoUnsafe = true;
+          program_.MemoUnsafe = true;
           break;
         default:
           break;
@@ -346,8 +346,8 @@ void TRENFA::GenerateGroup(TREBinCode* node, int from, int to, TContext& context
   GenerateStateList(node->Left, bodyStart, bodyEnd, body);
   PopState();
   TRENFAState* end = AddTransition(nkGroupEnd, bodyEnd, to, nullptr, group, context.Branch != 0);
-  if (group >= 0 && group < regExp_.Groups().GetCount()) {
-    TGroup& target = regExp_.Groups()[group];
+  if (group >= 0 && group < state_.Groups.GetCount()) {
+    TGroup& target = state_.Groups[group];
     target.BeginState = begin;
     target.EndState = end;
     groupLengths_[group] = body.Length;
@@ -368,12 +368,12 @@ bool TRENFA::RewriteLeadingAny(TREBinCode* node, int from, TContext& context) {
       context.Optional || context.Branch != 0 || parser_->HasEndAnchor()) {
     return false;
   }
-  if (context.Group > 0 && regExp_.Groups()[context.Group].IsBackReferenced()) return false;
+  if (context.Group > 0 && state_.Groups[context.Group].IsBackReferenced()) return false;
   const auto* any = static_cast<const TREAnyCharCode*>(node->Left);
   TREOptions options = any->GetOptions();
   if (!options.Contains(roSingleLine)) options.Include(roMultiLine);
-  TRECode* head = regExp_.AddCode(std::make_unique<TRELineHeadCode>(regExp_, options));
-  engine_.Program.LeadingAnyHead = head;
+  TRECode* head = state_.AddCode(std::make_unique<TRELineHeadCode>(state_, options));
+  program_.LeadingAnyHead = head;
   AddRecord(head, odkLead, context);
   return true;
 }
@@ -387,7 +387,7 @@ void TRENFA::GenerateRepeat(TREBinCode* node, int from, int to, TContext& contex
   t->LoopIndex = NewLoopItem(t);
   if (!rewritten && context.LeadAllowed && operand->IsAnchored()) {
     // A star may repeat zero times, so its operand is not a required lead.
-    if (kind == nkPlus && from == regExp_.EntryState) AddRecord(operand, odkLead, context);
+    if (kind == nkPlus && from == program_.EntryState) AddRecord(operand, odkLead, context);
     if (kind == nkBound && node->Min > 0) AddPositionalRecord(operand, from, to, context);
   }
   const TREMatchLenStateRec one = LeafLength(operand);
@@ -464,13 +464,13 @@ void TRENFA::GenerateNested(TREBinCode* node, TRENFAKind kind, int from, int to,
 
 int TRENFA::ResolveGroup(const TREBinCode* node) const {
   if (node->GroupIndex >= 0) return node->GroupIndex;
-  const int index = regExp_.Groups().IndexOfName(node->GroupName);
-  if (index < 0) TMxRegExp::Error(sNotDefineGroupIndex);
+  const int index = state_.Groups.IndexOfName(node->GroupName);
+  if (index < 0) RaiseRuntimeError(sNotDefineGroupIndex);
   return index;
 }
 
 void TRENFA::GenerateGoSub(TREBinCode* node, int from, int to, TContext& context) {
-  engine_.Program.MemoUnsafe = true;
+  program_.MemoUnsafe = true;
   const int group = ResolveGroup(node);
   AddTransition(nkGoSub, from, to, nullptr, group, context.Branch != 0);
   TREMatchLenStateRec called{0, -1};
@@ -537,7 +537,7 @@ void TRENFA::GenerateDefine(TREBinCode* node, int from, int to, TContext& contex
 }
 
 void TRENFA::GenerateVerb(TREBinCode* node, TRENFAKind kind, int from, int to, TContext& context) {
-  engine_.Program.MemoUnsafe = true;
+  program_.MemoUnsafe = true;
   TRENFAState* t = AddTransition(kind, from, to, nullptr, node->GroupIndex, context.Branch != 0);
   if (kind == nkThen) t->ExtendTo = alternations_.empty() ? -1 : alternations_.back();
 }

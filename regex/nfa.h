@@ -2,13 +2,11 @@
 #include <vector>
 
 #include "regex/code_tree.h"
-#include "regex/nfa_state.h"
-#include "regex/optimize_data.h"
+#include "regex/match_state.h"
+#include "regex/program.h"
 
 namespace mxre {
 
-class TMxRegExp;
-class TREMatchEngine;
 class TREParser;
 
 // Length range of a part of the pattern in characters. Min -1 = unknown,
@@ -18,11 +16,12 @@ struct TREMatchLenStateRec {
   int Max = 0;
 };
 
-// Turns the parser's code tree into the transition graph the match engine
-// interprets, and collects length ranges and optimisation records on the way.
+// Turns the parser's code tree into a program: the transition graph the
+// match engine interprets, with length ranges and optimisation records
+// collected on the way.
 class TRENFA {
  public:
-  TRENFA(TMxRegExp& regExp, TREMatchEngine& engine);
+  TRENFA(TREMatchState& state, TREProgram& program);
   void Compile(TREParser& parser);
 
  private:
@@ -65,8 +64,8 @@ class TRENFA {
   TREMatchLenStateRec CalculateGroupLength(const TRECode* code);
   TREMatchLenStateRec LeafLength(const TRECode* code) const;
 
-  TMxRegExp& regExp_;
-  TREMatchEngine& engine_;
+  TREMatchState& state_;
+  TREProgram& program_;
   TREParser* parser_ = nullptr;
   int entry_ = 0;
   int exit_ = 1;

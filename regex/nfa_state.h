@@ -45,8 +45,6 @@ enum TRENFAKind : uint8_t {
   nkAccept,
 };
 
-inline constexpr int UnboundedRepeat = 32767;
-
 // One transition. The transitions leaving a state form a chain in the order
 // the engine tries them.
 struct TRENFAState {

@@ -1,8 +1,11 @@
-#include "regex/char_fold.h"
-#include "regex/codes.h"
+// The search optimiser, the search-start half of the match engine:
+// possessive repeats, lead strings, pre-match checks and the start-position
+// searches; covered by tests/regex/optimize_test.cpp.
+#include "regex/unicode/char_fold.h"
+#include "regex/unicode/char_kinds.h"
+#include "regex/leaf_codes.h"
 #include "regex/match_engine.h"
 #include "regex/messages.h"
-#include "regex/mx_regexp.h"
 
 namespace mxre {
 
@@ -10,8 +13,6 @@ namespace {
 
 bool IsTextCode(const TRECode* code) { return code->Kind() == rckChar || code->Kind() == rckLiteral; }
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 void LoadSearcher(TREQuickSearch& searcher, const TRECode* code) {
   const auto* text = static_cast<const TRETextCode*>(code);
@@ -22,9 +23,11 @@ void LoadSearcher(TREQuickSearch& searcher, const TRECode* code) {
 // Depth limit of the lead-character walk: deeper structure gives up.
 constexpr int MaxLeadWalkDepth = 64;
 
+void MakeRepeatsPossessive(TREProgram& program);
+
 }  // namespace
 
-void TREMatchEngine::Optimize() {
+void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
   leadCharMode_ = lcmNone;
   preMatchMode_ = pmNone;
   leadList_.clear();
@@ -36,8 +39,8 @@ void TREMatchEngine::Optimize() {
   anchorOffset_ = 0;
   PrepareMemoKeys();
   ClearMemo();
-  if (regExp_.Optimize != opRuntimeOnly && regExp_.Optimize != opBoth) return;
-  OptimizeLoop();
+  if (kind != opRuntimeOnly && kind != opBoth) return;
+  MakeRepeatsPossessive(program);
   SetupLeadStrings();
   if (leadCharMode_ == lcmNone || leadCharMode_ == lcmHasLead || leadCharMode_ == lcmMap) SetupPreMatchStrings();
 }
@@ -88,26 +91,26 @@ bool ContinuationIsDisjoint(const TREProgram& program, const TRENFAState* t, con
   return true;
 }
 
-}  // namespace
-
 // A repeat of one code whose continuation can never start with a character
 // the code matches gives nothing back on failure, so it may drop its
 // back-track entries. The whole continuation is examined (every
 // alternative, through groups and enclosing loops), so no match is lost.
-void TREMatchEngine::OptimizeLoop() {
+void MakeRepeatsPossessive(TREProgram& program) {
   // A group reached by a call returns to a continuation chosen at run time.
-  if (Program.HasGoSub) return;
-  const int transitions = Program.StateList.TransitionCount();
-  for (TRELoopStateItem& item : Program.LoopStates) {
+  if (program.HasGoSub) return;
+  const int transitions = program.StateList.TransitionCount();
+  for (TRELoopStateItem& item : program.LoopStates) {
     TRENFAState* t = item.Transition;
     if (t->Kind != nkStar && t->Kind != nkPlus && t->Kind != nkBound) continue;
     if (t->LoopKind != lkGreedy && t->LoopKind != lkAny && t->LoopKind != lkCombiningSequence) continue;
     std::vector<bool> seen(transitions, false);
-    if (ContinuationIsDisjoint(Program, Program.StateList.Head(t->TransitTo), *t->Code, seen)) {
+    if (ContinuationIsDisjoint(program, program.StateList.Head(t->TransitTo), *t->Code, seen)) {
       t->LoopKind = lkPossessive;
     }
   }
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Lead strings
@@ -181,7 +184,7 @@ bool TREMatchEngine::WalkLeads(const TRENFAState* t, int depth, int& negativeCla
 }
 
 void TREMatchEngine::SetupLeadStrings() {
-  Program.OptimizeData.GetLeadCode(regExp_.BranchCount, leadList_);
+  program_.OptimizeData.GetLeadCode(program_.BranchCount, leadList_);
   bool decided = false;
   if (leadList_.size() == 1) {
     const TREOptimizeData& lead = *leadList_[0];
@@ -189,7 +192,7 @@ void TREMatchEngine::SetupLeadStrings() {
     const TRECode* code = lead.Code;
     if (IsTextCode(code)) {
       LoadSearcher(quickSearch_, code);
-      const TRENFAState* entry = Head(regExp_.EntryState);
+      const TRENFAState* entry = Head(program_.EntryState);
       const bool wholePattern = entry != nullptr && entry->Next == nullptr && entry->Kind == nkChar &&
                                 Head(entry->TransitTo) != nullptr && Head(entry->TransitTo)->Kind == nkEnd;
       leadCharMode_ = wholePattern ? lcmSimple : lcmFirstLiteral;
@@ -219,7 +222,7 @@ void TREMatchEngine::SetupLeadStrings() {
   }
   if (decided) return;
   int negativeClasses = 0;
-  if (WalkLeads(Head(regExp_.EntryState), 0, negativeClasses) && !leadMap_.IsEmpty()) {
+  if (WalkLeads(Head(program_.EntryState), 0, negativeClasses) && !leadMap_.IsEmpty()) {
     leadCharMode_ = lcmMap;
     return;
   }
@@ -232,7 +235,7 @@ void TREMatchEngine::SetupLeadStrings() {
   }
   // Without a usable lead record the first transitions themselves still
   // tell where an attempt can start: one of their codes must match there.
-  leadCharMode_ = CollectEntryCodes(Head(regExp_.EntryState), 0) && !leadCodes_.empty() ? lcmHasLead : lcmNone;
+  leadCharMode_ = CollectEntryCodes(Head(program_.EntryState), 0) && !leadCodes_.empty() ? lcmHasLead : lcmNone;
   if (leadCharMode_ == lcmNone) leadCodes_.clear();
 }
 
@@ -269,8 +272,8 @@ void TREMatchEngine::SetupPreMatchStrings() {
   quickSearchCollection_.Clear();
   // Cutting the window after the last tail literal would hide text that a
   // look-ahead or an end anchor must see.
-  const bool mayCutWindow = !Program.HasLookAhead && !Program.HasEndAnchor;
-  const TREOptimizeData* tail = Program.OptimizeData.GetTailCode();
+  const bool mayCutWindow = !program_.HasLookAhead && !program_.HasEndAnchor;
+  const TREOptimizeData* tail = program_.OptimizeData.GetTailCode();
   if (tail != nullptr && IsTextCode(tail->Code)) {
     if (tail->Offset >= 0) {
       LoadSearcher(quickSearchCollection_.Add(), tail->Code);
@@ -284,7 +287,7 @@ void TREMatchEngine::SetupPreMatchStrings() {
     }
   }
   TREOptimizeDataList anchors;
-  Program.OptimizeData.GetAnchorCode(regExp_.BranchCount, anchors);
+  program_.OptimizeData.GetAnchorCode(program_.BranchCount, anchors);
   if (anchors.empty()) return;
   if (anchors.size() != 1) {
     if (preMatchMode_ == pmTail) return;
@@ -325,11 +328,11 @@ bool TREMatchEngine::IsLeadStrings(const char16_t* p) {
 }
 
 bool TREMatchEngine::IsPreMatch(const char16_t* p) {
-  const int length = static_cast<int>(regExp_.WindowEnd - p);
+  const int length = static_cast<int>(state_.WindowEnd - p);
   switch (preMatchMode_) {
     case pmTail: {
       TREQuickSearch& tail = quickSearchCollection_.GetItem(0);
-      if (tailWindowEnd_ != regExp_.WindowEnd || tailLastStart_ == nullptr || p > tailLastStart_) {
+      if (tailWindowEnd_ != state_.WindowEnd || tailLastStart_ == nullptr || p > tailLastStart_) {
         if (!tail.Exec(p, length)) return false;
         tailLastStart_ = tail.MatchP();
         tailLastEnd_ = tail.MatchP() + tail.MatchLength();
@@ -337,12 +340,12 @@ bool TREMatchEngine::IsPreMatch(const char16_t* p) {
           tailLastStart_ = tail.MatchP();
           tailLastEnd_ = tail.MatchP() + tail.MatchLength();
         }
-        tailWindowEnd_ = regExp_.WindowEnd;
+        tailWindowEnd_ = state_.WindowEnd;
       }
       const char16_t* lastEnd = tailLastEnd_;
-      if (lastEnd < regExp_.WindowEnd) {
-        savedWindowEnd_ = regExp_.WindowEnd;
-        regExp_.WindowEnd = lastEnd;
+      if (lastEnd < state_.WindowEnd) {
+        savedWindowEnd_ = state_.WindowEnd;
+        state_.WindowEnd = lastEnd;
       }
       return true;
     }
@@ -356,14 +359,14 @@ bool TREMatchEngine::IsPreMatch(const char16_t* p) {
     case pmNone:
       break;
   }
-  TMxRegExp::Error(sNoPreMatchMode);
+  RaiseRuntimeError(sNoPreMatchMode);
 }
 
 // ---------------------------------------------------------------------------
 // Start positions
 
 const char16_t* TREMatchEngine::AdvanceOne(const char16_t* p) const {
-  if (p + 1 < regExp_.WindowEnd && IsHighSurrogate(p[0]) && IsLowSurrogate(p[1])) return p + 2;
+  if (p + 1 < state_.WindowEnd && IsHighSurrogate(p[0]) && IsLowSurrogate(p[1])) return p + 2;
   return p + 1;
 }
 
@@ -377,8 +380,8 @@ const char16_t* TREMatchEngine::NextStart(const char16_t* attempt) const {
 }
 
 bool TREMatchEngine::SearchEveryPosition(const char16_t* p) {
-  while (p != nullptr && p <= regExp_.WindowEnd) {
-    if (regExp_.WindowEnd - p < regExp_.MinMatchLength) return false;
+  while (p != nullptr && p <= state_.WindowEnd) {
+    if (state_.WindowEnd - p < program_.MinMatchLength) return false;
     if (TryAt(p)) return true;
     p = NextStart(p);
   }
@@ -386,9 +389,9 @@ bool TREMatchEngine::SearchEveryPosition(const char16_t* p) {
 }
 
 bool TREMatchEngine::SearchLeadTest(const char16_t* p) {
-  while (p != nullptr && p <= regExp_.WindowEnd) {
-    if (regExp_.WindowEnd - p < regExp_.MinMatchLength) return false;
-    const bool candidate = leadCharMode_ == lcmMap ? (p < regExp_.WindowEnd && leadMap_.IsExists(p, regExp_.WindowEnd))
+  while (p != nullptr && p <= state_.WindowEnd) {
+    if (state_.WindowEnd - p < program_.MinMatchLength) return false;
+    const bool candidate = leadCharMode_ == lcmMap ? (p < state_.WindowEnd && leadMap_.IsExists(p, state_.WindowEnd))
                                                    : IsLeadStrings(p);
     if (!candidate) {
       p = AdvanceOne(p);
@@ -412,7 +415,7 @@ const char16_t* TREMatchEngine::StepBack(const char16_t* p, int characters, cons
 
 bool TREMatchEngine::SearchFirstLiteral(const char16_t* p) {
   const char16_t* from = p;
-  while (from <= regExp_.WindowEnd && quickSearch_.Exec(from, static_cast<int>(regExp_.WindowEnd - from))) {
+  while (from <= state_.WindowEnd && quickSearch_.Exec(from, static_cast<int>(state_.WindowEnd - from))) {
     const char16_t* found = quickSearch_.MatchP();
     if (TryAt(leadOffset_ > 0 ? StepBack(found, leadOffset_, p) : found)) return true;
     from = NextStart(found);
@@ -422,14 +425,14 @@ bool TREMatchEngine::SearchFirstLiteral(const char16_t* p) {
 }
 
 bool TREMatchEngine::SearchSimple(const char16_t* p) {
-  if (!quickSearch_.Exec(p, static_cast<int>(regExp_.WindowEnd - p))) return false;
-  regExp_.Groups().Reset();
+  if (!quickSearch_.Exec(p, static_cast<int>(state_.WindowEnd - p))) return false;
+  state_.Groups.Reset();
   BindCaptures();
   TRECapture& whole = Capture(0);
   whole.Start = whole.PendingStart = quickSearch_.MatchP();
   whole.End = quickSearch_.MatchP() + quickSearch_.MatchLength();
   whole.Success = true;
-  regExp_.AttemptStart = static_cast<int>(whole.Start - regExp_.SubjectStart) + 1;
+  state_.AttemptStart = static_cast<int>(whole.Start - state_.SubjectStart) + 1;
   return true;
 }
 
@@ -438,8 +441,8 @@ bool TREMatchEngine::SearchSimple(const char16_t* p) {
 bool TREMatchEngine::SearchLineTop(const char16_t* p) {
   if (TryAt(p)) return true;
   if (attemptCommitted_) return false;
-  for (const char16_t* q = p; q < regExp_.WindowEnd; ++q) {
-    if (!TMxRegExp::IsLineBreak(q)) continue;
+  for (const char16_t* q = p; q < state_.WindowEnd; ++q) {
+    if (!IsLineBreakUnit(*q)) continue;
     if (TryAt(q + 1)) return true;
     if (attemptCommitted_) return false;
   }
@@ -450,10 +453,10 @@ bool TREMatchEngine::SearchLineTop(const char16_t* p) {
 // start: every start in that range before each occurrence is tried once.
 bool TREMatchEngine::SearchAnchor(const char16_t* p) {
   TREQuickSearch& anchor = quickSearchCollection_.GetItem(0);
-  const int reach = Program.HasWidthFold ? anchorOffset_ * 2 : anchorOffset_;
+  const int reach = program_.HasWidthFold ? anchorOffset_ * 2 : anchorOffset_;
   const char16_t* untried = p;
   const char16_t* from = p;
-  while (from <= regExp_.WindowEnd && anchor.Exec(from, static_cast<int>(regExp_.WindowEnd - from))) {
+  while (from <= state_.WindowEnd && anchor.Exec(from, static_cast<int>(state_.WindowEnd - from))) {
     const char16_t* found = anchor.MatchP();
     for (const char16_t* q = StepBack(found, reach, untried); q <= found; q = AdvanceOne(q)) {
       if (TryAt(q)) return true;

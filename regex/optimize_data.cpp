@@ -1,3 +1,5 @@
+// The NFA builder's records of fixed leaves for the optimiser; covered by
+// tests/regex/nfa_test.cpp and tests/regex/optimize_test.cpp.
 #include "regex/optimize_data.h"
 
 #include "regex/code.h"

@@ -4,6 +4,10 @@
 
 namespace mxre {
 
+// Which optimisations run: compile-time rewrites of the code tree and/or the
+// search-start strategy of the matcher.
+enum TOptimizeKind : uint8_t { opNone, opCompileOnly, opRuntimeOnly, opBoth };
+
 // Matching options of one expression; the ordinal is the bit number in the
 // 16-bit set, so a stored set keeps its meaning across versions.
 enum TREOption : uint8_t {

@@ -1,12 +1,13 @@
+// The parser: tokens to code tree, group numbering and names, reference and
+// call checks, compile-time rewrites; covered by tests/regex/parser_test.cpp.
 #include "regex/parser.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "regex/char_fold.h"
-#include "regex/codes.h"
+#include "regex/unicode/char_fold.h"
+#include "regex/leaf_codes.h"
 #include "regex/messages.h"
-#include "regex/mx_regexp.h"
 
 namespace mxre {
 
@@ -32,9 +33,8 @@ bool IsZeroWidthAnchor(const TRECode* code) {
 
 }  // namespace
 
-TREParser::TREParser(TMxRegExp& regExp, const WideString& pattern)
-    : regExp_(regExp),
-      lex_(pattern, regExp.GetOptionSet(), [&regExp]() { return regExp.Groups().GetCount(); }) {}
+TREParser::TREParser(TREMatchState& state, const WideString& pattern, TREOptions options, TOptimizeKind optimize)
+    : state_(state), optimize_(optimize), lex_(pattern, options, [&state]() { return state.Groups.GetCount(); }) {}
 
 void TREParser::Parse() {
   lex_.GetToken();
@@ -43,7 +43,7 @@ void TREParser::Parse() {
   if (lex_.Token() != tkEnd) lex_.Error(sRegExpNotCompleted, "...");
   ResolvePending();
   CheckNeverEndingRecursion();
-  regExp_.Root = root_;
+  state_.Root = root_;
 }
 
 // --- Grammar ---------------------------------------------------------------
@@ -100,7 +100,7 @@ TRECode* TREParser::NewQuantifier(TRECode* operand, bool leafOperand, bool autoC
   const int quantifierLength = lex_.GetTokenLength();
   const TREToken quantifier = lex_.Token();
   int min = 0;
-  int max = MaxRepeatCount;
+  int max = UnboundedRepeat;
   if (quantifier == tkQuest) max = 1;
   if (quantifier == tkPlus) min = 1;
   if (quantifier == tkBound) {
@@ -117,7 +117,7 @@ TRECode* TREParser::NewQuantifier(TRECode* operand, bool leafOperand, bool autoC
     lex_.GetToken();
   }
 
-  const bool optimize = regExp_.Optimize == opCompileOnly || regExp_.Optimize == opBoth;
+  const bool optimize = optimize_ == opCompileOnly || optimize_ == opBoth;
   const bool greedyOrPossessive = kind == lkGreedy || kind == lkPossessive;
   TREOperator op = opLoop;
   TRELoopKind nodeKind = kind;
@@ -199,7 +199,7 @@ TRECode* TREParser::Primay() {
     case tkNEPosixBracket:
     case tkProperty:
     case tkNEProperty:
-      return leaf(regExp_.AddCode(NewSetCode(options)));
+      return leaf(state_.AddCode(NewSetCode(options)));
     case tkLineBreak:
       return leaf(NewCode<TRELineBreakCharCode>());
     case tkCombiningSequence:
@@ -274,12 +274,12 @@ TRECode* TREParser::Primay() {
 // --- Node construction -------------------------------------------------------
 
 TREBinCode* TREParser::NewBinCode(TREOperator op, TRECode* left, TRECode* right, int min, int max) {
-  return regExp_.AddNode(std::make_unique<TREBinCode>(regExp_, op, left, right, min, max));
+  return state_.AddNode(std::make_unique<TREBinCode>(state_, op, left, right, min, max));
 }
 
 template <class TLeaf, class... TArgs>
 TLeaf* TREParser::NewCode(TArgs&&... args) {
-  return regExp_.AddCode(std::make_unique<TLeaf>(regExp_, std::forward<TArgs>(args)...));
+  return state_.AddCode(std::make_unique<TLeaf>(state_, std::forward<TArgs>(args)...));
 }
 
 // The one-character set leaves (\w \d \s \h \v, POSIX brackets, properties)
@@ -289,25 +289,25 @@ std::unique_ptr<TRECode> TREParser::NewSetCode(TREOptions options) {
   switch (token) {
     case tkWordChar:
     case tkNEWordChar:
-      return std::make_unique<TREWordCharCode>(regExp_, options, token == tkNEWordChar);
+      return std::make_unique<TREWordCharCode>(state_, options, token == tkNEWordChar);
     case tkDigitChar:
     case tkNEDigitChar:
-      return std::make_unique<TREDigitCharCode>(regExp_, options, token == tkNEDigitChar);
+      return std::make_unique<TREDigitCharCode>(state_, options, token == tkNEDigitChar);
     case tkSpaceChar:
     case tkNESpaceChar:
-      return std::make_unique<TRESpaceCharCode>(regExp_, options, token == tkNESpaceChar);
+      return std::make_unique<TRESpaceCharCode>(state_, options, token == tkNESpaceChar);
     case tkHorizontalSpaceChar:
     case tkNEHorizontalSpaceChar:
-      return std::make_unique<TREHorizontalSpaceCharCode>(regExp_, token == tkNEHorizontalSpaceChar);
+      return std::make_unique<TREHorizontalSpaceCharCode>(state_, token == tkNEHorizontalSpaceChar);
     case tkVerticalSpaceChar:
     case tkNEVerticalSpaceChar:
-      return std::make_unique<TREVerticalSpaceCharCode>(regExp_, token == tkNEVerticalSpaceChar);
+      return std::make_unique<TREVerticalSpaceCharCode>(state_, token == tkNEVerticalSpaceChar);
     case tkPosixBracket:
     case tkNEPosixBracket:
-      return std::make_unique<TREPosixCharClassCode>(regExp_, lex_.PosixClass(), token == tkNEPosixBracket);
+      return std::make_unique<TREPosixCharClassCode>(state_, lex_.PosixClass(), token == tkNEPosixBracket);
     case tkProperty:
     case tkNEProperty:
-      return std::make_unique<TREPropertyCode>(regExp_, lex_.Property(), token == tkNEProperty);
+      return std::make_unique<TREPropertyCode>(state_, lex_.Property(), token == tkNEProperty);
     default:
       return nullptr;
   }
@@ -338,7 +338,7 @@ TRECode* TREParser::NewLiteral() {
 // else is replaced by that character's leaf.
 TRECode* TREParser::NewCharClassCode(bool negative) {
   const TREOptions options = lex_.Options();
-  auto charClass = std::make_unique<TRECharClassCode>(regExp_, negative, options);
+  auto charClass = std::make_unique<TRECharClassCode>(state_, negative, options);
   bool first = true;
   for (lex_.GetToken(); lex_.Token() != tkCharClassEnd; lex_.GetToken()) {
     switch (lex_.Token()) {
@@ -363,7 +363,7 @@ TRECode* TREParser::NewCharClassCode(bool negative) {
   if (!negative && charClass->IsSingleChar(single))
     return NewCode<TRECharCode>(FoldChar(single, ToCompareOptions(options)), options);
   charClass->Rebuild();
-  return regExp_.AddCode(std::move(charClass));
+  return state_.AddCode(std::move(charClass));
 }
 
 // --- Groups ------------------------------------------------------------------
@@ -414,7 +414,7 @@ TRECode* TREParser::ParseCapture() {
   groupStack_.push_back(currentGroup_);
   currentGroup_ = groupCounter_;
   const int number = groupCounter_;
-  TGroupCollection& groups = regExp_.Groups();
+  TGroupCollection& groups = state_.Groups;
   if (groups.GetCount() <= number) {
     groups.Add(name);
     groups.GetItems(number).SetSubExpressionStart(static_cast<size_t>(lex_.GetCurrentPosition() - 1));
@@ -470,7 +470,7 @@ TRECode* TREParser::ParseReference() {
   const TREToken token = lex_.Token();
   if (token == tkNamedReference) {
     const WideString name = lex_.GroupName();
-    const int index = regExp_.Groups().IndexOfName(name);
+    const int index = state_.Groups.IndexOfName(name);
     TRENamedReferenceCode* code = NewCode<TRENamedReferenceCode>(name, index, options);
     if (index < 0)
       pendingReferences_.push_back({name, TokenEndPosition(), code, nullptr, 0});
@@ -500,7 +500,7 @@ TRECode* TREParser::ParseGoSub() {
   TREBinCode* call = NewBinCode(opGoSub, nullptr, nullptr);
   if (token == tkGoSubName) {
     call->GroupName = lex_.GroupName();
-    call->GroupIndex = regExp_.Groups().IndexOfName(call->GroupName);
+    call->GroupIndex = state_.Groups.IndexOfName(call->GroupName);
     if (call->GroupIndex < 0) pendingCalls_.push_back({call->GroupName, TokenEndPosition(), nullptr, call, 0});
     lex_.GetToken();
     return call;
@@ -582,7 +582,7 @@ TRECode* TREParser::ParseVerb(TREOperator op) {
 }
 
 int TREParser::RegisterVerbName(const WideString& name) {
-  std::vector<WideString>& names = regExp_.NameList;
+  std::vector<WideString>& names = state_.NameList;
   const auto found = std::find(names.begin(), names.end(), name);
   if (found != names.end()) return static_cast<int>(found - names.begin());
   names.push_back(name);
@@ -614,7 +614,7 @@ void TREParser::CheckLookBehind(const TRECode* body) {
 // error points at the group's ")" (the pattern end for the whole pattern).
 void TREParser::CheckNeverEndingRecursion() {
   if (!hasGoSub_) return;
-  const int group = FindNeverEndingRecursion(root_, groupBodies_, regExp_.Groups().GetCount());
+  const int group = FindNeverEndingRecursion(root_, groupBodies_, state_.Groups.GetCount());
   if (group < 0) return;
   int position = static_cast<int>(lex_.Pattern().size());
   for (size_t i = 0; i < groupBodies_.size(); ++i)
@@ -633,13 +633,13 @@ void TREParser::AddJoinMatchGroup(int group) {
 }
 
 void TREParser::MarkNamedGroupsReferenced(const WideString& name) {
-  for (int index : regExp_.Groups().EnumIndexOfName(name)) AddJoinMatchGroup(index);
+  for (int index : state_.Groups.EnumIndexOfName(name)) AddJoinMatchGroup(index);
 }
 
 // Checks of references and calls whose targets could only be known once the
 // whole pattern was read; errors point at the reference itself.
 void TREParser::ResolvePending() {
-  TGroupCollection& groups = regExp_.Groups();
+  TGroupCollection& groups = state_.Groups;
   const int groupCount = groups.GetCount() - 1;
   for (const TPendingEntry& entry : pendingReferences_) {
     if (entry.Name.empty()) {

@@ -5,27 +5,28 @@
 #include "regex/code.h"
 #include "regex/code_tree.h"
 #include "regex/lexer.h"
+#include "regex/match_state.h"
 #include "regex/options.h"
 #include "regex/recursion_check.h"
 #include "regex/wide_text.h"
 
 namespace mxre {
 
-class TMxRegExp;
 class TRENamedReferenceCode;
 
 // Recursive-descent parser over the lexer's tokens. Builds the code tree of
-// one pattern into the expression (leaves into its code list, operator nodes
-// into its node list), numbers and names the capture groups, registers verb
+// one pattern into the match state (leaves into its code list, operator
+// nodes into its node list), numbers and names the capture groups, registers verb
 // names and checks every reference and call once the whole pattern is read.
 // Lives for one compilation.
 class TREParser {
  public:
-  TREParser(TMxRegExp& regExp, const WideString& pattern);
+  // Compile-time rewrites of the tree run unless optimize excludes them.
+  TREParser(TREMatchState& state, const WideString& pattern, TREOptions options, TOptimizeKind optimize);
   TREParser(const TREParser&) = delete;
   TREParser& operator=(const TREParser&) = delete;
 
-  // Parses the whole pattern and stores the root in the expression; raises
+  // Parses the whole pattern and stores the root in the match state; raises
   // EMxRegExpCompile on a syntax error.
   void Parse();
 
@@ -79,7 +80,8 @@ class TREParser {
   void MarkNamedGroupsReferenced(const WideString& name);
   int RegisterVerbName(const WideString& name);
 
-  TMxRegExp& regExp_;
+  TREMatchState& state_;
+  TOptimizeKind optimize_;
   TRELex lex_;
   int currentGroup_ = 0;
   int groupCounter_ = 0;

@@ -1,7 +1,9 @@
+// Folded substring search (Sunday's quick search) for literal leaves and
+// the optimiser; covered by tests/regex/optimize_test.cpp.
 #include "regex/quick_search.h"
 
-#include "regex/char_fold.h"
-#include "regex/unicode_prop.h"
+#include "regex/unicode/char_fold.h"
+#include "regex/unicode/unicode_prop.h"
 
 namespace mxre {
 
@@ -117,7 +119,7 @@ bool TREQuickSearch::ScanFolded(const char16_t* p) {
   for (; p < end_; ++p) {
     // A unit whose own fold differs from the text's first character cannot
     // begin an occurrence (width folds may join units, so they compare all).
-    if (firstFolded_ != 0 && (*p < 0xD800 || *p > 0xDFFF) && FoldChar(*p, scanOptions_) != firstFolded_) continue;
+    if (firstFolded_ != 0 && !IsSurrogate(*p) && FoldChar(*p, scanOptions_) != firstFolded_) continue;
     int units = 0;
     if (EqualAt(p, units)) {
       match_ = p;
@@ -134,15 +136,14 @@ char16_t TREQuickSearch::FoldedUnitAt(const char16_t* x) const {
   if (scanOptions_.IsEmpty()) return *x;
   bool lowHalf = false;
   const char16_t* cp = x;
-  if (*x >= 0xDC00 && *x <= 0xDFFF && x > start_ && x[-1] >= 0xD800 && x[-1] <= 0xDBFF) {
+  if (IsLowSurrogate(*x) && x > start_ && IsHighSurrogate(x[-1])) {
     cp = x - 1;
     lowHalf = true;
   }
   int units = 1;
-  char32_t folded = FoldCodePoint(cp, end_, scanOptions_, units);
+  const char32_t folded = FoldCodePoint(cp, end_, scanOptions_, units);
   if (folded < 0x10000) return static_cast<char16_t>(folded);
-  folded -= 0x10000;
-  return lowHalf ? static_cast<char16_t>(0xDC00 + (folded & 0x3FF)) : static_cast<char16_t>(0xD800 + (folded >> 10));
+  return lowHalf ? LowSurrogateOf(folded) : HighSurrogateOf(folded);
 }
 
 bool TREQuickSearch::ScanSunday(const char16_t* p) {

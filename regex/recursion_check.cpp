@@ -1,3 +1,5 @@
+// The parser's check for recursion that never consumes; covered by
+// tests/regex/parser_test.cpp and tests/regex/match_test.cpp.
 #include "regex/recursion_check.h"
 
 #include "regex/code_tree.h"

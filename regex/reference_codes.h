@@ -12,8 +12,8 @@ class TGroup;
 // reference's own folds. Fails when the group has no successful capture.
 class TREReferenceCode : public TRECode {
  public:
-  TREReferenceCode(TMxRegExp& regExp, int groupNumber, TREOptions options)
-      : TRECode(regExp), groupNumber_(groupNumber), options_(options) {}
+  TREReferenceCode(TREMatchState& state, int groupNumber, TREOptions options)
+      : TRECode(state), groupNumber_(groupNumber), options_(options) {}
   TRECodeKind Kind() const override { return rckReference; }
   int GetGroupNumber() const { return groupNumber_; }
   TREOptions GetOptions() const { return options_; }
@@ -30,8 +30,8 @@ class TREReferenceCode : public TRECode {
 // \k<name>: as TREReferenceCode for the group Groups.GetNames(name) picks.
 class TRENamedReferenceCode : public TRECode {
  public:
-  TRENamedReferenceCode(TMxRegExp& regExp, WideString groupName, int groupIndex, TREOptions options)
-      : TRECode(regExp), groupName_(std::move(groupName)), groupIndex_(groupIndex), options_(options) {}
+  TRENamedReferenceCode(TREMatchState& state, WideString groupName, int groupIndex, TREOptions options)
+      : TRECode(state), groupName_(std::move(groupName)), groupIndex_(groupIndex), options_(options) {}
   TRECodeKind Kind() const override { return rckNamedReference; }
   const WideString& GetGroupName() const { return groupName_; }
   int GetGroupIndex() const { return groupIndex_; }
@@ -62,7 +62,7 @@ class TREConditionCode : public TRECode {
 // (?(n)...): group n exists and has matched.
 class TREIfThenReferenceCode : public TREConditionCode {
  public:
-  TREIfThenReferenceCode(TMxRegExp& regExp, int groupNumber) : TREConditionCode(regExp), groupNumber_(groupNumber) {}
+  TREIfThenReferenceCode(TREMatchState& state, int groupNumber) : TREConditionCode(state), groupNumber_(groupNumber) {}
   TRECodeKind Kind() const override { return rckIfThenReference; }
   int GetGroupNumber() const { return groupNumber_; }
   bool IsEqual(const char16_t* p, int& length) override;
@@ -74,8 +74,8 @@ class TREIfThenReferenceCode : public TREConditionCode {
 // (?(<name>)...): some group of that name has matched.
 class TREIfThenNamedReferenceCode : public TREConditionCode {
  public:
-  TREIfThenNamedReferenceCode(TMxRegExp& regExp, WideString groupName)
-      : TREConditionCode(regExp), groupName_(std::move(groupName)) {}
+  TREIfThenNamedReferenceCode(TREMatchState& state, WideString groupName)
+      : TREConditionCode(state), groupName_(std::move(groupName)) {}
   TRECodeKind Kind() const override { return rckIfThenNamedReference; }
   const WideString& GetGroupName() const { return groupName_; }
   bool IsEqual(const char16_t* p, int& length) override;
@@ -88,7 +88,7 @@ class TREIfThenNamedReferenceCode : public TREConditionCode {
 // innermost call is to group n).
 class TREInSubReferenceCode : public TREConditionCode {
  public:
-  TREInSubReferenceCode(TMxRegExp& regExp, int groupNumber) : TREConditionCode(regExp), groupNumber_(groupNumber) {}
+  TREInSubReferenceCode(TREMatchState& state, int groupNumber) : TREConditionCode(state), groupNumber_(groupNumber) {}
   TRECodeKind Kind() const override { return rckInSubReference; }
   int GetGroupNumber() const { return groupNumber_; }
   bool IsEqual(const char16_t* p, int& length) override;
@@ -101,8 +101,8 @@ class TREInSubReferenceCode : public TREConditionCode {
 // group has that name.
 class TREInSubNameReferenceCode : public TREConditionCode {
  public:
-  TREInSubNameReferenceCode(TMxRegExp& regExp, WideString groupName)
-      : TREConditionCode(regExp), groupName_(std::move(groupName)) {}
+  TREInSubNameReferenceCode(TREMatchState& state, WideString groupName)
+      : TREConditionCode(state), groupName_(std::move(groupName)) {}
   TRECodeKind Kind() const override { return rckInSubNameReference; }
   const WideString& GetGroupName() const { return groupName_; }
   bool IsEqual(const char16_t* p, int& length) override;
@@ -116,7 +116,7 @@ class TREInSubNameReferenceCode : public TREConditionCode {
 // roAutoCallout alone never changes what matches.
 class TRECalloutCode : public TRECode {
  public:
-  TRECalloutCode(TMxRegExp& regExp, int calloutNumber, int patternPosition, int nextItemLength);
+  TRECalloutCode(TREMatchState& state, int calloutNumber, int patternPosition, int nextItemLength);
   TRECodeKind Kind() const override { return rckCallout; }
   const TCalloutData& GetData() const { return data_; }
 

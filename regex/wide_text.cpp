@@ -1,3 +1,5 @@
+// UTF-16 code-point helpers and the UTF-8 boundary conversions; covered by
+// tests/regex/mx_regexp_test.cpp and tests/regex/lexer_test.cpp.
 #include "regex/wide_text.h"
 
 namespace mxre {
@@ -24,16 +26,6 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-void AppendUtf16(WideString& out, char32_t c) {
-  if (c < 0x10000) {
-    out += static_cast<char16_t>(c);
-  } else {
-    c -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (c >> 10));
-    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-  }
-}
-
 // Decodes one UTF-8 sequence at text[i]; advances i past what it used.
 char32_t DecodeUtf8(std::string_view text, size_t& i) {
   const auto lead = static_cast<unsigned char>(text[i++]);
@@ -54,32 +46,59 @@ char32_t DecodeUtf8(std::string_view text, size_t& i) {
     if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return ReplacementChar;
     c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
   }
-  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return ReplacementChar;
+  if (c < minimum || c > 0x10FFFF || IsSurrogate(c)) return ReplacementChar;
   return c;
 }
 
 }  // namespace
 
+char32_t ReadCodePoint(const char16_t* p, const char16_t* end, int& units) {
+  const char16_t unit = *p;
+  if (IsHighSurrogate(unit) && end - p >= 2 && IsLowSurrogate(p[1])) {
+    units = 2;
+    return CombineSurrogates(unit, p[1]);
+  }
+  units = 1;
+  return unit;
+}
+
+char32_t ReadPrevCodePoint(const char16_t* p, const char16_t* start, int& units) {
+  const char16_t unit = p[-1];
+  if (IsLowSurrogate(unit) && p - start >= 2 && IsHighSurrogate(p[-2])) {
+    units = 2;
+    return CombineSurrogates(p[-2], unit);
+  }
+  units = 1;
+  return unit;
+}
+
+void AppendCodePoint(std::u16string& text, char32_t c) {
+  if (c < 0x10000) {
+    text += static_cast<char16_t>(c);
+  } else {
+    text += HighSurrogateOf(c);
+    text += LowSurrogateOf(c);
+  }
+}
+
 std::string WideToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size() * 3);
   for (size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = ReplacementChar;
-    }
+    int units;
+    char32_t c = ReadCodePoint(text.data() + i, text.data() + text.size(), units);
+    if (IsSurrogate(c)) c = ReplacementChar;
+    i += units - 1;
     AppendUtf8(out, c);
   }
   return out;
 }
 
-WideString Utf8ToWide(std::string_view text) {
+WideString Utf8ToWideReplacingInvalid(std::string_view text) {
   WideString out;
   out.reserve(text.size());
   size_t i = 0;
-  while (i < text.size()) AppendUtf16(out, DecodeUtf8(text, i));
+  while (i < text.size()) AppendCodePoint(out, DecodeUtf8(text, i));
   return out;
 }
 

@@ -173,7 +173,7 @@ std::string Utf8ToAnsi(std::string_view line) {
   return text;
 }
 
-std::optional<std::u16string> Utf8ToUtf16(std::string_view text) {
+std::optional<std::u16string> Utf8ToUtf16IfValid(std::string_view text) {
   std::u32string codePoints;
   if (!DecodeUtf8(text, codePoints)) return std::nullopt;
   std::u16string units;

@@ -21,9 +21,10 @@ std::string Utf8ToCp932(std::string_view text);
 // becomes "?".
 std::string Cp932ToUtf8(std::string_view bytes);
 
-// UTF-8 ⇄ UTF-16 for the regular-expression boundary. Invalid input gives
-// nullopt.
-std::optional<std::u16string> Utf8ToUtf16(std::string_view text);
+// UTF-8 ⇄ UTF-16 for the regular-expression boundary. Invalid UTF-8 gives
+// nullopt (unlike mxre::Utf8ToWideReplacingInvalid, which puts U+FFFD in its
+// place); a lone surrogate becomes U+FFFD in UTF-8.
+std::optional<std::u16string> Utf8ToUtf16IfValid(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
 
 }  // namespace stf

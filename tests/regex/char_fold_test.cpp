@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "regex/char_fold.h"
+#include "regex/unicode/char_fold.h"
 #include "regex/char_map.h"
 
 namespace mxre {

@@ -82,7 +82,7 @@ std::string Describe(const TRELex& lex) {
 // The token stream of a pattern. Option tokens take effect at once, as the
 // parser would make them, so that folding after them shows.
 std::string Lex(const std::string& pattern, TREOptions options = {}, int groupCount = 1) {
-  TRELex lex(Utf8ToWide(pattern), options, [groupCount]() { return groupCount; });
+  TRELex lex(Utf8ToWideReplacingInvalid(pattern), options, [groupCount]() { return groupCount; });
   std::string out;
   for (int guard = 0; guard < 200; ++guard) {
     lex.GetToken();
@@ -129,7 +129,7 @@ TEST(LexerTest, EveryTokenKindHasItsPattern) {
   static_assert(std::size(Patterns) == 67);
   for (int token = tkEnd; token <= tkbcAccept; ++token) {
     const std::string pattern = Patterns[token];
-    TRELex lex(Utf8ToWide(pattern), {}, [] { return 1; });
+    TRELex lex(Utf8ToWideReplacingInvalid(pattern), {}, [] { return 1; });
     lex.GetToken();
     // Class members and the closing bracket follow the opening token.
     const int skip = token == tkRangeChar || token == tkPosixBracket || token == tkNEPosixBracket ? 1

@@ -4,6 +4,7 @@
 
 #include "regex/messages.h"
 #include "regex/mx_regexp.h"
+#include "regex/testing/stage_access.h"
 
 namespace mxre {
 namespace {
@@ -28,15 +29,15 @@ TEST(TMxRegExp, StartsWithDefaultsAndReportsItsVersion) {
   EXPECT_EQ(regExp.GetOptionSet(), MxRegExpDefaultOptions);
   EXPECT_EQ(regExp.Optimize, opBoth);
   EXPECT_FALSE(regExp.IsCompiled());
-  EXPECT_EQ(regExp.MarkIndex, -1);
-  EXPECT_EQ(regExp.ErrorIndex, -1);
+  EXPECT_EQ(TREStageAccess::State(regExp).MarkIndex, -1);
+  EXPECT_EQ(TREStageAccess::State(regExp).ErrorIndex, -1);
   EXPECT_EQ(regExp.GetPosition(), 1);
   EXPECT_EQ(regExp.GetMatchLength(), 0);
   EXPECT_EQ(regExp.GetGroupCount(), 0);
   EXPECT_EQ(TMxRegExp::GetVersion(), u"2.6.2");
   EXPECT_EQ(regExp.GetRegMark(), u"");
-  regExp.NameList = {u"here"};
-  regExp.MarkIndex = 0;
+  TREStageAccess::State(regExp).NameList = {u"here"};
+  TREStageAccess::State(regExp).MarkIndex = 0;
   EXPECT_EQ(regExp.GetRegMark(), u"here");
   EXPECT_EQ(regExp.GetRegError(), u"");
 }
@@ -125,10 +126,10 @@ TEST(TMxRegExp, SetInputStringSetsSubjectAndWindow) {
   TMxRegExp regExp;
   regExp.SetInputString(u"abc");
   EXPECT_EQ(regExp.GetInputString(), u"abc");
-  EXPECT_EQ(regExp.SubjectEnd - regExp.SubjectStart, 3);
-  EXPECT_EQ(regExp.WindowStart, regExp.SubjectStart);
-  EXPECT_EQ(regExp.WindowEnd, regExp.SubjectEnd);
-  EXPECT_EQ(regExp.LastMatchStart, nullptr);
+  EXPECT_EQ(TREStageAccess::State(regExp).SubjectEnd - TREStageAccess::State(regExp).SubjectStart, 3);
+  EXPECT_EQ(TREStageAccess::State(regExp).WindowStart, TREStageAccess::State(regExp).SubjectStart);
+  EXPECT_EQ(TREStageAccess::State(regExp).WindowEnd, TREStageAccess::State(regExp).SubjectEnd);
+  EXPECT_EQ(TREStageAccess::State(regExp).LastMatchStart, nullptr);
   EXPECT_EQ(regExp.Substitute(u"$&"), u"");  // no match yet
 }
 
@@ -166,8 +167,8 @@ class Groups : public ::testing::Test {
   // Marks group i as having matched subject units [from, to).
   void Capture(int index, int from, int to) {
     TRECapture& capture = regExp.Groups()[index].Captures().Top();
-    capture.Start = regExp.SubjectStart + from;
-    capture.End = regExp.SubjectStart + to;
+    capture.Start = TREStageAccess::State(regExp).SubjectStart + from;
+    capture.End = TREStageAccess::State(regExp).SubjectStart + to;
     capture.Success = true;
   }
   std::string RangeMessage(int index) {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "regex/code.h"
-#include "regex/match_engine.h"
 #include "regex/mx_regexp.h"
+#include "regex/testing/stage_access.h"
 
 namespace mxre {
 namespace {
@@ -19,7 +19,8 @@ class TCompiled {
     regExp_.Compile();
   }
   TMxRegExp& RegExp() { return regExp_; }
-  const TREProgram& Program() { return regExp_.Engine->Program; }
+  const TREProgram& Program() { return TREStageAccess::Program(regExp_); }
+  const TREMatchEngine& Engine() { return TREStageAccess::Engine(regExp_); }
   const TRENFAState* Head(int state) { return Program().StateList.Head(state); }
   std::vector<const TRENFAState*> Chain(int state) {
     std::vector<const TRENFAState*> chain;
@@ -48,7 +49,7 @@ class TCompiled {
 
 TEST(Nfa, AlternativesInPatternOrderWithOwnBranchNumbers) {
   TCompiled compiled(u"a|b|c");
-  const auto chain = compiled.Chain(compiled.RegExp().EntryState);
+  const auto chain = compiled.Chain(compiled.Program().EntryState);
   ASSERT_EQ(chain.size(), 3u);
   std::u16string order;
   for (const TRENFAState* t : chain) {
@@ -58,7 +59,7 @@ TEST(Nfa, AlternativesInPatternOrderWithOwnBranchNumbers) {
     for (char16_t c : {u'a', u'b', u'c'}) {
       const char16_t text[] = {c, 0};
       compiled.RegExp().SetInputString(text);
-      if (t->Code->IsEqual(compiled.RegExp().SubjectStart, length)) order += c;
+      if (t->Code->IsEqual(TREStageAccess::State(compiled.RegExp()).SubjectStart, length)) order += c;
     }
   }
   EXPECT_EQ(order, u"abc");
@@ -106,26 +107,26 @@ TEST(Nfa, LeadingAnyRecordsALineHeadLead) {
     lineHeadLead = lineHeadLead || (records.GetItem(i).Kind == odkLead && records.GetItem(i).Code->Kind() == rckLineHead);
   }
   EXPECT_TRUE(lineHeadLead);
-  EXPECT_EQ(leading.RegExp().Engine->LeadCharMode(), lcmLineTop);
+  EXPECT_EQ(leading.Engine().LeadCharMode(), lcmLineTop);
   TCompiled trailing(u"a.*");
   EXPECT_EQ(trailing.Program().LeadingAnyHead, nullptr);
   TCompiled singleLine(u".*abc", {roSingleLine});
-  EXPECT_EQ(singleLine.RegExp().Engine->LeadCharMode(), lcmTextTop);
+  EXPECT_EQ(singleLine.Engine().LeadCharMode(), lcmTextTop);
 }
 
 TEST(Nfa, MatchLengthRanges) {
   TCompiled fixed(u"ab(c|de)f?");
-  EXPECT_EQ(fixed.RegExp().MinMatchLength, 3);
-  EXPECT_EQ(fixed.RegExp().MaxMatchLength, 5);
+  EXPECT_EQ(fixed.Program().MinMatchLength, 3);
+  EXPECT_EQ(fixed.Program().MaxMatchLength, 5);
   TCompiled unbounded(u"a+");
-  EXPECT_EQ(unbounded.RegExp().MinMatchLength, 1);
-  EXPECT_EQ(unbounded.RegExp().MaxMatchLength, -1);
+  EXPECT_EQ(unbounded.Program().MinMatchLength, 1);
+  EXPECT_EQ(unbounded.Program().MaxMatchLength, -1);
   // A back reference may be long: the maximum becomes unbounded.
   TCompiled reference(u"(a)\\1");
-  EXPECT_EQ(reference.RegExp().MaxMatchLength, -1);
+  EXPECT_EQ(reference.Program().MaxMatchLength, -1);
   // (*ACCEPT) may end a match early.
   TCompiled accept(u"a(*ACCEPT)bc");
-  EXPECT_EQ(accept.RegExp().MinMatchLength, 0);
+  EXPECT_EQ(accept.Program().MinMatchLength, 0);
 }
 
 TEST(Nfa, LookBehindRecordsItsLengthRange) {

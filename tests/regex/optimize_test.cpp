@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "regex/match_engine.h"
+#include "regex/testing/stage_access.h"
 #include "regex/mx_regexp.h"
 #include "regex/quick_search.h"
 #include "regex/wide_text.h"
@@ -41,8 +41,8 @@ TEST(Optimize, LeadAndPreMatchModes) {
     regExp.SetOptionSet(c.Options);
     regExp.SetExpression(c.Pattern);
     regExp.Compile();
-    EXPECT_EQ(regExp.Engine->LeadCharMode(), c.Lead) << WideToUtf8(c.Pattern);
-    EXPECT_EQ(regExp.Engine->PreMatchMode(), c.PreMatch) << WideToUtf8(c.Pattern);
+    EXPECT_EQ(TREStageAccess::Engine(regExp).LeadCharMode(), c.Lead) << WideToUtf8(c.Pattern);
+    EXPECT_EQ(TREStageAccess::Engine(regExp).PreMatchMode(), c.PreMatch) << WideToUtf8(c.Pattern);
   }
 }
 
@@ -51,7 +51,7 @@ TEST(Optimize, NoOptimisationWhenSwitchedOff) {
   regExp.Optimize = opCompileOnly;
   regExp.SetExpression(u"abc");
   regExp.Compile();
-  EXPECT_EQ(regExp.Engine->LeadCharMode(), lcmNone);
+  EXPECT_EQ(TREStageAccess::Engine(regExp).LeadCharMode(), lcmNone);
   EXPECT_TRUE(regExp.Exec(u"xxabc"));
   EXPECT_EQ(regExp.Groups()[0].GetIndex(), 3);
 }
@@ -122,7 +122,7 @@ TEST(Optimize, RepeatBecomesPossessiveOnlyWhenNothingCanOverlap) {
     TMxRegExp regExp;
     regExp.SetExpression(pattern);
     regExp.Compile();
-    return regExp.Engine->Program.LoopStates.front().Transition->LoopKind;
+    return TREStageAccess::Program(regExp).LoopStates.front().Transition->LoopKind;
   };
   EXPECT_EQ(repeatKind(u"a*b"), lkPossessive);
   EXPECT_EQ(repeatKind(u"a*a"), lkGreedy);

@@ -8,17 +8,23 @@
 #include "regex/errors.h"
 #include "regex/messages.h"
 #include "regex/mx_regexp.h"
-#include "regex/tree_dump.h"
+#include "regex/testing/stage_access.h"
+#include "regex/testing/tree_dump.h"
 #include "regex/wide_text.h"
 
 namespace mxre {
 namespace {
 
+// A parser over the expression's own match state, options and optimisation.
+TREParser ParserOf(TMxRegExp& regex, const WideString& pattern) {
+  return TREParser(TREStageAccess::State(regex), pattern, regex.GetOptionSet(), regex.Optimize);
+}
+
 std::string Tree(TMxRegExp& regex, const std::string& pattern) {
-  regex.SetExpression(Utf8ToWide(pattern));
-  TREParser parser(regex, regex.GetExpression());
+  regex.SetExpression(Utf8ToWideReplacingInvalid(pattern));
+  TREParser parser = ParserOf(regex, regex.GetExpression());
   parser.Parse();
-  EXPECT_EQ(regex.Root, parser.Root());
+  EXPECT_EQ(TREStageAccess::State(regex).Root, parser.Root());
   return DumpTree(parser.Root());
 }
 
@@ -164,13 +170,13 @@ TEST(ParserTest, ReferencesAndCalls) {
 
 TEST(ParserTest, ParserFlagsForTheNfaBuilder) {
   TMxRegExp regex;
-  TREParser plain(regex, u"a.*b");
+  TREParser plain = ParserOf(regex, u"a.*b");
   plain.Parse();
   EXPECT_FALSE(plain.HasGoSub());
   EXPECT_FALSE(plain.HasEndAnchor());
   for (const char16_t* pattern : {u"a$", u"a\\Z", u"a\\z"}) {
     TMxRegExp anchored;
-    TREParser parser(anchored, pattern);
+    TREParser parser = ParserOf(anchored, pattern);
     parser.Parse();
     EXPECT_TRUE(parser.HasEndAnchor());
   }
@@ -181,7 +187,7 @@ TEST(ParserTest, ParserFlagsForTheNfaBuilder) {
   EXPECT_EQ(inlineOption.GetOptionSet(), TREOptions{});
 
   TMxRegExp calling;
-  TREParser parser(calling, u"(a)(?1)");
+  TREParser parser = ParserOf(calling, u"(a)(?1)");
   parser.Parse();
   EXPECT_TRUE(parser.HasGoSub());
 }
@@ -211,8 +217,8 @@ TEST(ParserTest, VerbsCalloutsAndAutoCallouts) {
   TMxRegExp regex;
   EXPECT_EQ(Tree(regex, "(*MARK:x)(*PRUNE:x)(*SKIP)(*THEN:y)(*COMMIT)(*ACCEPT)(*FAIL)"),
             "concat(concat(concat(concat(concat(concat(mark#0,prune#0),skip),then#1),commit),accept),fail)");
-  ASSERT_EQ(regex.NameList.size(), 2u);
-  EXPECT_EQ(regex.NameList[1], u"y");
+  ASSERT_EQ(TREStageAccess::State(regex).NameList.size(), 2u);
+  EXPECT_EQ(TREStageAccess::State(regex).NameList[1], u"y");
   EXPECT_EQ(Tree("(?C7)a"), "concat(callout7@1+1,char\"a\")");
   // Automatic callouts: before every item (a literal run counts its
   // characters) and before every quantifier.

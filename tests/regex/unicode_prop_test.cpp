@@ -1,4 +1,4 @@
-#include "regex/unicode_prop.h"
+#include "regex/unicode/unicode_prop.h"
 
 #include <gtest/gtest.h>
 

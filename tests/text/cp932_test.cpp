@@ -46,9 +46,9 @@ TEST(Utf8ToCp932, TextFromUtf8ToAnsiRoundTrips) {
 
 TEST(Utf16, ConvertsBothWaysWithSurrogatePairs) {
   const std::u16string wide = u"〒100 𠮷";
-  EXPECT_EQ(Utf8ToUtf16("〒100 𠮷"), wide);
+  EXPECT_EQ(Utf8ToUtf16IfValid("〒100 𠮷"), wide);
   EXPECT_EQ(Utf16ToUtf8(wide), "〒100 𠮷");
-  EXPECT_FALSE(Utf8ToUtf16("\xff").has_value());
+  EXPECT_FALSE(Utf8ToUtf16IfValid("\xff").has_value());
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xef\xbf\xbd");
 }
 

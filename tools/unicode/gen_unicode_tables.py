@@ -5,10 +5,11 @@ Reads UnicodeData.txt, Scripts.txt and Blocks.txt of the Unicode Character
 Database (Debian's unicode-data package installs them in /usr/share/unicode)
 and writes
 
-  regex/unicode_tables.cpp   the two-level character type tables, the block
-                             ranges and the property names;
-  regex/unicode_prop.h       only the block between the "generated property
-                             list" markers: the TUnicodeProperty members.
+  regex/unicode/unicode_tables.cpp   the two-level character type tables,
+                                     the block ranges and the property names;
+  regex/unicode/unicode_prop.h       only the block between the "generated
+                                     property list" markers: the
+                                     TUnicodeProperty members.
 
 Usage: python3 tools/unicode/gen_unicode_tables.py [--ucd DIR] [--out DIR]
 
@@ -206,11 +207,11 @@ def write_tables(path, version, names, records, pages, page_numbers, blocks):
 //     python3 tools/unicode/gen_unicode_tables.py
 // which reads UnicodeData.txt, Scripts.txt and Blocks.txt from
 // /usr/share/unicode (Debian package unicode-data) and also rewrites the
-// generated parts of regex/unicode_prop.h.
+// generated parts of regex/unicode/unicode_prop.h.
 #include <bit>
 #include <cstddef>
 
-#include "regex/unicode_prop.h"
+#include "regex/unicode/unicode_prop.h"
 
 namespace mxre {{
 
@@ -330,7 +331,7 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--ucd", default="/usr/share/unicode", help="folder of the database files")
-    parser.add_argument("--out", default=os.path.join(root, "regex"), help="folder of the regex sources")
+    parser.add_argument("--out", default=os.path.join(root, "regex", "unicode"), help="folder of the regex Unicode sources")
     arguments = parser.parse_args()
 
     ucd = arguments.ucd

@@ -2,8 +2,9 @@
 
 #include <memory>
 
-#include "regex/codes.h"
+#include "regex/leaf_codes.h"
 #include "regex/mx_regexp.h"
+#include "regex/testing/stage_access.h"
 
 namespace mxre {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 class Leaves : public ::testing::Test {
  protected:
   void Subject(const std::u16string& text) { regExp.SetInputString(text); }
-  const char16_t* At(int index) const { return regExp.SubjectStart + index; }
+  const char16_t* At(int index) const { return state.SubjectStart + index; }
   // Units the leaf consumes at index, or -1 when it does not match.
   int Match(TRECode& code, int index) {
     int length;
@@ -20,6 +21,7 @@ class Leaves : public ::testing::Test {
   }
 
   TMxRegExp regExp;
+  TREMatchState& state = TREStageAccess::State(regExp);
 };
 
 const TREOptions NoOptions{};
@@ -29,19 +31,19 @@ const TREOptions IgnoreKana{roIgnoreKana};
 
 TEST_F(Leaves, LiteralsCompareWithWidthFolding) {
   Subject(u"Ａ\\ｶﾞガ");
-  TRECharCode a(regExp, U'Ａ', IgnoreWidth);  // the lexer hands over the folded form
+  TRECharCode a(state, U'Ａ', IgnoreWidth);  // the lexer hands over the folded form
   EXPECT_EQ(Match(a, 0), 1);
-  TRECharCode backslash(regExp, U'\\', IgnoreWidth);
+  TRECharCode backslash(state, U'\\', IgnoreWidth);
   EXPECT_EQ(Match(backslash, 1), 1);
-  TRECharCode wideBackslash(regExp, U'＼', IgnoreWidth);
+  TRECharCode wideBackslash(state, U'＼', IgnoreWidth);
   EXPECT_EQ(Match(wideBackslash, 1), -1);  // U+005C is not widened
   // ｶﾞ in the subject is one character ガ of two units.
-  TRECharCode ga(regExp, U'ガ', IgnoreWidth);
+  TRECharCode ga(state, U'ガ', IgnoreWidth);
   EXPECT_EQ(Match(ga, 2), 2);
   EXPECT_EQ(Match(ga, 4), 1);
-  TRECharCode plainGa(regExp, U'ガ', NoOptions);
+  TRECharCode plainGa(state, U'ガ', NoOptions);
   EXPECT_EQ(Match(plainGa, 2), -1);
-  TRELiteralCode word(regExp, std::u16string(u"Ａ\\ガ"), IgnoreWidth);
+  TRELiteralCode word(state, std::u16string(u"Ａ\\ガ"), IgnoreWidth);
   EXPECT_EQ(word.GetLength(), 3);
   EXPECT_EQ(word.GetCharLength(), 3);
   EXPECT_EQ(Match(word, 0), 4);
@@ -50,13 +52,13 @@ TEST_F(Leaves, LiteralsCompareWithWidthFolding) {
 
 TEST_F(Leaves, LiteralsCompareWithCaseAndKanaFolding) {
   Subject(u"abアあ\U00010400");
-  TRELiteralCode ab(regExp, std::vector<char32_t>{U'A', U'B'}, IgnoreCase);
+  TRELiteralCode ab(state, std::vector<char32_t>{U'A', U'B'}, IgnoreCase);
   EXPECT_EQ(Match(ab, 0), 2);
-  TRECharCode a(regExp, U'ア', IgnoreKana);
+  TRECharCode a(state, U'ア', IgnoreKana);
   EXPECT_EQ(Match(a, 2), 1);
   EXPECT_EQ(Match(a, 3), 1);
   // Deseret: a supplementary upper/lower case pair.
-  TRECharCode deseret(regExp, U'\U00010400', IgnoreCase);
+  TRECharCode deseret(state, U'\U00010400', IgnoreCase);
   EXPECT_EQ(deseret.GetLength(), 2);
   EXPECT_EQ(deseret.GetCharLength(), 1);
   EXPECT_EQ(Match(deseret, 4), 2);
@@ -66,7 +68,7 @@ TEST_F(Leaves, LiteralsCompareWithCaseAndKanaFolding) {
 
 TEST_F(Leaves, RepeatAndFindOverText) {
   Subject(u"xxabababy");
-  TRELiteralCode ab(regExp, std::u16string(u"ab"), NoOptions);
+  TRELiteralCode ab(state, std::u16string(u"ab"), NoOptions);
   const char16_t* p = At(2);
   EXPECT_TRUE(ab.ExecRepeat(p, false));
   EXPECT_EQ(p, At(8));
@@ -84,18 +86,18 @@ TEST_F(Leaves, RepeatAndFindOverText) {
   EXPECT_EQ(ab.Find(At(3)), At(4));
   EXPECT_EQ(ab.Find(At(7)), nullptr);
   Subject(u"xxｶﾞｷﾞABC");
-  TRELiteralCode folded(regExp, std::u16string(u"ギＡＢ"), TREOptions{roIgnoreWidth, roIgnoreCase});
+  TRELiteralCode folded(state, std::u16string(u"ギＡＢ"), TREOptions{roIgnoreWidth, roIgnoreCase});
   EXPECT_EQ(folded.Find(At(0)), At(4));
-  TRECharCode c(regExp, U'Ｃ', TREOptions{roIgnoreWidth, roIgnoreCase});
+  TRECharCode c(state, U'Ｃ', TREOptions{roIgnoreWidth, roIgnoreCase});
   EXPECT_EQ(c.Find(At(0)), At(8));
 }
 
 TEST_F(Leaves, DotTakesOneUnitAndStopsAtLineBreaks) {
   Subject(u"\U00020BB7a\nb");
-  TREAnyCharCode dot(regExp, NoOptions);
+  TREAnyCharCode dot(state, NoOptions);
   EXPECT_EQ(Match(dot, 0), 1);  // one half of a surrogate pair
   EXPECT_EQ(Match(dot, 3), -1);
-  TREAnyCharCode singleLine(regExp, TREOptions{roSingleLine});
+  TREAnyCharCode singleLine(state, TREOptions{roSingleLine});
   EXPECT_EQ(Match(singleLine, 3), 1);
   const char16_t* p = At(0);
   EXPECT_TRUE(dot.ExecRepeat(p, false));
@@ -108,36 +110,36 @@ TEST_F(Leaves, DotTakesOneUnitAndStopsAtLineBreaks) {
 
 TEST_F(Leaves, ShorthandClassesConsumeWholeCodePoints) {
   Subject(u"\U0001D400a_1٣ \u3000x");
-  TREWordCharCode word(regExp, NoOptions, false);
+  TREWordCharCode word(state, NoOptions, false);
   EXPECT_EQ(Match(word, 0), 2);  // MATHEMATICAL BOLD CAPITAL A
   EXPECT_EQ(Match(word, 3), 1);
-  TREWordCharCode legacyWord(regExp, TREOptions{roDefinedCharClassLegacy}, false);
+  TREWordCharCode legacyWord(state, TREOptions{roDefinedCharClassLegacy}, false);
   EXPECT_EQ(Match(legacyWord, 0), -1);
   EXPECT_EQ(Match(legacyWord, 3), 1);
-  TREWordCharCode notWord(regExp, NoOptions, true);
+  TREWordCharCode notWord(state, NoOptions, true);
   EXPECT_EQ(Match(notWord, 0), -1);
   EXPECT_EQ(Match(notWord, 6), 1);
-  TREDigitCharCode digit(regExp, NoOptions, false);
+  TREDigitCharCode digit(state, NoOptions, false);
   EXPECT_EQ(Match(digit, 5), 1);  // ARABIC-INDIC DIGIT THREE
-  TREDigitCharCode legacyDigit(regExp, TREOptions{roDefinedCharClassLegacy}, false);
+  TREDigitCharCode legacyDigit(state, TREOptions{roDefinedCharClassLegacy}, false);
   EXPECT_EQ(Match(legacyDigit, 5), -1);
   EXPECT_EQ(Match(legacyDigit, 4), 1);
-  TRESpaceCharCode space(regExp, NoOptions, false);
+  TRESpaceCharCode space(state, NoOptions, false);
   EXPECT_EQ(Match(space, 7), 1);
-  TRESpaceCharCode legacySpace(regExp, TREOptions{roDefinedCharClassLegacy}, false);
+  TRESpaceCharCode legacySpace(state, TREOptions{roDefinedCharClassLegacy}, false);
   EXPECT_EQ(Match(legacySpace, 7), -1);
-  TREHorizontalSpaceCharCode h(regExp, false);
+  TREHorizontalSpaceCharCode h(state, false);
   EXPECT_EQ(Match(h, 7), 1);
-  TREVerticalSpaceCharCode notV(regExp, true);
+  TREVerticalSpaceCharCode notV(state, true);
   EXPECT_EQ(Match(notV, 8), 1);
 }
 
 TEST_F(Leaves, LineBreakAndCombiningSequence) {
   Subject(u"\r\n\ne\u0301\U0001D11E\U0001D165\u0301x");
-  TRELineBreakCharCode lineBreak(regExp);
+  TRELineBreakCharCode lineBreak(state);
   EXPECT_EQ(Match(lineBreak, 0), 2);
   EXPECT_EQ(Match(lineBreak, 1), 1);
-  TRECombiningSequence sequence(regExp);
+  TRECombiningSequence sequence(state);
   EXPECT_EQ(Match(sequence, 3), 2);   // e + combining acute
   EXPECT_EQ(Match(sequence, 4), -1);  // never starts on a mark
   // A supplementary base with a supplementary mark and a BMP mark.
@@ -149,10 +151,10 @@ TEST_F(Leaves, LineBreakAndCombiningSequence) {
 
 TEST_F(Leaves, IgnoreCaseClasses) {
   Subject(u"BAb");
-  TRECharClassCode range(regExp, false, IgnoreCase);
+  TRECharClassCode range(state, false, IgnoreCase);
   range.Add(U'a', U'c');
   EXPECT_EQ(Match(range, 0), 1);
-  TRECharClassCode notA(regExp, true, IgnoreCase);
+  TRECharClassCode notA(state, true, IgnoreCase);
   notA.Add(U'a');
   EXPECT_EQ(Match(notA, 1), -1);
   EXPECT_EQ(Match(notA, 2), 1);
@@ -162,23 +164,23 @@ TEST_F(Leaves, IgnoreCaseClasses) {
 
 TEST_F(Leaves, ClassesWithWidthAndKana) {
   Subject(u"ｶﾞｶＡか");
-  TRECharClassCode ga(regExp, false, IgnoreWidth);
+  TRECharClassCode ga(state, false, IgnoreWidth);
   ga.Add(U'ガ');
   EXPECT_EQ(Match(ga, 0), 2);   // the half-width pair as one character
   EXPECT_EQ(Match(ga, 2), -1);  // a bare ｶ is カ, not ガ
-  TRECharClassCode ka(regExp, false, TREOptions{roIgnoreWidth, roIgnoreKana});
+  TRECharClassCode ka(state, false, TREOptions{roIgnoreWidth, roIgnoreKana});
   ka.Add(U'カ');
   EXPECT_EQ(Match(ka, 0), -1);
   EXPECT_EQ(Match(ka, 2), 1);
   EXPECT_EQ(Match(ka, 4), 1);
-  TRECharClassCode a(regExp, false, TREOptions{roIgnoreCase, roIgnoreWidth});
+  TRECharClassCode a(state, false, TREOptions{roIgnoreCase, roIgnoreWidth});
   a.Add(U'a');
   EXPECT_EQ(Match(a, 3), 1);
 }
 
 TEST_F(Leaves, ClassMembersInOneBucketAndSurrogates) {
   Subject(u"\u012C\u022B\u012D\U00020BB7");
-  TRECharClassCode cls(regExp, false, NoOptions);
+  TRECharClassCode cls(state, false, NoOptions);
   cls.Add(U'\u012C');
   cls.Add(U'\u022B');
   cls.Add(U'\U00020BB7');
@@ -186,24 +188,24 @@ TEST_F(Leaves, ClassMembersInOneBucketAndSurrogates) {
   EXPECT_EQ(Match(cls, 1), 1);
   EXPECT_EQ(Match(cls, 2), -1);
   EXPECT_EQ(Match(cls, 3), 2);
-  TRECharClassCode negative(regExp, true, NoOptions);
+  TRECharClassCode negative(state, true, NoOptions);
   negative.Add(U'x');
   EXPECT_EQ(Match(negative, 3), 2);
 }
 
 TEST_F(Leaves, ClassSubCodesRebuildAndSingleChar) {
   Subject(u"7a");
-  TRECharClassCode cls(regExp, false, NoOptions);
-  cls.Add(std::make_unique<TREWordCharCode>(regExp, NoOptions, false));
-  cls.Add(std::make_unique<TREDigitCharCode>(regExp, NoOptions, false));
-  cls.Add(std::make_unique<TREDigitCharCode>(regExp, NoOptions, false));
+  TRECharClassCode cls(state, false, NoOptions);
+  cls.Add(std::make_unique<TREWordCharCode>(state, NoOptions, false));
+  cls.Add(std::make_unique<TREDigitCharCode>(state, NoOptions, false));
+  cls.Add(std::make_unique<TREDigitCharCode>(state, NoOptions, false));
   cls.Rebuild();
   ASSERT_EQ(cls.SubCodes().size(), 1u);  // \d and its copy are inside \w
   EXPECT_EQ(cls.SubCodes()[0]->Kind(), rckWordChar);
   EXPECT_EQ(Match(cls, 0), 1);
   char32_t c;
   EXPECT_FALSE(cls.IsSingleChar(c));
-  TRECharClassCode x(regExp, false, IgnoreCase);
+  TRECharClassCode x(state, false, IgnoreCase);
   x.Add(U'x');
   x.Add(U'x');
   ASSERT_TRUE(x.IsSingleChar(c));
@@ -213,41 +215,41 @@ TEST_F(Leaves, ClassSubCodesRebuildAndSingleChar) {
 }
 
 TEST_F(Leaves, OverlapIsNeverDeniedWrongly) {
-  TRECharCode b(regExp, U'b', NoOptions);
-  TRECharCode a(regExp, U'a', NoOptions);
-  TRECharCode upperA(regExp, U'A', IgnoreCase);
-  TRECharClassCode notA(regExp, true, NoOptions);
+  TRECharCode b(state, U'b', NoOptions);
+  TRECharCode a(state, U'a', NoOptions);
+  TRECharCode upperA(state, U'A', IgnoreCase);
+  TRECharClassCode notA(state, true, NoOptions);
   notA.Add(U'a');
   EXPECT_TRUE(notA.IsOverlap(b));
   EXPECT_FALSE(notA.IsOverlap(a));
   EXPECT_TRUE(a.IsOverlap(upperA));
-  TREDigitCharCode digit(regExp, NoOptions, false);
-  TREDigitCharCode notDigit(regExp, NoOptions, true);
+  TREDigitCharCode digit(state, NoOptions, false);
+  TREDigitCharCode notDigit(state, NoOptions, true);
   EXPECT_FALSE(digit.IsOverlap(a));
   EXPECT_TRUE(a.IsOverlap(notDigit));
   EXPECT_FALSE(digit.IsOverlap(notDigit));
-  TREBoundaryCode boundary(regExp, NoOptions, true);
+  TREBoundaryCode boundary(state, NoOptions, true);
   EXPECT_TRUE(a.IsOverlap(boundary));  // an assertion may need characters back
 }
 
 TEST_F(Leaves, UnicodeProperties) {
   Subject(u"AＡǅ一あ\U00020BB7a");
-  TREPropertyCode lu(regExp, upLu, false);
+  TREPropertyCode lu(state, upLu, false);
   EXPECT_EQ(Match(lu, 0), 1);
   EXPECT_EQ(Match(lu, 1), 1);
   EXPECT_EQ(Match(lu, 2), -1);
-  TREPropertyCode cased(regExp, upLC, false);  // L&
+  TREPropertyCode cased(state, upLC, false);  // L&
   EXPECT_EQ(Match(cased, 2), 1);
   EXPECT_EQ(Match(cased, 3), -1);
-  TREPropertyCode han(regExp, upHan, false);
+  TREPropertyCode han(state, upHan, false);
   EXPECT_EQ(Match(han, 3), 1);
   EXPECT_EQ(Match(han, 5), 2);
-  TREPropertyCode hiragana(regExp, upInHiragana, false);
+  TREPropertyCode hiragana(state, upInHiragana, false);
   EXPECT_EQ(Match(hiragana, 4), 1);
-  TREPropertyCode notHan(regExp, upHan, true);
+  TREPropertyCode notHan(state, upHan, true);
   EXPECT_EQ(Match(notHan, 5), -1);
   EXPECT_EQ(Match(notHan, 7), 1);
-  TREPropertyCode letter(regExp, upL, false);
+  TREPropertyCode letter(state, upL, false);
   EXPECT_EQ(Match(letter, 4), 1);
 }
 
@@ -267,12 +269,12 @@ TEST_F(Leaves, PosixClasses) {
   for (const auto& c : cases) {
     for (char16_t unit : c.in) {
       Subject(std::u16string(1, unit));
-      TREPosixCharClassCode code(regExp, c.kind, false);
+      TREPosixCharClassCode code(state, c.kind, false);
       EXPECT_EQ(Match(code, 0), 1) << int(c.kind) << " " << int(unit);
     }
     for (char16_t unit : c.out) {
       Subject(std::u16string(1, unit));
-      TREPosixCharClassCode code(regExp, c.kind, false);
+      TREPosixCharClassCode code(state, c.kind, false);
       EXPECT_EQ(Match(code, 0), -1) << int(c.kind) << " " << int(unit);
     }
   }
@@ -280,61 +282,61 @@ TEST_F(Leaves, PosixClasses) {
 
 TEST_F(Leaves, LineAnchorsAndTextTail) {
   Subject(u"ab\ncd\n\n");
-  TRELineTailCode tail(regExp, NoOptions);
+  TRELineTailCode tail(state, NoOptions);
   EXPECT_EQ(Match(tail, 2), -1);
   EXPECT_EQ(Match(tail, 5), -1);  // a line break, but not the last unit
   EXPECT_EQ(Match(tail, 6), 0);   // before the final LF
   EXPECT_EQ(Match(tail, 7), 0);   // at the end
-  TRELineTailCode multiTail(regExp, TREOptions{roMultiLine});
+  TRELineTailCode multiTail(state, TREOptions{roMultiLine});
   EXPECT_EQ(Match(multiTail, 2), 0);
   EXPECT_EQ(Match(multiTail, 1), -1);
-  TRETextTailCode textTail(regExp);
+  TRETextTailCode textTail(state);
   EXPECT_EQ(Match(textTail, 5), 0);  // before the run of trailing breaks
   EXPECT_EQ(Match(textTail, 2), -1);
-  TRETextEndCode textEnd(regExp);
+  TRETextEndCode textEnd(state);
   EXPECT_EQ(Match(textEnd, 6), -1);
   EXPECT_EQ(Match(textEnd, 7), 0);
-  TRELineHeadCode head(regExp, NoOptions);
+  TRELineHeadCode head(state, NoOptions);
   EXPECT_EQ(Match(head, 0), 0);
   EXPECT_EQ(Match(head, 3), -1);
-  TRELineHeadCode multiHead(regExp, TREOptions{roMultiLine});
+  TRELineHeadCode multiHead(state, TREOptions{roMultiLine});
   EXPECT_EQ(Match(multiHead, 3), 0);
   EXPECT_EQ(Match(multiHead, 6), 0);
   EXPECT_EQ(Match(multiHead, 7), -1);  // never at the end of the window
-  TRETextHeadCode textHead(regExp);
+  TRETextHeadCode textHead(state);
   EXPECT_EQ(Match(textHead, 0), 0);
   EXPECT_EQ(Match(textHead, 1), -1);
 }
 
 TEST_F(Leaves, AnchorsFollowTheSearchWindow) {
   Subject(u"xab\ny");
-  regExp.WindowStart = At(1);
-  regExp.WindowEnd = At(3);
-  TRELineHeadCode head(regExp, NoOptions);
+  state.WindowStart = At(1);
+  state.WindowEnd = At(3);
+  TRELineHeadCode head(state, NoOptions);
   EXPECT_EQ(Match(head, 1), 0);
-  TRELineTailCode tail(regExp, NoOptions);
+  TRELineTailCode tail(state, NoOptions);
   EXPECT_EQ(Match(tail, 3), 0);
-  TRECharCode newline(regExp, U'\n', NoOptions);
+  TRECharCode newline(state, U'\n', NoOptions);
   EXPECT_EQ(Match(newline, 3), -1);  // beyond the window
-  TREGlobalPosCode global(regExp);
+  TREGlobalPosCode global(state);
   EXPECT_EQ(Match(global, 1), 0);
-  regExp.LastMatchEnd = At(2);
+  state.LastMatchEnd = At(2);
   EXPECT_EQ(Match(global, 1), -1);
   EXPECT_EQ(Match(global, 2), 0);
 }
 
 TEST_F(Leaves, WordBoundaryDecodesThePrecedingCodePoint) {
   Subject(u"\U0001D400 a-b");
-  TREBoundaryCode boundary(regExp, NoOptions, false);
+  TREBoundaryCode boundary(state, NoOptions, false);
   EXPECT_EQ(Match(boundary, 0), 0);
   EXPECT_EQ(Match(boundary, 2), 0);  // after a whole supplementary letter
   EXPECT_EQ(Match(boundary, 1), -1);  // inside the pair nothing is a word edge
   EXPECT_EQ(Match(boundary, 3), 0);
   EXPECT_EQ(Match(boundary, 6), 0);   // end of the window after b
-  TREBoundaryCode notBoundary(regExp, NoOptions, true);
+  TREBoundaryCode notBoundary(state, NoOptions, true);
   EXPECT_EQ(Match(notBoundary, 2), -1);
   EXPECT_EQ(Match(notBoundary, 1), 0);
-  TREBoundaryCode legacy(regExp, TREOptions{roDefinedCharClassLegacy}, false);
+  TREBoundaryCode legacy(state, TREOptions{roDefinedCharClassLegacy}, false);
   EXPECT_EQ(Match(legacy, 2), -1);  // the math letter is no ASCII word character
 }
 
@@ -342,38 +344,38 @@ TEST_F(Leaves, BackReferencesUseTheLastCapture) {
   Subject(u"abcABC");
   TGroupCollection& groups = regExp.Groups();
   const int group = groups.Add(u"w");
-  TREReferenceCode reference(regExp, group, NoOptions);
+  TREReferenceCode reference(state, group, NoOptions);
   EXPECT_EQ(Match(reference, 3), -1);  // the group has not matched
   TRECapture& capture = groups[group].Captures().Top();
   capture.Start = At(0);
   capture.End = At(3);
   capture.Success = true;
   EXPECT_EQ(Match(reference, 3), -1);
-  TREReferenceCode folded(regExp, group, IgnoreCase);
+  TREReferenceCode folded(state, group, IgnoreCase);
   EXPECT_EQ(Match(folded, 3), 3);
   EXPECT_EQ(folded.GetCharLength(), -1);
-  TRENamedReferenceCode named(regExp, u"w", -1, IgnoreCase);
+  TRENamedReferenceCode named(state, u"w", -1, IgnoreCase);
   named.SetGroupIndex(group);
   EXPECT_EQ(Match(named, 3), 3);
-  TRENamedReferenceCode unknown(regExp, u"zz", -1, NoOptions);
+  TRENamedReferenceCode unknown(state, u"zz", -1, NoOptions);
   EXPECT_EQ(Match(unknown, 0), -1);
-  TREIfThenReferenceCode ifThen(regExp, group);
+  TREIfThenReferenceCode ifThen(state, group);
   EXPECT_EQ(Match(ifThen, 0), 0);
-  TREIfThenReferenceCode ifMissing(regExp, group + 1);
+  TREIfThenReferenceCode ifMissing(state, group + 1);
   EXPECT_EQ(Match(ifMissing, 0), -1);
-  TREIfThenNamedReferenceCode ifNamed(regExp, u"w");
+  TREIfThenNamedReferenceCode ifNamed(state, u"w");
   EXPECT_EQ(Match(ifNamed, 0), 0);
-  TREInSubReferenceCode inSub(regExp, 0);
+  TREInSubReferenceCode inSub(state, 0);
   EXPECT_EQ(Match(inSub, 0), -1);  // no sub-routine call is active
 }
 
 TEST_F(Leaves, CalloutWithoutHandlerPasses) {
   Subject(u"abc");
-  TRECalloutCode callout(regExp, 255, 4, 2);
+  TRECalloutCode callout(state, 255, 4, 2);
   EXPECT_EQ(Match(callout, 1), 0);
   EXPECT_FALSE(callout.IsAnchored());
   TCalloutData seen;
-  regExp.AttemptStart = 2;
+  state.AttemptStart = 2;
   regExp.OnCallout = [&](TMxRegExp&, PCalloutData data, bool& isMatch, int& matchLength) {
     seen = *data;
     isMatch = data->CurrentPosition == 2;

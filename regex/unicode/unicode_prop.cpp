@@ -1,4 +1,6 @@
-#include "regex/unicode_prop.h"
+// Unicode property lookup by name and by code point; covered by
+// tests/regex/unicode_prop_test.cpp.
+#include "regex/unicode/unicode_prop.h"
 
 #include <algorithm>
 #include <string>

@@ -3,18 +3,9 @@
 #include <vector>
 
 #include "regex/options.h"
+#include "regex/wide_text.h"
 
 namespace mxre {
-
-// Reads the code point at p (p < end): a high surrogate followed by a low one
-// gives the supplementary code point and units = 2; any other unit, including
-// an unpaired surrogate, is one code point of one unit.
-char32_t ReadCodePoint(const char16_t* p, const char16_t* end, int& units);
-// Reads the code point that ends just before p (start < p), stepping over a
-// whole surrogate pair.
-char32_t ReadPrevCodePoint(const char16_t* p, const char16_t* start, int& units);
-// Appends c to text as one or two UTF-16 units.
-void AppendCodePoint(std::u16string& text, char32_t c);
 
 // Fold of one code point without looking at the following unit: case (simple
 // upper case), then width (to the full-width form), then kana (hiragana to

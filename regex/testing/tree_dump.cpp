@@ -1,10 +1,12 @@
-#include "regex/tree_dump.h"
+// Text form of a code tree for tests (regex_testing library only);
+// used by tests/regex/parser_test.cpp.
+#include "regex/testing/tree_dump.h"
 
 #include <cstdio>
 
 #include "regex/code_tree.h"
-#include "regex/codes.h"
-#include "regex/unicode_prop.h"
+#include "regex/leaf_codes.h"
+#include "regex/unicode/unicode_prop.h"
 
 namespace mxre {
 
@@ -21,13 +23,11 @@ void AppendCodePointText(std::string& out, char32_t c) {
 }
 
 void AppendWideText(std::string& out, const WideString& text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = ((c & 0x3FF) << 10) + (text[i + 1] & 0x3FF) + 0x10000;
-      ++i;
-    }
-    AppendCodePointText(out, c);
+  const char16_t* const end = text.data() + text.size();
+  for (const char16_t* p = text.data(); p < end;) {
+    int units;
+    AppendCodePointText(out, ReadCodePoint(p, end, units));
+    p += units;
   }
 }
 

@@ -2,23 +2,15 @@
 // EncodeEscape and EscapeRegExChars.
 #include <cstdio>
 
-#include "regex/char_fold.h"
-#include "regex/char_tests.h"
+#include "regex/unicode/char_fold.h"
+#include "regex/unicode/char_kinds.h"
+#include "regex/escape_values.h"
 #include "regex/messages.h"
 #include "regex/mx_regexp.h"
 
 namespace mxre {
 
 namespace {
-
-bool IsOctalDigit(char16_t unit) { return unit >= u'0' && unit <= u'7'; }
-
-int HexValue(char16_t unit) {
-  if (unit >= u'0' && unit <= u'9') return unit - u'0';
-  if (unit >= u'a' && unit <= u'f') return unit - u'a' + 10;
-  if (unit >= u'A' && unit <= u'F') return unit - u'A' + 10;
-  return -1;
-}
 
 // The message argument: the text up to and including the offending unit
 // (all of it when the text ended early), then " <-- ".
@@ -37,47 +29,39 @@ template <class TException>
 char32_t DecodeControl(const WideString& text, size_t& i) {
   const size_t at = i + 2;  // the unit after "\c"
   if (at >= text.size()) Fail<EMxRegExp>(sInvalidEscapeCharacterSyntax, text, at);
-  char16_t unit = text[at];
+  const char16_t unit = text[at];
   if (unit == u'\\') {
     if (at + 1 >= text.size() || text[at + 1] != u'\\') Fail<EMxRegExp>(sInvalidEscapeCharacterSyntax, text, at + 1);
     i = at + 1;
     return 0x1C;
   }
-  if (unit >= u'a' && unit <= u'z') unit = static_cast<char16_t>(unit - 0x20);
-  const bool accepted = unit == 0x40 || (unit >= u'A' && unit <= u'Z') || unit == u'[' || unit == u']' ||
-                        unit == u'^' || unit == u'_';
-  if (!accepted) Fail<EMxRegExp>(sInvalidEscapeCharacterSyntax, text, at);
+  const int value = ControlEscapeValue(unit);
+  if (value < 0) Fail<EMxRegExp>(sInvalidEscapeCharacterSyntax, text, at);
   i = at;
-  return unit ^ 0x40;
+  return static_cast<char32_t>(value);
 }
 
 // \xHH or \x{H..H}; i moves to the escape's last unit.
 char32_t DecodeHex(const WideString& text, size_t& i) {
-  size_t at = i + 2;  // the unit after "\x"
-  if (at < text.size() && text[at] == u'{') {
-    char32_t value = 0;
-    int digits = 0;
-    for (++at;; ++at) {
-      if (at >= text.size()) Fail<EMxRegExp>(sUnmatchedCurlyBracket, text, at);
-      if (text[at] == u'}') break;
-      if (digits == 6) Fail<EMxRegExp>(sUnmatchedCurlyBracket, text, at);
-      const int digit = HexValue(text[at]);
-      if (digit < 0) Fail<EMxRegExp>(sHexDigitIsRequired, text, at);
-      value = value * 16 + static_cast<char32_t>(digit);
-      ++digits;
-    }
-    if (value > 0x10FFFF) Fail<EMxRegExp>(sCodePointRangeOver, text, at);
-    i = at;
-    return value;
+  const size_t at = i + 2;  // the unit after "\x"
+  const bool braced = at < text.size() && text[at] == u'{';
+  const THexEscape escape = ReadHexEscape(text, at);
+  switch (escape.Fault) {
+    case THexEscapeFault::None:
+      i = at + escape.Units - 1;
+      return escape.Value;
+    case THexEscapeFault::TooManyDigits:
+    case THexEscapeFault::Unterminated:
+      Fail<EMxRegExp>(sUnmatchedCurlyBracket, text, escape.FaultAt);
+    case THexEscapeFault::OutOfRange:
+      Fail<EMxRegExp>(sCodePointRangeOver, text, escape.FaultAt);
+    case THexEscapeFault::MissingDigit:
+      break;
   }
-  char32_t value = 0;
-  for (int k = 0; k < 2; ++k, ++at) {
-    const int digit = at < text.size() ? HexValue(text[at]) : -1;
-    if (digit < 0) Fail<EMxRegExpCompile>(sHexDigitIsRequired, text, at);
-    value = value * 16 + static_cast<char32_t>(digit);
-  }
-  i = at - 1;
-  return value;
+  // A wrong digit inside braces is an EMxRegExp like the other \x{...}
+  // faults; a short \xHH is an EMxRegExpCompile.
+  if (braced) Fail<EMxRegExp>(sHexDigitIsRequired, text, escape.FaultAt);
+  Fail<EMxRegExpCompile>(sHexDigitIsRequired, text, escape.FaultAt);
 }
 
 }  // namespace
@@ -140,7 +124,7 @@ WideString TMxRegExp::EncodeEscape(const WideString& text) {
         } else {
           char hex[16];
           std::snprintf(hex, sizeof hex, "\\x{%x}", static_cast<unsigned>(c));
-          result += Utf8ToWide(hex);
+          result += Utf8ToWideReplacingInvalid(hex);
         }
     }
     p += units;

@@ -1,9 +1,11 @@
-#include "regex/char_fold.h"
+// Case, width and kana folding and folded comparison; covered by
+// tests/regex/char_fold_test.cpp.
+#include "regex/unicode/char_fold.h"
 
 #include <algorithm>
 #include <array>
 
-#include "regex/unicode_prop.h"
+#include "regex/unicode/unicode_prop.h"
 
 namespace mxre {
 
@@ -64,36 +66,6 @@ char32_t HalfWidthOfKatakana(char32_t c) {
 char32_t FoldWidth(char32_t c) { return ToFullWidth(c); }
 
 }  // namespace
-
-char32_t ReadCodePoint(const char16_t* p, const char16_t* end, int& units) {
-  const char16_t unit = *p;
-  if (unit >= 0xD800 && unit <= 0xDBFF && end - p >= 2 && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-    units = 2;
-    return 0x10000 + ((static_cast<char32_t>(unit) & 0x3FF) << 10) + (static_cast<char32_t>(p[1]) & 0x3FF);
-  }
-  units = 1;
-  return unit;
-}
-
-char32_t ReadPrevCodePoint(const char16_t* p, const char16_t* start, int& units) {
-  const char16_t unit = p[-1];
-  if (unit >= 0xDC00 && unit <= 0xDFFF && p - start >= 2 && p[-2] >= 0xD800 && p[-2] <= 0xDBFF) {
-    units = 2;
-    return 0x10000 + ((static_cast<char32_t>(p[-2]) & 0x3FF) << 10) + (static_cast<char32_t>(unit) & 0x3FF);
-  }
-  units = 1;
-  return unit;
-}
-
-void AppendCodePoint(std::u16string& text, char32_t c) {
-  if (c < 0x10000) {
-    text += static_cast<char16_t>(c);
-  } else {
-    c -= 0x10000;
-    text += static_cast<char16_t>(0xD800 + (c >> 10));
-    text += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-  }
-}
 
 bool IsHalfWidthSoundMark(char16_t unit) { return unit == HalfWidthVoicedMark || unit == HalfWidthSemiVoicedMark; }
 

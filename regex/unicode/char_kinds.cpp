@@ -1,6 +1,8 @@
-#include "regex/char_tests.h"
+// Which kind a character is (word, digit, space, POSIX classes, printable);
+// covered by tests/regex/leaf_codes_test.cpp and tests/regex/unicode_prop_test.cpp.
+#include "regex/unicode/char_kinds.h"
 
-#include "regex/unicode_prop.h"
+#include "regex/unicode/unicode_prop.h"
 
 namespace mxre {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "regex/posix_class_kind.h"
+#include "regex/unicode/posix_class_kind.h"
 
 namespace mxre {
 

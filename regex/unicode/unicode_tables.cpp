@@ -4,11 +4,11 @@
 //     python3 tools/unicode/gen_unicode_tables.py
 // which reads UnicodeData.txt, Scripts.txt and Blocks.txt from
 // /usr/share/unicode (Debian package unicode-data) and also rewrites the
-// generated parts of regex/unicode_prop.h.
+// generated parts of regex/unicode/unicode_prop.h.
 #include <bit>
 #include <cstddef>
 
-#include "regex/unicode_prop.h"
+#include "regex/unicode/unicode_prop.h"
 
 namespace mxre {
 
