@@ -10,39 +10,47 @@
 namespace stf {
 namespace {
 
-// Decodes strictly: no overlong forms, no encoded surrogates, nothing above
-// U+10FFFF. Returns false on the first fault.
+// Reads one UTF-8 character at `i` strictly: no overlong forms, no encoded
+// surrogates, nothing above U+10FFFF. On a fault `length` covers the bad
+// lead byte and the continuation bytes that follow it (at most three), so
+// the caller can step over the whole broken sequence at once.
+bool DecodeOne(std::string_view text, std::size_t i, char32_t& cp, std::size_t& length) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  length = 1;
+  if (lead < 0x80) {
+    cp = lead;
+    return true;
+  }
+  std::size_t extra;
+  char32_t minimum;
+  if ((lead & 0xE0) == 0xC0) {
+    extra = 1; cp = lead & 0x1F; minimum = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2; cp = lead & 0x0F; minimum = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3; cp = lead & 0x07; minimum = 0x10000;
+  } else {
+    extra = 0; cp = 0; minimum = 0;
+  }
+  std::size_t present = 0;
+  while (present < (extra == 0 ? 3 : extra) && i + 1 + present < text.size() &&
+         (static_cast<unsigned char>(text[i + 1 + present]) & 0xC0) == 0x80) {
+    cp = (cp << 6) | (static_cast<unsigned char>(text[i + 1 + present]) & 0x3F);
+    ++present;
+  }
+  length = 1 + present;
+  if (extra == 0 || present != extra) return false;
+  return cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+}
+
+// Decodes strictly; returns false on the first fault.
 bool DecodeUtf8(std::string_view text, std::u32string& out) {
   out.clear();
   out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    int extra;
+  for (std::size_t i = 0, length = 0; i < text.size(); i += length) {
     char32_t cp;
-    char32_t minimum;
-    if (lead < 0x80) {
-      out.push_back(lead);
-      ++i;
-      continue;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1; cp = lead & 0x1F; minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2; cp = lead & 0x0F; minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3; cp = lead & 0x07; minimum = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + extra >= text.size()) return false;
-    for (int k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    if (!DecodeOne(text, i, cp, length)) return false;
     out.push_back(cp);
-    i += extra + 1;
   }
   return true;
 }
@@ -115,13 +123,14 @@ Converter& FromCp932() {
 }  // namespace
 
 std::string Utf8ToCp932(std::string_view text) {
-  std::u32string codePoints;
-  if (!DecodeUtf8(text, codePoints)) return {};
   Converter& toCp932 = ToCp932();
   std::string bytes;
   bytes.reserve(text.size());
-  for (char32_t cp : codePoints) {
-    if (cp < 0x80) {
+  for (std::size_t i = 0, length = 0; i < text.size(); i += length) {
+    char32_t cp;
+    if (!DecodeOne(text, i, cp, length)) {
+      bytes.push_back('?');
+    } else if (cp < 0x80) {
       bytes.push_back(static_cast<char>(cp));
     } else if (auto encoded = EncodeOne(toCp932, cp)) {
       bytes += *encoded;
