@@ -120,6 +120,34 @@ Converter& FromCp932() {
   return converter;
 }
 
+// Appends the UTF-8 form of the character code page 932 gives back for a
+// non-ASCII code point, "?" when it has none; keeping that form means a later
+// encoding of the text yields exactly the bytes chosen here. Every character
+// of code page 932 lies in the BMP. Each thread remembers the BMP code points
+// it has met, packed as a length byte and up to three UTF-8 bytes: a page
+// repeats a few hundred characters thousands of times, and every repeat
+// spares two iconv calls.
+void AppendNarrowed(char32_t cp, std::string& out) {
+  if (cp > 0xFFFF) {
+    out.push_back('?');
+    return;
+  }
+  thread_local std::vector<std::uint32_t> known(0x10000, 0);
+  std::uint32_t& packed = known[cp];
+  if (packed == 0) {
+    std::string narrowed;
+    const auto encoded = EncodeOne(ToCp932(), cp);
+    if (!encoded || !FromCp932().Convert(*encoded, narrowed) || narrowed.empty() || narrowed.size() > 3) {
+      narrowed = "?";
+    }
+    packed = static_cast<std::uint32_t>(narrowed.size());
+    for (std::size_t k = 0; k < narrowed.size(); ++k) {
+      packed |= static_cast<std::uint32_t>(static_cast<unsigned char>(narrowed[k])) << (8 * (k + 1));
+    }
+  }
+  for (std::uint32_t k = 0; k < (packed & 0xFF); ++k) out.push_back(static_cast<char>(packed >> (8 * (k + 1))));
+}
+
 }  // namespace
 
 std::string Utf8ToCp932(std::string_view text) {
@@ -163,21 +191,16 @@ std::string Cp932ToUtf8(std::string_view bytes) {
 }
 
 std::string Utf8ToAnsi(std::string_view line) {
-  std::u32string codePoints;
-  if (!DecodeUtf8(line, codePoints)) return {};
-  Converter& toCp932 = ToCp932();
-  Converter& toUtf8 = FromCp932();
   std::string text;
   text.reserve(line.size());
-  for (char32_t cp : codePoints) {
+  for (std::size_t i = 0, length = 0; i < line.size(); i += length) {
+    char32_t cp;
+    if (!DecodeOne(line, i, cp, length)) return {};
     if (cp < 0x80) {
       text.push_back(static_cast<char>(cp));
-      continue;
+    } else {
+      AppendNarrowed(cp, text);
     }
-    auto encoded = EncodeOne(toCp932, cp);
-    // Keep the character code page 932 gives back, so a later encoding of
-    // this text yields exactly the bytes chosen here.
-    if (!encoded || !toUtf8.Convert(*encoded, text)) text.push_back('?');
   }
   return text;
 }
