@@ -24,7 +24,7 @@ std::string OutputWriteProblem(int errorNumber) {
     case EROFS:
       return "書き込みできないディスクです";
     default:
-      return std::strerror(errorNumber);
+      return std::string("書き込みでエラーが発生しました: ") + std::strerror(errorNumber);
   }
 }
 

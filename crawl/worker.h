@@ -14,7 +14,8 @@
 // - The steps come in this order: BuildTargets, InitProgress, then per
 //   target StepProgress and any number of ShowStatus, and EndNotify last,
 //   exactly once per Start(), also after a stop request or a failure. When
-//   the output file cannot be created, EndNotify is the only step.
+//   the output file cannot be created or its header cannot be written,
+//   EndNotify is the only step.
 // - Terminate() may be called from any thread at any time (the Cancel
 //   button, closing the window); the run ends at its next test point and
 //   still calls EndNotify. A GUI thread must never wait for the worker
