@@ -11,6 +11,7 @@ namespace stf {
 
 TPageLines SplitPageLines(std::string_view bytes) {
   TPageLines lines;
+  lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   std::size_t start = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char c = bytes[i];
