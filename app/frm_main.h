@@ -47,7 +47,7 @@ enum TRunStatus : int {
   rsCloseAsked = 5,     // the user closed the window during the run
   rsCloseStopping = 6,  // close asked and the worker told to stop
   rsAreaDbFailed = 7,   // the area database failed while building the targets
-  rsOutputFailed = 8,   // the output file could not be created
+  rsOutputFailed = 8,   // the output file could not be created or written
   rsFetchFailed = 9,    // a page of the site could not be fetched
 };
 
@@ -129,6 +129,7 @@ class TFrmMain : public QWidget {
   void CheckAllItems(QCheckBox* box, TCheckListBox* list);
   void FollowCheckAll(QCheckBox* box, TCheckListBox* list);
   void EnableByMode();
+  QString WithLayoutNotice(const QString& text) const;
   bool ReadWorkerSettings(TWorkerSettings& settings);
   void StartWorker(TWorkerSettings settings);
   void RefillDetailList();
@@ -139,6 +140,8 @@ class TFrmMain : public QWidget {
   std::unique_ptr<TMyThread> worker_;
   unsigned workerNumber_ = 0;
   QString areaDbError_;
+  QString outputWriteProblem_;  // why the output file could not be written, if so
+  bool layoutMayHaveChanged_ = false;
   bool startUpPosted_ = false;
   bool busyCursor_ = false;
   bool endCallRunning_ = false;

@@ -15,6 +15,7 @@
 #include "app/frm_main.h"
 #include "app/messages.h"
 #include "areadb/area_refresh.h"
+#include "crawl/private_page_file.h"
 #include "crawl/site_config.h"
 
 namespace stf {
@@ -28,9 +29,10 @@ void TFrmMain::btnUpdateAreaClick() {
     env_.dialogs->Notice(this, QString::fromStdString(errorText), msg::CaptionError);
     return;
   }
+  const TPrivatePageFile pageFile;
   TAreaRefreshEnv refreshEnv;
   refreshEnv.mainHost = site.mainHost;
-  refreshEnv.pageFileName = RefreshPageFileName(env_.files.programFolder);
+  refreshEnv.pageFileName = pageFile.Name();
   refreshEnv.download = SiteDownload();
   refreshEnv.progress = [this](int done) {
     SetStatusText(QString::fromStdString(RefreshStatusText(done)));

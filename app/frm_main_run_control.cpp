@@ -84,7 +84,6 @@ bool TFrmMain::ReadWorkerSettings(TWorkerSettings& settings) {
     env_.dialogs->Notice(this, QString::fromStdString(errorText), msg::CaptionError);
     return false;
   }
-  settings.pageFileName = DefaultPageFileName(env_.files.programFolder);
   settings.waitSlice = env_.waitSlice;
   return true;
 }
@@ -133,6 +132,10 @@ void TFrmMain::btnCancelClick() {
 
 void TFrmMain::EndNotify(TMyThread& thread) {
   resultCode = thread.ResultCode();
+  layoutMayHaveChanged_ = thread.LayoutMayHaveChanged();
+  outputWriteProblem_ = resultCode == OutputWriteFailedCode
+                            ? QString::fromStdString(OutputWriteProblem(thread.OutputError()))
+                            : QString();
   myThread = nullptr;
   if (destroying_) return;
   const QScopedValueRollback endCall(endCallRunning_, true);
@@ -141,7 +144,7 @@ void TFrmMain::EndNotify(TMyThread& thread) {
       runStatus = rsAreaDbFailed;
     } else if (resultCode == NothingWrittenCode) {
       runStatus = rsNothingFound;
-    } else if (resultCode == OutputFailedCode) {
+    } else if (resultCode == OutputFailedCode || resultCode == OutputWriteFailedCode) {
       runStatus = rsOutputFailed;
     } else if (resultCode == FetchFailedCode) {
       runStatus = rsFetchFailed;
@@ -170,7 +173,7 @@ void TFrmMain::FinishRun(int status) {
   }
   switch (status) {
     case rsRunning:
-      if (env_.dialogs->Question(this, msg::CompletedOpenQuestion, msg::CaptionFinished, false)) {
+      if (env_.dialogs->Question(this, WithLayoutNotice(msg::CompletedOpenQuestion), msg::CaptionFinished, false)) {
         if (QFileInfo::exists(saveFileName)) {
           env_.desktop->OpenFile(saveFileName);
         } else {
@@ -179,7 +182,7 @@ void TFrmMain::FinishRun(int status) {
       }
       break;
     case rsNothingFound:
-      env_.dialogs->Notice(this, msg::NoDataFound, msg::CaptionSearchFinished);
+      env_.dialogs->Notice(this, WithLayoutNotice(msg::NoDataFound), msg::CaptionSearchFinished);
       break;
     case rsCloseAsked:
     case rsCloseStopping:
@@ -191,15 +194,22 @@ void TFrmMain::FinishRun(int status) {
       env_.dialogs->Notice(this, msg::AreaDbFailed + QStringLiteral("\n") + areaDbError_, msg::CaptionError);
       break;
     case rsOutputFailed:
-      env_.dialogs->Notice(this, msg::OutputFileFailed, msg::CaptionError);
+      env_.dialogs->Notice(this,
+                           outputWriteProblem_.isEmpty()
+                               ? msg::OutputFileFailed
+                               : msg::OutputWriteFailed + QStringLiteral("\n（") + outputWriteProblem_ +
+                                     QStringLiteral("）\n") + msg::OutputRowsKept,
+                           msg::CaptionError);
       break;
     case rsFetchFailed:
-      env_.dialogs->Notice(this, msg::SiteUnreachable, msg::CaptionError);
+      env_.dialogs->Notice(this, WithLayoutNotice(msg::SiteUnreachable), msg::CaptionError);
       break;
     default:
       break;
   }
   areaDbError_.clear();
+  outputWriteProblem_.clear();
+  layoutMayHaveChanged_ = false;
   if (taskbarReady) env_.taskbar->SetTaskbarProgressState(TTaskBarProgressState::tbpsNone);
   prgBar->setValue(0);
   SetStatusText(QString());
@@ -209,6 +219,13 @@ void TFrmMain::FinishRun(int status) {
   rdSelArea1->setEnabled(true);
   rdSelArea2->setEnabled(true);
   EnableByMode();
+}
+
+// The final message of a run that read pages unlike the ones its rules were
+// made for carries the warning under its own text.
+QString TFrmMain::WithLayoutNotice(const QString& text) const {
+  if (!layoutMayHaveChanged_) return text;
+  return text + QStringLiteral("\n\n") + QString::fromUtf8(LayoutChangedText);
 }
 
 void TFrmMain::EnableByMode() {

@@ -21,8 +21,6 @@ constexpr const char* SubMapPageName = "map_s.html";
 
 std::string RefreshStatusText(int done) { return std::to_string(done) + "/" + std::to_string(PrefectureCount) + " 取得"; }
 
-std::string RefreshPageFileName(const std::string& programFolder) { return programFolder + "tmp.dat"; }
-
 std::string MapPageUrl(const std::string& mainHost, const std::string& key) {
   return "http://" + mainHost + "/yado/" + key + "/map.html";
 }

@@ -36,7 +36,7 @@ using TPageDownload = std::function<bool(const std::string& url, const std::stri
 
 struct TAreaRefreshEnv {
   std::string mainHost;      // host[:port] of the map pages
-  std::string pageFileName;  // "<program folder>tmp.dat"
+  std::string pageFileName;  // normally a TPrivatePageFile of the refresh
   TPageDownload download;
   // After each prefecture with the count done so far (1 after the first);
   // the window shows RefreshStatusText and handles its pending events here.
@@ -51,9 +51,6 @@ inline constexpr const char* SubMapSelfLinkText = "okok";
 
 // "<done>/47 取得": the total is always the number of prefectures of Japan.
 std::string RefreshStatusText(int done);
-
-// "<program folder>tmp.dat", apart from the crawl's db/tmp.dat.
-std::string RefreshPageFileName(const std::string& programFolder);
 
 std::string MapPageUrl(const std::string& mainHost, const std::string& key);
 std::string SubMapPageUrl(const std::string& mainHost, const std::string& key);

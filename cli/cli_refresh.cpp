@@ -7,6 +7,7 @@
 
 #include "areadb/area_db.h"
 #include "areadb/area_refresh.h"
+#include "crawl/private_page_file.h"
 #include "crawl/site_config.h"
 
 namespace stf::cli {
@@ -28,9 +29,10 @@ TRefreshExit RefreshAreas(const TCliOptions& options, const TProgramFiles& files
 
   const bool interactive = isatty(STDERR_FILENO);
   TAreaDb areaDb(dbFile);
+  const TPrivatePageFile privatePageFile;
   TAreaRefreshEnv env;
   env.mainHost = site.mainHost;
-  env.pageFileName = options.pageFile.empty() ? RefreshPageFileName(files.programFolder) : options.pageFile;
+  env.pageFileName = options.pageFile.empty() ? privatePageFile.Name() : options.pageFile;
   env.download = SiteDownload();
   env.progress = [interactive](int done) {
     std::cerr << (interactive ? "\r\x1b[K" : "") << RefreshStatusText(done) << (interactive ? "" : "\n") << std::flush;

@@ -30,6 +30,7 @@ enum TExitCode {
   exBadUsage = 2,
   exSiteUnreachable = 3,
   exSetupFailed = 4,
+  exLayoutChanged = 5,
   exStopped = 130,
 };
 
@@ -73,10 +74,35 @@ int Fail(int code, const std::string& message) {
 }
 
 // Every page passes through the page file; without it every page would look
-// unreachable, so a missing folder is reported as what it is.
+// unreachable, so a named file in a missing folder is reported as what it is.
 bool CanWrite(const std::string& fileName) {
   std::FILE* file = std::fopen(fileName.c_str(), "ab");
   return file && std::fclose(file) == 0;
+}
+
+// The exit status of a run that ended on its own, from the worker's result.
+int ReportRun(const stf::TMyThread& thread, const std::string& outputFile, bool stopped) {
+  const int resultCode = thread.ResultCode();
+  if (resultCode == stf::OutputFailedCode) {
+    return Fail(exSetupFailed, "出力ファイル " + outputFile + " を作成できませんでした。");
+  }
+  if (resultCode == stf::OutputWriteFailedCode) {
+    return Fail(exSetupFailed, "出力ファイル " + outputFile + " に書き込めませんでした (" +
+                                   stf::OutputWriteProblem(thread.OutputError()) +
+                                   ")。書き込めた施設まではファイルに残っています。");
+  }
+  if (thread.LayoutMayHaveChanged()) std::cerr << "stayfetch-cli: " << stf::LayoutChangedText << "\n";
+  if (stopped) return Fail(exStopped, "中断しました。それまでに取得した施設は " + outputFile + " に保存されています。");
+  if (resultCode == stf::FetchFailedCode) {
+    return Fail(exSiteUnreachable,
+                "サイトへのアクセスができませんでした。しばらく時間を置いてから再度実行してください。");
+  }
+  if (thread.LayoutMayHaveChanged()) return exLayoutChanged;
+  if (resultCode == stf::RowsWrittenCode) {
+    std::cerr << "取得が完了しました: " << outputFile << "\n";
+    return exCompleted;
+  }
+  return Fail(exNothingFound, "該当する施設がありませんでした。");
 }
 
 // Waits for the end of the run; SIGINT or SIGTERM becomes a stop request.
@@ -135,11 +161,15 @@ int main(int argc, char** argv) {
   const std::string iniFile = options.iniFile.empty() ? files.settingsFile : options.iniFile;
   stf::TWorkerSettings settings;
   if (!stf::ReadSiteConfig(iniFile, files.baseFolder, settings.site, errorText)) return Fail(exSetupFailed, errorText);
-  settings.pageFileName = options.pageFile.empty() ? stf::DefaultPageFileName(files.programFolder) : options.pageFile;
-  if (!CanWrite(settings.pageFileName)) {
+  // Without --page-file the run makes a private page file of its own.
+  settings.pageFileName = options.pageFile;
+  if (!settings.pageFileName.empty() && !CanWrite(settings.pageFileName)) {
     return Fail(exSetupFailed, "作業ファイル " + settings.pageFileName + " を作成できません。");
   }
 
+  // A file-size limit (ulimit -f) then shows as a failed write of the
+  // output file, reported like a full disk, instead of killing the program.
+  signal(SIGXFSZ, SIG_IGN);
   // Blocked before the worker starts, so that only the signal descriptor
   // below receives them.
   sigset_t stopSignals;
@@ -155,21 +185,7 @@ int main(int argc, char** argv) {
   thread.Run().saveFileName = options.outputFile;
   thread.Start();
   const bool stopped = WaitForRun(thread, ended, signalFd);
-  const int resultCode = ended.get();
+  ended.get();
   close(signalFd);
-
-  if (resultCode == stf::OutputFailedCode) {
-    return Fail(exSetupFailed, "出力ファイル " + options.outputFile + " を作成できませんでした。");
-  }
-  if (stopped) return Fail(exStopped, "中断しました。それまでに取得した施設は " + options.outputFile + " に保存されています。");
-  switch (resultCode) {
-    case stf::RowsWrittenCode:
-      std::cerr << "取得が完了しました: " << options.outputFile << "\n";
-      return exCompleted;
-    case stf::FetchFailedCode:
-      return Fail(exSiteUnreachable,
-                  "サイトへのアクセスができませんでした。しばらく時間を置いてから再度実行してください。");
-    default:
-      return Fail(exNothingFound, "該当する施設がありませんでした。");
-  }
+  return ReportRun(thread, options.outputFile, stopped);
 }

@@ -1,74 +1,140 @@
 #include "crawl/crawler.h"
 
 #include "crawl/facility_page.h"
-#include "crawl/search_page.h"
 
 namespace stf {
+namespace {
 
-TCrawler::TCrawler(TCrawlHost& host, const TWorkerSettings& settings, TRunState& run, TCsvWriter& csv,
-                   const TStopSignal& stop, std::atomic<int>& resultCode)
+constexpr int LayoutSampleRows = 5;
+
+// A facility is recognised across result pages by its id, or by its detail
+// address when the link holds no id.
+std::string FacilityKeyOf(const TFacilityEntry& entry) {
+  const std::string id = FacilityIdOf(entry.detailAddress);
+  return id.empty() ? entry.detailAddress : id;
+}
+
+}  // namespace
+
+bool LayoutMayHaveChanged(const TLayoutTally& tally) {
+  return tally.entriesWithoutTotal ||
+         (tally.rowsWritten >= LayoutSampleRows && tally.rowsWithoutNameOrAddress * 2 >= tally.rowsWritten);
+}
+
+TCrawler::TCrawler(TCrawlHost& host, const TWorkerSettings& settings, const std::string& pageFileName, TRunState& run,
+                   TCsvWriter& csv, TStopSignal& stop, std::atomic<int>& resultCode)
     : host_(host),
       site_(settings.site),
       run_(run),
       csv_(csv),
       stop_(stop),
       resultCode_(resultCode),
-      fetcher_(settings.pageFileName, settings.waitSlice,
+      fetcher_(pageFileName, settings.waitSlice,
                TDownloadOptions{settings.site.caFile, settings.connectTimeout, settings.stallTimeout, &stop},
                resultCode) {}
 
 // A user asking for an area expects all of its facilities, so the result
 // pages after the first (the page number is the last element of the search
-// address) are walked too. Each fetch is judged by its own outcome: one page
-// that could not be fetched costs that page, not the rest of the run.
+// address) are walked too, for as long as each brings a facility not listed
+// before: a site that answers a page number past its last page with that
+// last page again would otherwise be read twice, and the site's total is
+// not always the number of facilities it lists. Each fetch is judged by its
+// own outcome: one page that could not be fetched costs that page and the
+// rest of its target, not the rest of the run.
 void TCrawler::CrawlTarget(const std::string& sitePath) {
+  seenFacilities_.clear();
   TPageLines lines;
   const std::string firstAddress = SearchAddress(site_.searchHost, sitePath, run_.prefectureMode, 1);
   if (fetcher_.FetchPage(firstAddress, lines) != TFetchResult::Fetched || lines.empty()) return;
   run_.TargetTotal = 0;
   run_.TargetDone = 0;
   run_.TargetTotal = ReadTargetTotal(lines, stop_);
+  std::vector<TFacilityEntry> entries = ReadFacilityEntries(lines, stop_);
+  if (!entries.empty() && run_.TargetTotal < 1) tally_.entriesWithoutTotal = true;
   if (run_.TargetTotal < 1 || stop_.IsSet()) {
     host_.ShowStatus(run_);
     return;
   }
-  for (int page = 2; CrawlResultPage(lines) > 0 && run_.TargetDone < run_.TargetTotal && !stop_.IsSet(); ++page) {
+  for (int page = 2; CrawlResultPage(entries) > 0 && run_.TargetDone < run_.TargetTotal && !stop_.IsSet(); ++page) {
     const std::string address = SearchAddress(site_.searchHost, sitePath, run_.prefectureMode, page);
     if (fetcher_.FetchPage(address, lines) != TFetchResult::Fetched) return;
+    entries = ReadFacilityEntries(lines, stop_);
+    if (!entries.empty() && ReadTargetTotal(lines, stop_) < 1) tally_.entriesWithoutTotal = true;
+    if (!ListsNewFacility(entries)) return;
   }
 }
 
-int TCrawler::CrawlResultPage(const TPageLines& lines) {
+bool TCrawler::ListsNewFacility(const std::vector<TFacilityEntry>& entries) const {
+  for (const TFacilityEntry& entry : entries) {
+    if (!seenFacilities_.contains(FacilityKeyOf(entry))) return true;
+  }
+  return false;
+}
+
+int TCrawler::CrawlResultPage(const std::vector<TFacilityEntry>& entries) {
   int begun = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (OpensFacilityEntry(lines[i])) {
-      const TFacilityEntry entry = ReadFacilityEntry(lines, i, stop_);
-      ++run_.TargetDone;
-      ++begun;
-      host_.ShowStatus(run_);
-      ExtractFacility(entry.detailAddress, entry.price);
-    }
+  for (const TFacilityEntry& entry : entries) {
     if (run_.TargetDone >= run_.TargetTotal || stop_.IsSet()) break;
+    seenFacilities_.insert(FacilityKeyOf(entry));
+    ++run_.TargetDone;
+    ++begun;
+    host_.ShowStatus(run_);
+    ExtractFacility(entry.detailAddress, entry.price);
   }
   return begun;
 }
 
+// A row is written only for a facility whose pages were all read: a stop
+// that cut the page scan or the script fetch short, or a script that could
+// not be fetched, would leave fields empty that the site fills.
 void TCrawler::ExtractFacility(const std::string& detailAddress, const std::string& price) {
   TPageLines lines;
   if (fetcher_.FetchPage(detailAddress, lines) != TFetchResult::Fetched || lines.empty()) return;
   FacilityRecord record = ReadFacilityPage(lines, detailAddress, price, site_.domain, stop_);
-  if (!stop_.IsSet() && !record[fdId].empty() && HasInfectionMeasures(record[fdId])) {
-    record[fdInfectionMeasures] = "有り";
+  if (stop_.IsSet()) return;
+  if (!record[fdId].empty()) {
+    switch (ReadInfectionMeasures(record[fdId])) {
+      case TMeasures::Listed:
+        record[fdInfectionMeasures] = "有り";
+        break;
+      case TMeasures::NotListed:
+        break;
+      case TMeasures::Unknown:
+        return;
+    }
   }
-  csv_.WriteCsvRow(record);
-  resultCode_.store(RowsWrittenCode);
+  WriteRow(record);
 }
 
-bool TCrawler::HasInfectionMeasures(const std::string& id) {
+// A 404 for the script is the site's way of saying the facility lists no
+// measures.
+TCrawler::TMeasures TCrawler::ReadInfectionMeasures(const std::string& id) {
   const std::string address = InfectionMeasuresAddress(site_.staticHost, id);
-  if (address.empty()) return false;
+  if (address.empty()) return TMeasures::NotListed;
   TPageLines lines;
-  return fetcher_.FetchPage(address, lines) == TFetchResult::Fetched && ListsInfectionMeasures(lines);
+  switch (fetcher_.FetchPage(address, lines, TMissingPage::Absent)) {
+    case TFetchResult::Fetched:
+      return ListsInfectionMeasures(lines) ? TMeasures::Listed : TMeasures::NotListed;
+    case TFetchResult::Missing:
+      return TMeasures::NotListed;
+    case TFetchResult::Failed:
+    case TFetchResult::Stopped:
+      break;
+  }
+  return TMeasures::Unknown;
+}
+
+// A row that cannot be written ends the run: the rows after it could not be
+// kept either.
+void TCrawler::WriteRow(const FacilityRecord& record) {
+  if (!csv_.WriteCsvRow(record)) {
+    resultCode_.store(OutputWriteFailedCode);
+    stop_.Request();
+    return;
+  }
+  resultCode_.store(RowsWrittenCode);
+  ++tally_.rowsWritten;
+  if (record[fdName].empty() || record[fdAddress].empty()) ++tally_.rowsWithoutNameOrAddress;
 }
 
 }  // namespace stf

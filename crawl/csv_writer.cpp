@@ -1,5 +1,10 @@
 #include "crawl/csv_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "text/cp932.h"
 
 namespace stf {
@@ -40,24 +45,45 @@ TCsvWriter::~TCsvWriter() { Close(); }
 
 bool TCsvWriter::Open(const std::string& fileName) {
   Close();
-  file_ = std::fopen(fileName.c_str(), "wb");
-  if (!file_) return false;
+  committedBytes_ = 0;
+  writeError_ = 0;
+  fd_ = open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) return false;
   WriteLine(CsvHeaderLine());
   return true;
 }
 
-void TCsvWriter::WriteCsvRow(const FacilityRecord& record) { WriteLine(FormatCsvRow(record)); }
+bool TCsvWriter::WriteCsvRow(const FacilityRecord& record) { return WriteLine(FormatCsvRow(record)); }
 
-void TCsvWriter::WriteLine(const std::string& utf8Line) {
-  if (!file_) return;
+// Each line goes straight to the file (no buffer that could fail later). A
+// full disk can take part of a line; cutting the file back to the last whole
+// line keeps a reader from taking that part for a row.
+bool TCsvWriter::WriteLine(const std::string& utf8Line) {
+  if (fd_ < 0 || writeError_ != 0) return false;
   const std::string bytes = Utf8ToCp932(utf8Line) + "\r\n";
-  std::fwrite(bytes.data(), 1, bytes.size(), file_);
-  std::fflush(file_);
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count = write(fd_, bytes.data() + written, bytes.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      writeError_ = count < 0 ? errno : ENOSPC;
+      if (ftruncate(fd_, static_cast<off_t>(committedBytes_)) == 0) {
+        lseek(fd_, static_cast<off_t>(committedBytes_), SEEK_SET);
+      }
+      return false;
+    }
+    written += static_cast<std::size_t>(count);
+  }
+  committedBytes_ += static_cast<long long>(bytes.size());
+  return true;
 }
 
-void TCsvWriter::Close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
+bool TCsvWriter::Close() {
+  if (fd_ >= 0) {
+    if (close(fd_) != 0 && writeError_ == 0) writeError_ = errno;
+    fd_ = -1;
+  }
+  return writeError_ == 0;
 }
 
 }  // namespace stf

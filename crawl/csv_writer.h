@@ -2,7 +2,6 @@
 // The output file: code page 932 bytes, CR LF, thirty quoted columns with
 // the fixed header. Every value is enclosed in double quotes and a double
 // quote inside a value is doubled, so every CSV reader sees thirty columns.
-#include <cstdio>
 #include <string>
 
 #include "crawl/facility_record.h"
@@ -22,17 +21,25 @@ class TCsvWriter {
   TCsvWriter& operator=(const TCsvWriter&) = delete;
 
   // Creates `fileName` (replacing any file of that name) and writes the
-  // header. False when the file cannot be created.
+  // header. False when the file cannot be created; a header that cannot be
+  // written shows in WriteError().
   bool Open(const std::string& fileName);
   // Writes one row through to the file, so a process that is killed later
-  // still leaves every finished row on disk.
-  void WriteCsvRow(const FacilityRecord& record);
-  void Close();
+  // still leaves every finished row on disk. False on a write error: the
+  // file is cut back to the rows written whole before it, and every later
+  // row is refused.
+  bool WriteCsvRow(const FacilityRecord& record);
+  // Closes the file; false when a write or the close itself failed.
+  bool Close();
+  // The errno of the first failed write or close, 0 while there is none.
+  int WriteError() const { return writeError_; }
 
  private:
-  void WriteLine(const std::string& utf8Line);
+  bool WriteLine(const std::string& utf8Line);
 
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
+  long long committedBytes_ = 0;  // the file's length after the last whole line
+  int writeError_ = 0;
 };
 
 }  // namespace stf

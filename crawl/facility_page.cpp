@@ -1,5 +1,6 @@
 #include "crawl/facility_page.h"
 
+#include <algorithm>
 #include <array>
 
 #include "crawl/page_lines.h"
@@ -95,12 +96,23 @@ void StoreAddress(FacilityRecord& record, std::string address) {
   record[fdAddress] = CleanValue(address);
 }
 
+// The bytes of the UTF-8 character whose lead byte is `lead`.
+std::size_t CharacterLength(char lead) {
+  const auto byte = static_cast<unsigned char>(lead);
+  return byte < 0xC0 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+}
+
 // The review link and count of a "reviewCount" line, e.g.
 // <a href="//host/review/123/">(12件)</a>; a part not found keeps its field.
+// The link begins behind the "=" and the one character after it (the
+// opening quote); that character is skipped whole, so a multi-byte one
+// there cannot leave half a character at the front of the link.
 void ReadReviews(FacilityRecord& record, const std::string& rawLine) {
   const std::string line = ConvertedLine(rawLine);
   if (const std::size_t equals = line.find('='); equals != std::string::npos) {
-    std::string link = Copy(line, static_cast<long long>(equals) + 3, static_cast<long long>(line.size()));
+    std::size_t start = equals + 1;
+    if (start < line.size()) start = std::min(line.size(), start + CharacterLength(line[start]));
+    std::string link = line.substr(start);
     if (const std::size_t quote = link.find('"'); quote != std::string::npos) {
       link.resize(quote);
       if (!Contains(link, "https")) link = "https:" + link;
@@ -134,12 +146,19 @@ std::string FacilityIdOf(const std::string& detailAddress) {
   return underscore == std::string::npos ? std::string() : last.substr(0, underscore);
 }
 
+// A label that occurs again replaces its value, so only the last occurrence
+// of each label is read, after the page scan: reading every occurrence would
+// cost a scan to the page end for each label on a page whose values are
+// never closed. The postal code therefore comes from the same 住所 value as
+// the address.
 FacilityRecord ReadFacilityPage(const TPageLines& lines, const std::string& detailAddress, const std::string& price,
                                 const std::string& domain, const TStopSignal& stop) {
   FacilityRecord record;
   record[fdLowestPrice] = price;
   record[fdDetailUrl] = detailAddress;
   record[fdId] = FacilityIdOf(detailAddress);
+  std::array<std::size_t, FacilityFieldCount> lastLabelLine;
+  lastLabelLine.fill(lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     if (LineBeginsWith(line, "<h2")) {
@@ -157,17 +176,20 @@ FacilityRecord ReadFacilityPage(const TPageLines& lines, const std::string& deta
     } else if (LineBeginsWith(line, "<dt")) {
       const int field = FindLabelColumn(LineText(line));
       if (field > 0) {
-        const auto n = static_cast<std::size_t>(field);
-        const std::string value = ReadLabelledValue(lines, i, n, stop);
-        if (n == fdAddress) {
-          StoreAddress(record, value);
-        } else {
-          record[n] = CleanValue(value);
-        }
-        if (n == fdOther) break;
+        lastLabelLine[static_cast<std::size_t>(field)] = i;
+        if (field == fdOther) break;
       }
     }
     if (stop.IsSet()) break;
+  }
+  for (std::size_t field = FirstLabelField; field < FirstLabelField + LabelTable.size(); ++field) {
+    if (lastLabelLine[field] == lines.size()) continue;
+    const std::string value = ReadLabelledValue(lines, lastLabelLine[field], field, stop);
+    if (field == fdAddress) {
+      StoreAddress(record, value);
+    } else {
+      record[field] = CleanValue(value);
+    }
   }
   return record;
 }

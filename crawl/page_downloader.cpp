@@ -113,12 +113,16 @@ TDownloadResult TDownloader::DownloadToFile(const std::string& url, const std::s
   while (CURLMsg* message = curl_multi_info_read(curl_->multi, &pending)) {
     if (message->msg == CURLMSG_DONE && message->easy_handle == easy) code = message->data.result;
   }
+  lastStatus_ = 0;
+  if (code == CURLE_OK) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &lastStatus_);
   curl_multi_remove_handle(curl_->multi, easy);
 
   const bool written = std::fclose(page.file) == 0;
-  if (!stopped && code == CURLE_OK && written) return TDownloadResult::Saved;
+  const bool errorStatus = lastStatus_ >= 400;
+  if (!stopped && code == CURLE_OK && written && !errorStatus) return TDownloadResult::Saved;
   std::remove(fileName.c_str());
-  return stopped ? TDownloadResult::Stopped : TDownloadResult::Failed;
+  if (stopped) return TDownloadResult::Stopped;
+  return code == CURLE_OK && errorStatus ? TDownloadResult::ErrorStatus : TDownloadResult::Failed;
 }
 
 TDownloadResult DownloadToFile(const std::string& url, const std::string& fileName, const TDownloadOptions& options) {

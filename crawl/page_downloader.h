@@ -4,12 +4,13 @@
 // Accept-Language, Content-Encoding: none, Connection: Keep-Alive), a direct
 // connection that ignores every proxy setting, HTTP/1.1, redirects followed,
 // and TLS peer and host verification always on. The body is saved byte for
-// byte whatever the HTTP status; an error page is a page like any other.
+// byte when the server answers with a success status; a 4xx or 5xx answer
+// is an error page, not the page asked for, and keeps no file.
 //
 // One TDownloader keeps its connection open between downloads to the same
 // host, so a run pays for one TLS handshake per host; every request still
-// carries the same values. Used by the crawl (db/tmp.dat) and by the area
-// refresh (the plain HTTP map pages into its own file).
+// carries the same values. Used by the crawl and by the area refresh, each
+// with a page file of its own (private_page_file.h).
 #include <chrono>
 #include <memory>
 #include <string>
@@ -33,6 +34,7 @@ enum class TDownloadResult {
   Saved,     // the whole body is in the file
   Failed,    // no connection, TLS failure, or the transfer broke off: no file
   Stopped,   // the stop request cut the transfer short: no file
+  ErrorStatus,  // the server answered with a 4xx or 5xx status: no file
 };
 
 class TDownloader {
@@ -47,10 +49,14 @@ class TDownloader {
   // were whole.
   TDownloadResult DownloadToFile(const std::string& url, const std::string& fileName);
 
+  // The HTTP status of the last answered download (0 before any).
+  long LastStatus() const { return lastStatus_; }
+
  private:
   struct TCurl;
   TDownloadOptions options_;
   std::unique_ptr<TCurl> curl_;
+  long lastStatus_ = 0;
 };
 
 // One download on a connection of its own.

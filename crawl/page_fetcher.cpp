@@ -11,6 +11,7 @@ namespace stf {
 
 TPageLines SplitPageLines(std::string_view bytes) {
   TPageLines lines;
+  lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   std::size_t start = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char c = bytes[i];
@@ -54,8 +55,10 @@ void TPageFetcher::WaitSlices(int count) {
 // The page file is removed before each download, so a failed download can
 // never leave the previous page behind to be parsed a second time. A stop
 // request is not a failure of the site: it neither retries nor sets the
-// result code.
-TFetchResult TPageFetcher::FetchPage(const std::string& url, TPageLines& lines) {
+// result code. An error status is: the body is the server's error page,
+// whose headings and links would be read as entries and facilities.
+TFetchResult TPageFetcher::FetchPage(const std::string& url, TPageLines& lines, TMissingPage missing) {
+  constexpr long NotFoundStatus = 404;
   lines.clear();
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (attempt > 0) {
@@ -65,6 +68,11 @@ TFetchResult TPageFetcher::FetchPage(const std::string& url, TPageLines& lines) 
     std::remove(pageFileName_.c_str());
     const TDownloadResult download = downloader_.DownloadToFile(url, pageFileName_);
     if (download == TDownloadResult::Stopped) return TFetchResult::Stopped;
+    if (download == TDownloadResult::ErrorStatus && missing == TMissingPage::Absent &&
+        downloader_.LastStatus() == NotFoundStatus) {
+      WaitSlices(1);
+      return TFetchResult::Missing;
+    }
     if (download == TDownloadResult::Saved) {
       WaitSlices(1);
       if (LoadPageFile(pageFileName_, lines)) return TFetchResult::Fetched;

@@ -1,6 +1,6 @@
 #pragma once
-// Fetches one page of the site into a list of lines, through the one page
-// file of the run, with one retry and the pause that spaces the requests.
+// Fetches one page of the site into a list of lines, through the page file
+// of the run, with one retry and the pause that spaces the requests.
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -17,6 +17,13 @@ enum class TFetchResult {
   Fetched,  // `lines` holds the page (possibly no line at all)
   Failed,   // both attempts failed; resultCode is FetchFailedCode
   Stopped,  // the stop request cut the fetch short; resultCode untouched
+  Missing,  // answered 404 where that means "no such page" (TMissingPage::Absent)
+};
+
+// What a 404 answer means for the page asked for.
+enum class TMissingPage {
+  Failure,  // the page must exist: a 404 is a failed fetch like any error status
+  Absent,   // the page may not exist: a 404 says so, without a retry
 };
 
 // The lines of a file, split at CR LF, LF or CR; a last line without a line
@@ -32,10 +39,11 @@ class TPageFetcher {
                std::atomic<int>& resultCode);
 
   // Downloads `url` into the page file and loads it into `lines` (cleared
-  // first). A failed download is retried once after up to three wait slices;
-  // a second failure sets resultCode to FetchFailedCode. A successful fetch
-  // pauses one slice before the page is read.
-  TFetchResult FetchPage(const std::string& url, TPageLines& lines);
+  // first). A failed download, a 4xx or 5xx answer among them, is retried
+  // once after up to three wait slices; a second failure sets resultCode to
+  // FetchFailedCode. Every answered fetch pauses one slice before it returns.
+  TFetchResult FetchPage(const std::string& url, TPageLines& lines,
+                         TMissingPage missing = TMissingPage::Failure);
 
   // Waits `count` slices (at least one), ending early on the stop request.
   void WaitSlices(int count);

@@ -64,4 +64,12 @@ TFacilityEntry ReadFacilityEntry(const TPageLines& lines, std::size_t index, con
   return entry;
 }
 
+std::vector<TFacilityEntry> ReadFacilityEntries(const TPageLines& lines, const TStopSignal& stop) {
+  std::vector<TFacilityEntry> entries;
+  for (std::size_t i = 0; i < lines.size() && !stop.IsSet(); ++i) {
+    if (OpensFacilityEntry(lines[i])) entries.push_back(ReadFacilityEntry(lines, i, stop));
+  }
+  return entries;
+}
+
 }  // namespace stf

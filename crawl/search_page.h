@@ -2,6 +2,7 @@
 // Reading a search-result page: its address, the facility total the site
 // reports, and the facility entries (detail-page address and lowest price).
 #include <string>
+#include <vector>
 
 #include "crawl/page_fetcher.h"
 #include "crawl/stop_signal.h"
@@ -28,5 +29,13 @@ struct TFacilityEntry {
 // The entry opened at `lines[index]`: the link on the next line, the price
 // within the 39 lines after it.
 TFacilityEntry ReadFacilityEntry(const TPageLines& lines, std::size_t index, const TStopSignal& stop);
+
+}  // namespace stf
+
+namespace stf {
+
+// Every entry of the page in page order: ReadFacilityEntry at each line that
+// OpensFacilityEntry. Stops early on the stop request.
+std::vector<TFacilityEntry> ReadFacilityEntries(const TPageLines& lines, const TStopSignal& stop);
 
 }  // namespace stf

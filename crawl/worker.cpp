@@ -1,14 +1,32 @@
 #include "crawl/worker.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "crawl/crawler.h"
 #include "crawl/csv_writer.h"
+#include "crawl/private_page_file.h"
 #include "text/page_text.h"
 
 namespace stf {
 
-std::string DefaultPageFileName(const std::string& programFolder) { return programFolder + "db/tmp.dat"; }
+std::string OutputWriteProblem(int errorNumber) {
+  switch (errorNumber) {
+    case ENOSPC:
+      return "ディスクの空き容量が足りません";
+    case EDQUOT:
+      return "ディスクの使用量の上限に達しました";
+    case EFBIG:
+      return "ファイルが大きすぎます";
+    case EIO:
+      return "ディスクの読み書きでエラーが発生しました";
+    case EROFS:
+      return "書き込みできないディスクです";
+    default:
+      return std::string("書き込みでエラーが発生しました: ") + std::strerror(errorNumber);
+  }
+}
 
 std::string StatusLine(const std::string& label, int done, int total) {
   return label + " 施設情報 : " + std::to_string(done) + "件/" + std::to_string(total) + "件 取得中...";
@@ -35,8 +53,15 @@ void TMyThread::Start() {
 void TMyThread::Execute() {
   isRunning_.store(true);
   resultCode_.store(NothingWrittenCode);
-  RunCrawl();
-  std::remove(settings_.pageFileName.c_str());
+  outputError_.store(0);
+  layoutDrift_.store(false);
+  if (settings_.pageFileName.empty()) {
+    const TPrivatePageFile pageFile;
+    RunCrawl(pageFile.Name());
+  } else {
+    RunCrawl(settings_.pageFileName);
+    std::remove(settings_.pageFileName.c_str());
+  }
   isRunning_.store(false);
   Terminate();
   host_.EndNotify(*this);
@@ -44,27 +69,33 @@ void TMyThread::Execute() {
 
 // An output file that cannot be created ends the run before any target is
 // built or fetched: crawling pages whose rows cannot be kept would only
-// cost the user time.
-void TMyThread::RunCrawl() {
+// cost the user time. A write that fails later ends it in the same way.
+void TMyThread::RunCrawl(const std::string& pageFileName) {
   TCsvWriter csv;
   if (!csv.Open(run_.saveFileName)) {
     resultCode_.store(OutputFailedCode);
     return;
   }
-  host_.BuildTargets(run_);
-  host_.InitProgress(run_);
-  TCrawler crawler(host_, settings_, run_, csv, stop_, resultCode_);
-  for (std::size_t index = 0; index < run_.TargetList.size(); ++index) {
-    host_.StepProgress(run_);
-    std::vector<std::string> parts;
-    SplitText(run_.TargetList[index], ",", parts);
-    if (parts.size() >= 2) {
-      run_.CurrentTargetName = parts[0];
-      crawler.CrawlTarget(parts[1]);
+  if (csv.WriteError() == 0) {
+    host_.BuildTargets(run_);
+    host_.InitProgress(run_);
+    TCrawler crawler(host_, settings_, pageFileName, run_, csv, stop_, resultCode_);
+    for (std::size_t index = 0; index < run_.TargetList.size(); ++index) {
+      host_.StepProgress(run_);
+      std::vector<std::string> parts;
+      SplitText(run_.TargetList[index], ",", parts);
+      if (parts.size() >= 2) {
+        run_.CurrentTargetName = parts[0];
+        crawler.CrawlTarget(parts[1]);
+      }
+      if (stop_.IsSet()) break;
     }
-    if (stop_.IsSet()) break;
+    layoutDrift_.store(stf::LayoutMayHaveChanged(crawler.Tally()));
   }
-  csv.Close();
+  if (!csv.Close()) {
+    outputError_.store(csv.WriteError());
+    resultCode_.store(OutputWriteFailedCode);
+  }
 }
 
 }  // namespace stf

@@ -14,7 +14,8 @@
 // - The steps come in this order: BuildTargets, InitProgress, then per
 //   target StepProgress and any number of ShowStatus, and EndNotify last,
 //   exactly once per Start(), also after a stop request or a failure. When
-//   the output file cannot be created, EndNotify is the only step.
+//   the output file cannot be created or its header cannot be written,
+//   EndNotify is the only step.
 // - Terminate() may be called from any thread at any time (the Cancel
 //   button, closing the window); the run ends at its next test point and
 //   still calls EndNotify. A GUI thread must never wait for the worker
@@ -26,7 +27,8 @@
 //   allowed too: the destructor raises the stop request and waits for the
 //   run to end, which calls EndNotify (so never from the GUI thread while
 //   steps need that thread).
-// - IsRunning() and ResultCode() are atomics: final once EndNotify is called.
+// - IsRunning(), ResultCode(), OutputError() and LayoutMayHaveChanged() are
+//   atomics: final once EndNotify is called.
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -44,6 +46,10 @@ constexpr int RowsWrittenCode = 1;     // a row was written since the last faile
 // The output CSV file could not be created: the run ended before asking for
 // targets and fetched nothing. Suggested message: "出力ファイルを作成できませんでした。"
 constexpr int OutputFailedCode = 8;
+// A row (or the header, or the final close) could not be written, e.g. on a
+// full disk: the run stopped there, and the file keeps the rows written
+// whole before it. OutputError() holds the errno, OutputWriteProblem() names it.
+constexpr int OutputWriteFailedCode = 7;
 constexpr int FetchFailedCode = 9;     // a page could not be fetched even after its retry
 
 // The values of one run shared by the worker and the host's steps.
@@ -77,15 +83,22 @@ class TCrawlHost {
 
 struct TWorkerSettings {
   TSiteConfig site;
-  std::string pageFileName;  // the page file, normally DefaultPageFileName()
+  // The page file; empty (the normal case) gives the run a private one
+  // (private_page_file.h). A named file is replaced and removed by the run.
+  std::string pageFileName;
   // The pause after each fetch, the only spacing between requests of a run.
   std::chrono::milliseconds waitSlice{300};
   std::chrono::milliseconds connectTimeout{std::chrono::seconds(30)};
   std::chrono::milliseconds stallTimeout{std::chrono::seconds(60)};
 };
 
-// <program folder>db/tmp.dat
-std::string DefaultPageFileName(const std::string& programFolder);
+// Said at the end of a run for which LayoutMayHaveChanged() holds.
+inline constexpr const char* LayoutChangedText =
+    "サイトのページ構成が変わった可能性があります。施設名や住所が空の行がないか、出力ファイルを確認してください。";
+
+// The write problem behind OutputWriteFailedCode in words, e.g.
+// "ディスクの空き容量が足りません" for ENOSPC.
+std::string OutputWriteProblem(int errorNumber);
 
 // label + " 施設情報 : " + done + "件/" + total + "件 取得中...". The label is
 // CurrentTargetName by prefecture, "<prefecture> - <CurrentTargetName>" by
@@ -110,10 +123,15 @@ class TMyThread {
 
   bool IsRunning() const { return isRunning_.load(); }
   int ResultCode() const { return resultCode_.load(); }
+  // The errno behind OutputWriteFailedCode, 0 otherwise.
+  int OutputError() const { return outputError_.load(); }
+  // The pages the run read did not look like the ones the rules were made
+  // for (LayoutMayHaveChanged in crawler.h): the host says so at the end.
+  bool LayoutMayHaveChanged() const { return layoutDrift_.load(); }
 
  private:
   void Execute();
-  void RunCrawl();
+  void RunCrawl(const std::string& pageFileName);
 
   TCrawlHost& host_;
   TWorkerSettings settings_;
@@ -121,6 +139,8 @@ class TMyThread {
   TStopSignal stop_;
   std::atomic<bool> isRunning_{false};
   std::atomic<int> resultCode_{NothingWrittenCode};
+  std::atomic<int> outputError_{0};
+  std::atomic<bool> layoutDrift_{false};
   std::thread thread_;
 };
 

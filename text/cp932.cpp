@@ -10,39 +10,47 @@
 namespace stf {
 namespace {
 
-// Decodes strictly: no overlong forms, no encoded surrogates, nothing above
-// U+10FFFF. Returns false on the first fault.
+// Reads one UTF-8 character at `i` strictly: no overlong forms, no encoded
+// surrogates, nothing above U+10FFFF. On a fault `length` covers the bad
+// lead byte and the continuation bytes that follow it (at most three), so
+// the caller can step over the whole broken sequence at once.
+bool DecodeOne(std::string_view text, std::size_t i, char32_t& cp, std::size_t& length) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  length = 1;
+  if (lead < 0x80) {
+    cp = lead;
+    return true;
+  }
+  std::size_t extra;
+  char32_t minimum;
+  if ((lead & 0xE0) == 0xC0) {
+    extra = 1; cp = lead & 0x1F; minimum = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2; cp = lead & 0x0F; minimum = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3; cp = lead & 0x07; minimum = 0x10000;
+  } else {
+    extra = 0; cp = 0; minimum = 0;
+  }
+  std::size_t present = 0;
+  while (present < (extra == 0 ? 3 : extra) && i + 1 + present < text.size() &&
+         (static_cast<unsigned char>(text[i + 1 + present]) & 0xC0) == 0x80) {
+    cp = (cp << 6) | (static_cast<unsigned char>(text[i + 1 + present]) & 0x3F);
+    ++present;
+  }
+  length = 1 + present;
+  if (extra == 0 || present != extra) return false;
+  return cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+}
+
+// Decodes strictly; returns false on the first fault.
 bool DecodeUtf8(std::string_view text, std::u32string& out) {
   out.clear();
   out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    int extra;
+  for (std::size_t i = 0, length = 0; i < text.size(); i += length) {
     char32_t cp;
-    char32_t minimum;
-    if (lead < 0x80) {
-      out.push_back(lead);
-      ++i;
-      continue;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1; cp = lead & 0x1F; minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2; cp = lead & 0x0F; minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3; cp = lead & 0x07; minimum = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + extra >= text.size()) return false;
-    for (int k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    if (!DecodeOne(text, i, cp, length)) return false;
     out.push_back(cp);
-    i += extra + 1;
   }
   return true;
 }
@@ -112,16 +120,45 @@ Converter& FromCp932() {
   return converter;
 }
 
+// Appends the UTF-8 form of the character code page 932 gives back for a
+// non-ASCII code point, "?" when it has none; keeping that form means a later
+// encoding of the text yields exactly the bytes chosen here. Every character
+// of code page 932 lies in the BMP. Each thread remembers the BMP code points
+// it has met, packed as a length byte and up to three UTF-8 bytes: a page
+// repeats a few hundred characters thousands of times, and every repeat
+// spares two iconv calls.
+void AppendNarrowed(char32_t cp, std::string& out) {
+  if (cp > 0xFFFF) {
+    out.push_back('?');
+    return;
+  }
+  thread_local std::vector<std::uint32_t> known(0x10000, 0);
+  std::uint32_t& packed = known[cp];
+  if (packed == 0) {
+    std::string narrowed;
+    const auto encoded = EncodeOne(ToCp932(), cp);
+    if (!encoded || !FromCp932().Convert(*encoded, narrowed) || narrowed.empty() || narrowed.size() > 3) {
+      narrowed = "?";
+    }
+    packed = static_cast<std::uint32_t>(narrowed.size());
+    for (std::size_t k = 0; k < narrowed.size(); ++k) {
+      packed |= static_cast<std::uint32_t>(static_cast<unsigned char>(narrowed[k])) << (8 * (k + 1));
+    }
+  }
+  for (std::uint32_t k = 0; k < (packed & 0xFF); ++k) out.push_back(static_cast<char>(packed >> (8 * (k + 1))));
+}
+
 }  // namespace
 
 std::string Utf8ToCp932(std::string_view text) {
-  std::u32string codePoints;
-  if (!DecodeUtf8(text, codePoints)) return {};
   Converter& toCp932 = ToCp932();
   std::string bytes;
   bytes.reserve(text.size());
-  for (char32_t cp : codePoints) {
-    if (cp < 0x80) {
+  for (std::size_t i = 0, length = 0; i < text.size(); i += length) {
+    char32_t cp;
+    if (!DecodeOne(text, i, cp, length)) {
+      bytes.push_back('?');
+    } else if (cp < 0x80) {
       bytes.push_back(static_cast<char>(cp));
     } else if (auto encoded = EncodeOne(toCp932, cp)) {
       bytes += *encoded;
@@ -154,21 +191,16 @@ std::string Cp932ToUtf8(std::string_view bytes) {
 }
 
 std::string Utf8ToAnsi(std::string_view line) {
-  std::u32string codePoints;
-  if (!DecodeUtf8(line, codePoints)) return {};
-  Converter& toCp932 = ToCp932();
-  Converter& toUtf8 = FromCp932();
   std::string text;
   text.reserve(line.size());
-  for (char32_t cp : codePoints) {
+  for (std::size_t i = 0, length = 0; i < line.size(); i += length) {
+    char32_t cp;
+    if (!DecodeOne(line, i, cp, length)) return {};
     if (cp < 0x80) {
       text.push_back(static_cast<char>(cp));
-      continue;
+    } else {
+      AppendNarrowed(cp, text);
     }
-    auto encoded = EncodeOne(toCp932, cp);
-    // Keep the character code page 932 gives back, so a later encoding of
-    // this text yields exactly the bytes chosen here.
-    if (!encoded || !toUtf8.Convert(*encoded, text)) text.push_back('?');
   }
   return text;
 }

@@ -14,7 +14,8 @@ namespace stf {
 std::string Utf8ToAnsi(std::string_view line);
 
 // The code page 932 bytes of UTF-8 text; characters without a code become
-// "?". Invalid UTF-8 gives empty bytes.
+// "?", and so does each broken UTF-8 sequence (a bad lead byte with the
+// continuation bytes behind it), so damage stays where it is.
 std::string Utf8ToCp932(std::string_view text);
 
 // UTF-8 text of code page 932 bytes; a byte sequence without a character

@@ -48,8 +48,15 @@ std::string NormalizeWidth(std::string_view text) {
   return result;
 }
 
+// The page readers call this for thousands of lines of a page, so the line
+// is trimmed as a view and the stripped text trimmed in place.
 std::string LineText(std::string_view rawLine) {
-  return Trim(StripTags(Utf8ToAnsi(Trim(rawLine))));
+  std::string text = StripTags(Utf8ToAnsi(TrimmedView(rawLine)));
+  const std::string_view trimmed = TrimmedView(text);
+  const auto first = static_cast<std::size_t>(trimmed.data() - text.data());
+  text.resize(first + trimmed.size());
+  text.erase(0, first);
+  return text;
 }
 
 }  // namespace stf

@@ -1,5 +1,5 @@
 #pragma once
-// The program's files (db/stf_data.db, db/stf.ini, db/tmp.dat, ...) are
+// The program's files (db/stf_data.db, db/stf.ini) are
 // taken relative to the folder of the running executable, never to the
 // current directory; program_files.h says when the per-user folders take
 // the place of db/.

@@ -5,14 +5,16 @@
 
 namespace stf {
 
-std::string Trim(std::string_view text) {
+std::string_view TrimmedView(std::string_view text) {
   auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
   std::size_t first = 0;
   std::size_t last = text.size();
   while (first < last && isBlank(text[first])) ++first;
   while (last > first && isBlank(text[last - 1])) --last;
-  return std::string(text.substr(first, last - first));
+  return text.substr(first, last - first);
 }
+
+std::string Trim(std::string_view text) { return std::string(TrimmedView(text)); }
 
 std::size_t Pos(std::string_view needle, std::string_view text) {
   if (needle.empty()) return 0;

@@ -10,6 +10,8 @@ namespace stf {
 // Removes leading and trailing bytes whose code is 32 or less. The
 // ideographic space is not such a byte and stays.
 std::string Trim(std::string_view text);
+// The same as Trim, as a view into `text`.
+std::string_view TrimmedView(std::string_view text);
 
 // 1-based position of the leftmost occurrence of `needle` in `text`, 0 when
 // absent (also for an empty needle).

@@ -1,7 +1,8 @@
 // What parsing one page costs beside the 300 ms pause that spaces the
 // requests of a run: a search-result page (total, every entry's link and
 // price) and a facility page (the whole record), both of realistic size
-// from the sample site. The "share_of_wait_%" counter is the share of the
+// from the sample site, and a hostile facility page whose label and value
+// lines alternate without any closing line. The "share_of_wait_%" counter is the share of the
 // pause, from CPU time; the aim is below 1 %. (The library prints inverted
 // rates with an "s" unit: read "0.27s" as 0.27 %.)
 #include <benchmark/benchmark.h>
@@ -72,6 +73,35 @@ void FacilityPage(benchmark::State& state) {
   ReportShareOfWait(state, page.size());
 }
 BENCHMARK(FacilityPage)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+// "<dt>label</dt>" and "<dd>value</dd>" lines in turn, about `kilobytes`
+// long, with no "</dl>", "</ul>" or "</li>" line that would end a value.
+// Every label but その他 (which ends the scan) comes round again and again.
+std::string UnclosedLabelsPage(std::size_t kilobytes) {
+  static const char* const labels[] = {"住所", "TEL", "FAX", "交通アクセス", "駐車場", "チェックイン",
+                                       "チェックアウト", "総部屋数", "館内設備", "部屋設備・備品", "特典",
+                                       "食事場所", "風呂", "カード", "条件・注意事項", "キャンセルポリシー",
+                                       "連絡なしの不泊について", "バリアフリー対応"};
+  std::string page = "<html>\n<body>\n";
+  for (std::size_t k = 0; page.size() < kilobytes * 1024; ++k) {
+    page += std::string("<dt>") + labels[k % std::size(labels)] + "</dt>\n<dd>値" + std::to_string(k) + "</dd>\n";
+  }
+  return page + "</body>\n</html>\n";
+}
+
+void UnclosedLabelsFacilityPage(benchmark::State& state) {
+  const std::string page = UnclosedLabelsPage(static_cast<std::size_t>(state.range(0)));
+  const stf::TStopSignal stop;
+  for (auto _ : state) {
+    const stf::TPageLines lines = stf::SplitPageLines(page);
+    const stf::FacilityRecord record =
+        stf::ReadFacilityPage(lines, "https://search.example.jp/hotel/123456/123456_std.html", "1,000円",
+                              Names.domain, stop);
+    benchmark::DoNotOptimize(record);
+  }
+  ReportShareOfWait(state, page.size());
+}
+BENCHMARK(UnclosedLabelsFacilityPage)->Arg(68)->Arg(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,10 +6,15 @@
 #include <QRadioButton>
 #include <QSettings>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include "app/check_list_box.h"
 #include "app/messages.h"
 #include "areadb/area_db.h"
 #include "crawl/site_config.h"
+#include "crawl/worker.h"
+#include "tests/crawl/fault_site.h"
 #include "tools/sample_site/sample_site.h"
 #include "window_fixture.h"
 
@@ -363,6 +368,81 @@ TEST_F(RunTest, FailedRunsEndWithTheirErrorAndAnIdleWindow) {
     ExpectIdleInPrefectureMode();
   }
   EXPECT_EQ(dialogs_.shown[0].text, msg::AreaDbFailed + QStringLiteral("\nprefecture: no such table: T00_AREA"));
+}
+
+}  // namespace
+}  // namespace stf::test
+
+namespace stf::test {
+namespace {
+
+// The fault site serving "hokkaido" (the first prefecture) with `facilities`
+// facilities; `withTotal` false drops the total line from the result page.
+class FaultSiteRunTest : public RunTest {
+ protected:
+  void ServeHokkaido(int facilities, bool withTotal, const std::string& facilityText) {
+    std::vector<std::string> ids;
+    for (int k = 1; k <= facilities; ++k) ids.push_back(std::to_string(10000 + k));
+    std::string page = ResultPage(faultSite_.Host(), facilities, ids);
+    if (!withTotal) page.erase(page.find("<span"), page.find("</span>\n") + 8 - page.find("<span"));
+    faultSite_.Serve("/ds/yado/hokkaido/p1", page);
+    for (const std::string& id : ids) faultSite_.Serve("/h/" + id + "/" + id + "_std.html", FacilityPage(facilityText));
+    faultSite_.Start();
+    const std::string caFile = (DbFolder() + QStringLiteral("/fault-ca.pem")).toStdString();
+    ASSERT_TRUE(faultSite_.Cert().WriteCertPem(caFile));
+    const std::string host = faultSite_.Host();
+    WriteIni(QByteArray::fromStdString("[Site]\nSearchHost=" + host + "\nMainHost=" + host + "\nStaticHost=" + host +
+                                       "\nDomain=fault.test\nCaFile=" + caFile + "\n"));
+  }
+
+  TFaultSite faultSite_;
+};
+
+// A file-size limit stands in for a full disk: writes past it fail with
+// EFBIG, as they fail with ENOSPC on a full one. Set only while the run goes.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    const rlimit limited{bytes, saved_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~TFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+TEST_F(FaultSiteRunTest, AWriteFailureEndsTheRunWithTheOutputFileMessage) {
+  std::string longText;
+  for (int k = 0; k < 300; ++k) longText += "あ";
+  ServeHokkaido(6, true, longText);
+  OpenWindow();
+  W().clstArea->SetChecked(0, true);
+  {
+    const TFileSizeLimit limit(2000);
+    StartRun(QStringLiteral("limited.csv"));
+    ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  }
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0].text, msg::OutputWriteFailed + QStringLiteral("\n（ファイルが大きすぎます）\n") +
+                                        msg::OutputRowsKept);
+  EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("Error"));
+  EXPECT_TRUE(desktop_.opened.empty());
+  EXPECT_EQ(faultSite_.Requests("/h/10006/10006_std.html"), 0) << "the run ends at the failed write";
+  ExpectIdleInPrefectureMode();
+}
+
+TEST_F(FaultSiteRunTest, APageLayoutThatNoLongerFitsIsSaidInTheFinalNotice) {
+  ServeHokkaido(2, false, "宿");
+  OpenWindow();
+  W().clstArea->SetChecked(0, true);
+  StartRun(QStringLiteral("drift.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0].text, msg::NoDataFound + QStringLiteral("\n\n") + QString::fromUtf8(LayoutChangedText));
+  ExpectIdleInPrefectureMode();
 }
 
 }  // namespace

@@ -66,7 +66,6 @@ TEST(ReadMapEntryTest, ReadsNameAndPageNameAndPassesOverWhatIsNoArea) {
 TEST(AreaRefreshTextTest, StatusAndAddresses) {
   EXPECT_EQ(RefreshStatusText(1), "1/47 取得");
   EXPECT_EQ(RefreshStatusText(47), "47/47 取得");
-  EXPECT_EQ(RefreshPageFileName("/opt/stf/"), "/opt/stf/tmp.dat");
   EXPECT_EQ(MapPageUrl("127.0.0.1:8080", "hokkaido"), "http://127.0.0.1:8080/yado/hokkaido/map.html");
   EXPECT_EQ(SubMapPageUrl("www.example.jp", "okinawa"), "http://www.example.jp/yado/okinawa/map_s.html");
 }

@@ -4,11 +4,14 @@
 #include <signal.h>
 
 #include <fstream>
+#include <thread>
 
 #include "areadb/area_db.h"
 #include "tests/crawl/crawl_test_support.h"
 #include "tests/crawl/fault_site.h"
 #include "tests/support/child_process.h"
+#include "tools/sample_site/sample_site.h"
+#include "tools/sample_site/site_pages.h"
 
 namespace stf::test {
 namespace {
@@ -28,13 +31,18 @@ class CliTest : public ::testing::Test {
         << "\nDomain=fault.test\nCaFile=" << dir_.File("ca.pem") << "\n";
   }
 
-  // Runs the program with the test's settings and page file; `duringRun`
-  // gets its process id while it runs.
-  TChildRun Cli(std::vector<std::string> args, const std::function<void(pid_t)>& duringRun = {}) {
-    const std::vector<std::string> fixed = {STAYFETCH_CLI,         "--ini", dir_.File("db/stf.ini"), "--page-file",
-                                            dir_.File("db/tmp.dat"), "--db", dir_.File("db/stf_data.db")};
+  // Runs the program with the test's settings (and its own private page
+  // file); `duringRun` gets its process id while it runs. `errorName` names
+  // the file standard error goes to, for runs side by side.
+  TChildRun Cli(std::vector<std::string> args, const std::function<void(pid_t)>& duringRun = {},
+                const std::string& errorName = "stderr.txt", const std::vector<std::string>& launcher = {}) {
+    std::vector<std::string> fixed = launcher;
+    for (const std::string& arg : {std::string(STAYFETCH_CLI), std::string("--ini"), dir_.File("db/stf.ini"),
+                                   std::string("--db"), dir_.File("db/stf_data.db")}) {
+      fixed.push_back(arg);
+    }
     args.insert(args.begin(), fixed.begin(), fixed.end());
-    return RunChild(std::move(args), dir_.File("stderr.txt"), duringRun);
+    return RunChild(std::move(args), dir_.File(errorName), duringRun, std::chrono::seconds(60));
   }
 
   std::size_t RowsIn(const std::string& file) const {
@@ -145,6 +153,93 @@ TEST_F(CliTest, CtrlCStopsTheRunAndKeepsTheRowsWritten) {
   EXPECT_EQ(run.exitCode, 130) << run.errorOutput;
   EXPECT_TRUE(Has(run.errorOutput, "中断しました")) << run.errorOutput;
   EXPECT_EQ(RowsIn(out), 1u);
+}
+
+}  // namespace
+}  // namespace stf::test
+
+namespace stf::test {
+namespace {
+
+TEST_F(CliTest, AnOutputFileThatCannotBeWrittenEndsTheRunWithoutSuccess) {
+  const int facilities = 6;
+  std::vector<std::string> ids;
+  for (int k = 1; k <= facilities; ++k) ids.push_back(std::to_string(10000 + k));
+  site_.Serve("/ds/yado/t/p1", ResultPage(site_.Host(), facilities, ids));
+  // Rows of about 800 bytes: the file-size limit below takes the header and
+  // two of them.
+  std::string longText;
+  for (int k = 0; k < 300; ++k) longText += "あ";
+  for (const std::string& id : ids) site_.Serve("/h/" + id + "/" + id + "_std.html", FacilityPage(longText));
+  site_.Start();
+
+  const TChildRun full = Cli({"-o", "/dev/full", "テスト,t"});
+  EXPECT_EQ(full.exitCode, 4) << full.errorOutput;
+  EXPECT_TRUE(Has(full.errorOutput, "書き込めませんでした (ディスクの空き容量が足りません)")) << full.errorOutput;
+  EXPECT_FALSE(Has(full.errorOutput, "取得が完了しました"));
+  EXPECT_EQ(site_.AllRequests(), 0) << "the header could not be written: nothing is fetched";
+
+  const std::string out = dir_.File("limited.csv");
+  const TChildRun limited = Cli({"-o", out, "テスト,t"}, {}, "stderr.txt", {"/usr/bin/prlimit", "--fsize=2000", "--"});
+  EXPECT_EQ(limited.exitCode, 4) << limited.errorOutput;
+  EXPECT_TRUE(Has(limited.errorOutput, "書き込めませんでした")) << limited.errorOutput;
+  EXPECT_FALSE(Has(limited.errorOutput, "取得が完了しました"));
+  const std::size_t rows = RowsIn(out);
+  EXPECT_GE(rows, 1u);
+  EXPECT_LT(rows, 3u) << "only whole rows stay in the file";
+  EXPECT_EQ(site_.Requests("/h/10006/10006_std.html"), 0) << "the run ends at the failed write";
+}
+
+TEST_F(CliTest, ALayoutThatNoLongerFitsIsSaidWithExitStatusFive) {
+  std::string page = ResultPage(site_.Host(), 1, {"10001"});
+  page.erase(page.find("<span"), page.find("</span>\n") + 8 - page.find("<span"));
+  site_.Serve("/ds/yado/t/p1", page);
+  site_.Start();
+  const TChildRun run = Cli({"-o", dir_.File("out.csv"), "テスト,t"});
+  EXPECT_EQ(run.exitCode, 5) << run.errorOutput;
+  EXPECT_TRUE(Has(run.errorOutput, "サイトのページ構成が変わった可能性があります")) << run.errorOutput;
+  EXPECT_FALSE(Has(run.errorOutput, "取得が完了しました"));
+}
+
+// Listings of the sample site small enough for runs at the real pace.
+std::vector<std::string> SmallListingKeys(std::size_t count) {
+  std::vector<std::string> keys;
+  for (int n = 0; keys.size() < count; ++n) {
+    const std::string key = "small" + std::to_string(n);
+    if (sample::ListingOf(key + "/p").total <= 4) keys.push_back(key);
+  }
+  return keys;
+}
+
+TEST_F(CliTest, TwoRunsStartedTogetherWriteWhatEachWritesAlone) {
+  sample::TSampleSite sampleSite;
+  ASSERT_TRUE(sampleSite.Start(0, 0));
+  ASSERT_TRUE(sampleSite.Certificate().WriteCertPem(dir_.File("sample-ca.pem")));
+  std::ofstream(dir_.File("db/stf.ini"), std::ios::binary) << sampleSite.SiteSection(dir_.File("sample-ca.pem"));
+  const std::vector<std::string> keys = SmallListingKeys(2);
+
+  const auto rowsOf = [this](const std::string& file) {
+    bool wellFormed = false;
+    const auto records = ReadCsvFile(file, wellFormed);
+    EXPECT_TRUE(wellFormed);
+    return records;
+  };
+  std::vector<std::vector<std::vector<std::string>>> alone;
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    const std::string out = dir_.File("alone" + std::to_string(k) + ".csv");
+    ASSERT_EQ(Cli({"-o", out, "対象," + keys[k]}).exitCode, 0);
+    alone.push_back(rowsOf(out));
+  }
+  ASSERT_NE(alone[0], alone[1]);
+
+  TChildRun second;
+  std::thread other([&] { second = Cli({"-o", dir_.File("together1.csv"), "対象," + keys[1]}, {}, "stderr1.txt"); });
+  const TChildRun first = Cli({"-o", dir_.File("together0.csv"), "対象," + keys[0]}, {}, "stderr0.txt");
+  other.join();
+  EXPECT_EQ(first.exitCode, 0) << first.errorOutput;
+  EXPECT_EQ(second.exitCode, 0) << second.errorOutput;
+  EXPECT_EQ(rowsOf(dir_.File("together0.csv")), alone[0]);
+  EXPECT_EQ(rowsOf(dir_.File("together1.csv")), alone[1]);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <cerrno>
 #include <map>
 #include <mutex>
 
@@ -55,18 +56,23 @@ TEST_F(CrawlFaults, ASiteThatIsDownEndsWithFetchFailedAndTheHeaderOnly) {
   EXPECT_LT(outcome.duration, 5s);
 }
 
-TEST_F(CrawlFaults, ErrorAndEmptyResultPagesYieldNothing) {
+TEST_F(CrawlFaults, ErrorStatusResultPagesAreFailedFetchesAndOtherPagesWithoutATotalYieldNothing) {
   Serve("/ds/yado/err/p1", "<html><body><h1>500 Internal Server Error</h1></body></html>\n", 500);
-  Serve("/ds/yado/gone/p1", "<html><body><h2>Not Found</h2></body></html>\n", 404);
+  Serve("/ds/yado/gone/p1", "<html><body>\n<h2>\n<a href=\"https://" + site_.Host() + "/top.html\">Not Found</a>\n</h2>\n"
+        "</body></html>\n", 404);
+  Serve("/ds/yado/plain/p1", "<html><body><p>メンテナンス中</p></body></html>\n");
   Serve("/ds/yado/empty/p1", "");
   site_.Start();
-  TRecordingHost host({"E,err", "G,gone", "Z,empty"});
+  TRecordingHost host({"E,err", "G,gone", "P,plain", "Z,empty"});
   ASSERT_TRUE(Run(host, site_.Host()).ended);
-  EXPECT_EQ(host.endResultCode, NothingWrittenCode);
+  EXPECT_EQ(host.endResultCode, FetchFailedCode);
   EXPECT_TRUE(Rows().empty());
-  // The error pages are pages without a total: one status line each. The
-  // empty page is skipped without one.
-  EXPECT_EQ(host.statuses, (std::vector<std::string>{"E 施設情報 : 0件/0件 取得中...", "G 施設情報 : 0件/0件 取得中..."}));
+  EXPECT_EQ(site_.Requests("/ds/yado/err/p1"), 2) << "an error status is retried once";
+  EXPECT_EQ(site_.Requests("/ds/yado/gone/p1"), 2);
+  EXPECT_EQ(site_.Requests("/top_std.html"), 0) << "an error page's link is not a facility";
+  // A page without a total: one status line. The error pages and the empty
+  // page are skipped without one.
+  EXPECT_EQ(host.statuses, (std::vector<std::string>{"P 施設情報 : 0件/0件 取得中..."}));
 }
 
 TEST_F(CrawlFaults, BrokenFacilityPagesCostOnlyThemselves) {
@@ -90,17 +96,16 @@ TEST_F(CrawlFaults, BrokenFacilityPagesCostOnlyThemselves) {
   TRecordingHost host({"T,t"});
   ASSERT_TRUE(Run(host, site_.Host()).ended);
   const auto rows = Rows();
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0][fdId], "10001");  // an error page is parsed like any page
-  EXPECT_EQ(rows[0][fdName], "");
-  EXPECT_EQ(rows[0][fdLowestPrice], "5,000円");
-  EXPECT_EQ(rows[1][fdId], "10002");
-  EXPECT_EQ(rows[1][fdName], "") << "a line that is not UTF-8 gives no text";
-  EXPECT_EQ(rows[1][fdDescription], "説明");
-  EXPECT_EQ(rows[2][fdId], "10005");
-  EXPECT_EQ(rows[2][fdName], "最後の宿");
-  EXPECT_EQ(rows[2][6], "03-0000-0000");
-  EXPECT_EQ(rows[2][fdInfectionMeasures], "有り");
+  ASSERT_EQ(rows.size(), 2u) << "an error page is no facility page: no row";
+  EXPECT_EQ(rows[0][fdId], "10002");
+  EXPECT_EQ(rows[0][fdName], "") << "a line that is not UTF-8 gives no text";
+  EXPECT_EQ(rows[0][fdDescription], "説明");
+  EXPECT_EQ(rows[1][fdId], "10005");
+  EXPECT_EQ(rows[1][fdName], "最後の宿");
+  EXPECT_EQ(rows[1][6], "03-0000-0000");
+  EXPECT_EQ(rows[1][fdInfectionMeasures], "有り");
+  EXPECT_EQ(site_.Requests("/h/10001/10001_std.html"), 2) << "an error status is retried once";
+  EXPECT_EQ(site_.Requests("/share/actionvirus/2/10001.js"), 0);
   EXPECT_EQ(site_.Requests("/h/10003/10003_std.html"), 2) << "one retry";
   EXPECT_EQ(site_.Requests("/share/actionvirus/2/10004.js"), 0) << "no row, no script";
   EXPECT_EQ(host.endResultCode, RowsWrittenCode) << "a row after the failed page ends the run as completed";
@@ -158,7 +163,7 @@ TEST_F(CrawlFaults, TargetLinesWithoutASitePathAreSkipped) {
 TEST_F(CrawlFaults, AThirdPartOfATargetLineIsIgnoredAndLaterPagesAreWalked) {
   Serve("/ds/yado/k/p1", ResultPage(site_.Host(), 25, {"10001"}));
   Serve("/ds/yado/k/p2", ResultPage(site_.Host(), 25, {"10002"}));
-  Serve("/ds/yado/k/p3", "<html><body>該当なし</body></html>\n", 404);
+  Serve("/ds/yado/k/p3", "<html><body>該当なし</body></html>\n");
   Serve("/h/10001/10001_std.html", FacilityPage("一"));
   Serve("/h/10002/10002_std.html", FacilityPage("二"));
   site_.Start();
@@ -179,6 +184,116 @@ TEST_F(CrawlFaults, AnOutputFileThatCannotBeCreatedEndsTheRunBeforeAnyFetch) {
   EXPECT_EQ(host.endResultCode, OutputFailedCode);
   EXPECT_EQ(host.steps, std::vector<std::string>{"EndNotify"});
   EXPECT_EQ(site_.AllRequests(), 0);
+}
+
+TEST_F(CrawlFaults, AMissingScriptMeansNoMeasuresAndABrokenOneCostsTheRow) {
+  Serve("/ds/yado/m/p1", ResultPage(site_.Host(), 3, {"10001", "10002", "10003"}));
+  for (const char* id : {"10001", "10002", "10003"}) {
+    Serve("/h/" + std::string(id) + "/" + id + "_std.html", FacilityPage(std::string("宿") + id));
+  }
+  Serve("/share/actionvirus/2/10001.js", "<html><body>Not Found</body></html>\n", 404);
+  Serve("/share/actionvirus/2/10002.js", "<html><body>Service Unavailable</body></html>\n", 503);
+  Serve("/share/actionvirus/2/10003.js", "var antiCovid = 1;\n");
+  site_.Start();
+  TRecordingHost host({"M,m"});
+  ASSERT_TRUE(Run(host, site_.Host()).ended);
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][fdId], "10001");
+  EXPECT_EQ(rows[0][fdInfectionMeasures], "");
+  EXPECT_EQ(rows[1][fdId], "10003");
+  EXPECT_EQ(rows[1][fdInfectionMeasures], "有り");
+  EXPECT_EQ(site_.Requests("/share/actionvirus/2/10001.js"), 1) << "a missing script is an answer, not a failure";
+  EXPECT_EQ(site_.Requests("/share/actionvirus/2/10002.js"), 2);
+  EXPECT_EQ(host.endResultCode, RowsWrittenCode);
+}
+
+TEST_F(CrawlFaults, LaterResultPagesEndTheWalkWhenTheyBringNoNewFacility) {
+  const struct {
+    const char* what;
+    std::vector<std::string> secondPage;
+    std::vector<std::string> expectedIds;
+    int thirdPageRequests;
+  } cases[] = {
+      {"the first page again (a clamped page number)", {"10001", "10002"}, {"10001", "10002"}, 0},
+      {"part of it again", {"10002"}, {"10001", "10002"}, 0},
+      {"a repeat beside a new facility", {"10002", "10003"}, {"10001", "10002", "10002", "10003"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFaultSite site;
+    ASSERT_TRUE(site.Cert().WriteCertPem(dir_.File("ca.pem")));
+    site.Serve("/ds/yado/w/p1", ResultPage(site.Host(), 30, {"10001", "10002"}));
+    site.Serve("/ds/yado/w/p2", ResultPage(site.Host(), 30, c.secondPage));
+    site.Serve("/ds/yado/w/p3", ResultPage(site.Host(), 30, {}));
+    for (const char* id : {"10001", "10002", "10003"}) {
+      site.Serve("/h/" + std::string(id) + "/" + id + "_std.html", FacilityPage(std::string("宿") + id));
+    }
+    site.Start();
+    TRecordingHost host({"W,w"});
+    ASSERT_TRUE(Run(host, site.Host()).ended);
+    std::vector<std::string> ids;
+    for (const auto& row : Rows()) ids.push_back(row[fdId]);
+    EXPECT_EQ(ids, c.expectedIds);
+    EXPECT_EQ(site.Requests("/ds/yado/w/p3"), c.thirdPageRequests);
+    EXPECT_EQ(host.endResultCode, RowsWrittenCode);
+  }
+}
+
+TEST_F(CrawlFaults, AWriteFailureEndsTheRunAsAnOutputFailure) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Serve("/ds/yado/a/p1", ResultPage(site_.Host(), 1, {"10001"}));
+  site_.Start();
+  TRecordingHost host({"A,a"});
+  const TRunOutcome outcome =
+      RunWorker(host, FastSettings(SiteAt(site_.Host()), dir_.File("db/tmp.dat")), "/dev/full");
+  ASSERT_TRUE(outcome.ended);
+  EXPECT_EQ(host.endResultCode, OutputWriteFailedCode);
+  EXPECT_EQ(host.endOutputError, ENOSPC);
+  EXPECT_EQ(OutputWriteProblem(host.endOutputError), "ディスクの空き容量が足りません");
+  EXPECT_EQ(host.steps, std::vector<std::string>{"EndNotify"}) << "the header could not be written";
+  EXPECT_EQ(site_.AllRequests(), 0);
+}
+
+TEST_F(CrawlFaults, PagesThatNoLongerFitTheRulesAreReportedAtTheEnd) {
+  const auto facilityIds = [](int count) {
+    std::vector<std::string> ids;
+    for (int k = 1; k <= count; ++k) ids.push_back(std::to_string(10000 + k));
+    return ids;
+  };
+  const std::string complete =
+      "<html>\n<h2 class=\"n\"><a href=\"https://www.fault.test/\">宿</a></h2>\n<dl>\n<dt>住所</dt>\n"
+      "<dd>東京都千代田区1-1</dd>\n</dl>\n</html>\n";
+  const std::string nameless = "<html>\n<h1>宿</h1>\n<dl>\n<dt>住所</dt>\n<dd>東京都千代田区1-1</dd>\n</dl>\n</html>\n";
+  const struct {
+    const char* what;
+    int facilities;
+    int incomplete;  // the first ones lack the name
+    bool withTotal;
+    bool expected;
+  } cases[] = {
+      {"all complete", 6, 0, true, false},
+      {"half without a name", 6, 3, true, true},
+      {"fewer than five rows", 4, 4, true, false},
+      {"under half without a name", 5, 2, true, false},
+      {"entries without a total line", 2, 0, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFaultSite site;
+    ASSERT_TRUE(site.Cert().WriteCertPem(dir_.File("ca.pem")));
+    const auto ids = facilityIds(c.facilities);
+    std::string resultPage = ResultPage(site.Host(), c.facilities, ids);
+    if (!c.withTotal) resultPage.erase(resultPage.find("<span"), resultPage.find("</span>\n") + 8 - resultPage.find("<span"));
+    site.Serve("/ds/yado/d/p1", resultPage);
+    for (int k = 0; k < c.facilities; ++k) {
+      site.Serve("/h/" + ids[k] + "/" + ids[k] + "_std.html", k < c.incomplete ? nameless : complete);
+    }
+    site.Start();
+    TRecordingHost host({"D,d"});
+    ASSERT_TRUE(Run(host, site.Host()).ended);
+    EXPECT_EQ(host.endLayoutChanged, c.expected);
+  }
 }
 
 TEST_F(CrawlFaults, EveryRequestCarriesTheFixedValues) {

@@ -41,6 +41,8 @@ void TRecordingHost::ShowStatus(TRunState& run) {
 void TRecordingHost::EndNotify(TMyThread& thread) {
   steps.push_back("EndNotify");
   endResultCode = thread.ResultCode();
+  endOutputError = thread.OutputError();
+  endLayoutChanged = thread.LayoutMayHaveChanged();
   endSawRunning = thread.IsRunning();
   ended.set_value();
 }

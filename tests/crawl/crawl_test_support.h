@@ -43,6 +43,8 @@ class TRecordingHost : public TCrawlHost {
   std::vector<std::string> statuses;  // status lines shown
   int initCount = -1;                 // the target count InitProgress saw
   int endResultCode = -1;
+  int endOutputError = -1;
+  bool endLayoutChanged = false;
   bool endSawRunning = true;
   std::promise<void> ended;
 

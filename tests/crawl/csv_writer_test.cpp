@@ -2,6 +2,9 @@
 // quotes, and every row on disk as soon as it is written.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+
 #include "crawl/csv_writer.h"
 #include "tests/crawl/crawl_test_support.h"
 #include "text/cp932.h"
@@ -50,6 +53,35 @@ TEST(TCsvWriter, WritesCp932RowsThroughToTheFile) {
   EXPECT_TRUE(wellFormed);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[1][1], "髙島屋～");
+}
+
+TEST(TCsvWriter, BrokenUtf8CostsOneCharacterOfItsFieldOnly) {
+  test::TTempDir dir;
+  const std::string file = dir.File("out.csv");
+  TCsvWriter writer;
+  ASSERT_TRUE(writer.Open(file));
+  FacilityRecord record;
+  record[fdId] = "123";
+  record[fdReviewUrl] = "\x82\xbchttps://h/review/123/";  // the tail of a character cut in two
+  record[fdDetailUrl] = "https://h/123_std.html";
+  EXPECT_TRUE(writer.WriteCsvRow(record));
+  EXPECT_TRUE(writer.Close());
+  bool wellFormed = false;
+  const auto records = test::ReadCsvFile(file, wellFormed);
+  EXPECT_TRUE(wellFormed);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1][fdId], "123");
+  EXPECT_EQ(records[1][fdReviewUrl], "?https://h/review/123/");
+  EXPECT_EQ(records[1][fdDetailUrl], "https://h/123_std.html");
+}
+
+TEST(TCsvWriter, AFullDiskIsReportedAndRefusesLaterRows) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TCsvWriter writer;
+  ASSERT_TRUE(writer.Open("/dev/full"));
+  EXPECT_EQ(writer.WriteError(), ENOSPC);
+  EXPECT_FALSE(writer.WriteCsvRow(FacilityRecord{}));
+  EXPECT_FALSE(writer.Close());
 }
 
 TEST(TCsvWriter, OpenFailsForAMissingFolder) {

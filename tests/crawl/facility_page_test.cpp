@@ -82,6 +82,34 @@ TEST(ReadFacilityPage, AddressIsNormalisedAndKeepsAMarkWithoutCode) {
   EXPECT_EQ(r[fdPostalCode], "");
 }
 
+TEST(ReadFacilityPage, TheReviewLinkSkipsOneWholeCharacterAfterTheEqualsSign) {
+  const struct {
+    const char* line;
+    const char* link;
+  } cases[] = {
+      {"<a href=\"//www.example.jp/review/1/\" class=\"reviewCount\">(3件)</a>", "https://www.example.jp/review/1/"},
+      {"<a href=＂//www.example.jp/review/1/\" class=\"reviewCount\">(3件)</a>", "https://www.example.jp/review/1/"},
+      {"<a href=「https://www.example.jp/review/1/\" class=\"reviewCount\">(3件)</a>", "https://www.example.jp/review/1/"},
+      {"<a reviewCount=", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Read({c.line, "</html>"})[fdReviewUrl], c.link) << c.line;
+}
+
+TEST(ReadFacilityPage, UnclosedValuesRunToThePageEndAndARepeatedLabelTakesItsLastValue) {
+  const FacilityRecord r = Read({
+      "<dt>TEL</dt>", "<dd>1</dd>",
+      "<dt>FAX</dt>", "<dd>2</dd>",
+      "<dt>TEL</dt>", "<dd>3</dd>",
+      "<dt>住所</dt>", "<dd>〒100-0001 東京都</dd>", "</dl>",
+      "<dt>住所</dt>", "<dd>大阪府</dd>", "</dl>",
+      "</html>",
+  });
+  EXPECT_EQ(r[6], "3 〒100-0001 東京都");
+  EXPECT_EQ(r[7], "2 3 〒100-0001 東京都");
+  EXPECT_EQ(r[fdAddress], "大阪府");
+  EXPECT_EQ(r[fdPostalCode], "") << "the postal code belongs to the address it is read with";
+}
+
 TEST(ReadFacilityPage, AStopRequestEndsTheScanButKeepsWhatWasRead) {
   TStopSignal stop;
   stop.Request();

@@ -53,13 +53,13 @@ done
 grep -q '^http_port=' "$tmp/ports" || fail "the sample site did not answer"
 sed -i 's|^CaFile=.*|CaFile=site-ca.pem|' "$settings"
 
-"$cli" --refresh-areas --page-file "$tmp/work/refresh.dat" 2>"$tmp/err" || { cat "$tmp/err" >&2; fail "--refresh-areas"; }
+"$cli" --refresh-areas 2>"$tmp/err" || { cat "$tmp/err" >&2; fail "--refresh-areas"; }
 has "$tmp/err" "完了 (30 件)" "the refresh did not complete"
 cmp -s "$seed" "$database" && fail "the refresh did not rewrite $database"
 cmp -s "$seed" "$tmp/seed-as-installed.db" || fail "the refresh changed the seed"
 
 csv=$HOME/浜松.csv
-"$cli" -o "$csv" --page-file "$tmp/work/tmp.dat" --area 静岡県 浜松・浜名湖 2>"$tmp/err" || { cat "$tmp/err" >&2; fail "crawl"; }
+"$cli" -o "$csv" --area 静岡県 浜松・浜名湖 2>"$tmp/err" || { cat "$tmp/err" >&2; fail "crawl"; }
 has "$tmp/err" "取得が完了しました: $csv" "the crawl did not complete"
 [ "$(grep -c $'\r$' "$csv")" -ge 2 ] || fail "$csv does not hold a header and a facility"
 

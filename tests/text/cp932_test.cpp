@@ -34,6 +34,20 @@ TEST(Utf8ToCp932, WritesByteExactShiftJis) {
   EXPECT_EQ(Cp932ToUtf8("\x8e\x7b\x90\xdd" "ID"), "施設ID");
 }
 
+TEST(Utf8ToCp932, EachBrokenSequenceBecomesOneQuestionMark) {
+  const struct {
+    const char* utf8;
+    const char* cp932;
+  } cases[] = {
+      {"a\xe3\x81\"b", "a?\"b"},           // a three-byte character cut after two bytes
+      {"\x81\x82x", "?x"},                   // stray continuation bytes
+      {"\xc0\xafz", "?z"},                   // overlong "/"
+      {"\xed\xa0\x80", "?"},                // an encoded surrogate
+      {"\xff\"\xe3\x81\x82", "?\"\x82\xa0"}, // a bad lead byte before a good あ
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8ToCp932(c.utf8), c.cp932) << c.utf8;
+}
+
 TEST(Utf8ToCp932, TextFromUtf8ToAnsiRoundTrips) {
   // Characters with several Unicode forms in code page 932 settle on one,
   // so the file bytes are the same whichever form the page used.

@@ -3,6 +3,15 @@
 //
 //   stayfetch-sample-site [--https-port N] [--http-port N] [--cert-out FILE]
 //                         [--site-ini FILE] [--domain NAME]
+//                         [--overstated-total N] [--past-last-page clamp|error]
+//                         [--unavailable-every N] [--review-quote fullwidth]
+//                         [--slow-scripts-ms N]
+//
+// The last five make the site misbehave as real sites do (TSiteFaults in
+// site_pages.h): a total that counts more facilities than the pages list,
+// pages past the last one answered with the last page again or with a 404
+// error page, facility pages whose id is a multiple of N answered with 503,
+// a full-width quotation mark after the review link's "=", slow scripts.
 //
 // Port 0 (the default) takes any free port. Once listening it prints
 //   https_port=<n>
@@ -27,7 +36,8 @@ namespace {
 int Usage(const char* problem) {
   std::cerr << "stayfetch-sample-site: " << problem << "\n"
             << "usage: stayfetch-sample-site [--https-port N] [--http-port N] [--cert-out FILE]"
-               " [--site-ini FILE] [--domain NAME]\n";
+               " [--site-ini FILE] [--domain NAME] [--overstated-total N] [--past-last-page clamp|error]"
+               " [--unavailable-every N] [--review-quote fullwidth] [--slow-scripts-ms N]\n";
   return 2;
 }
 
@@ -59,6 +69,7 @@ int main(int argc, char** argv) {
   std::string certOut;
   std::string siteIni;
   std::string domain = "stayfetch.test";
+  stf::sample::TSiteFaults faults;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (i + 1 >= argc) return Usage(("missing value after " + option).c_str());
@@ -74,6 +85,17 @@ int main(int argc, char** argv) {
         siteIni = value;
       } else if (option == "--domain") {
         domain = value;
+      } else if (option == "--overstated-total") {
+        faults.overstatedTotal = std::stoi(value);
+      } else if (option == "--past-last-page" && (value == "clamp" || value == "error")) {
+        faults.clampedPageNumbers = value == "clamp";
+        faults.errorPagesPastLastPage = value == "error";
+      } else if (option == "--unavailable-every") {
+        faults.unavailableFacilityModulus = static_cast<std::uint32_t>(std::stoul(value));
+      } else if (option == "--review-quote" && value == "fullwidth") {
+        faults.multiByteReviewQuote = true;
+      } else if (option == "--slow-scripts-ms") {
+        faults.slowScripts = std::chrono::milliseconds(std::stoi(value));
       } else {
         return Usage(("unknown option " + option).c_str());
       }
@@ -89,7 +111,7 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  stf::sample::TSampleSite site(domain);
+  stf::sample::TSampleSite site(domain, faults);
   if (!site.Start(httpsPort, httpPort)) {
     std::cerr << "stayfetch-sample-site: cannot listen on the requested ports\n";
     return 1;

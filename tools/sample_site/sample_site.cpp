@@ -32,7 +32,7 @@ bool BindAndServe(httplib::Server& server, int requestedPort, int& boundPort, st
 
 }  // namespace
 
-TSampleSite::TSampleSite(std::string domain) : domain_(std::move(domain)) {}
+TSampleSite::TSampleSite(std::string domain, TSiteFaults faults) : domain_(std::move(domain)), faults_(faults) {}
 
 TSampleSite::~TSampleSite() { Stop(); }
 
@@ -68,8 +68,14 @@ void TSampleSite::AddRoutes() {
   auto namesFor = [domain = domain_](const httplib::Request& request) {
     return TSiteNames{request.get_header_value("Host"), domain};
   };
-  https_->Get(R"(/ds/yado/(.+))", [namesFor](const httplib::Request& request, httplib::Response& response) {
-    const auto page = SearchResultPage(request.matches[1], namesFor(request));
+  https_->Get(R"(/ds/yado/(.+))", [namesFor, faults = faults_](const httplib::Request& request,
+                                                               httplib::Response& response) {
+    if (faults.errorPagesPastLastPage && IsPastLastPage(request.matches[1])) {
+      response.status = 404;
+      response.set_content(ErrorPage(response.status, namesFor(request)), HtmlType);
+      return;
+    }
+    const auto page = SearchResultPage(request.matches[1], namesFor(request), faults);
     if (page) {
       response.set_content(*page, HtmlType);
     } else {
@@ -77,12 +83,19 @@ void TSampleSite::AddRoutes() {
     }
   });
   https_->Get(R"(/hotel/([0-9]{1,9})/([0-9]{1,9})_std\.html)",
-              [namesFor](const httplib::Request& request, httplib::Response& response) {
+              [namesFor, faults = faults_](const httplib::Request& request, httplib::Response& response) {
                 if (request.matches[1] != request.matches[2]) return NotFound(response);
-                response.set_content(FacilityPage(IdOf(request.matches[1]), namesFor(request)), HtmlType);
+                const std::uint32_t id = IdOf(request.matches[1]);
+                if (faults.unavailableFacilityModulus != 0 && id % faults.unavailableFacilityModulus == 0) {
+                  response.status = 503;
+                  response.set_content(ErrorPage(response.status, namesFor(request)), HtmlType);
+                  return;
+                }
+                response.set_content(FacilityPage(id, namesFor(request), faults), HtmlType);
               });
   https_->Get(R"(/share/actionvirus/([0-9]{1,3})/([0-9]{1,9})\.js)",
-              [](const httplib::Request& request, httplib::Response& response) {
+              [faults = faults_](const httplib::Request& request, httplib::Response& response) {
+                std::this_thread::sleep_for(faults.slowScripts);
                 const auto script = MeasuresScript(std::stoi(request.matches[1]), IdOf(request.matches[2]));
                 if (script) {
                   response.set_content(*script, "application/javascript");

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "tools/sample_site/self_signed_cert.h"
+#include "tools/sample_site/site_pages.h"
 
 namespace httplib {
 class Server;
@@ -17,8 +18,9 @@ namespace stf::sample {
 
 class TSampleSite {
  public:
-  // `domain` is the site's domain name the facility pages carry.
-  explicit TSampleSite(std::string domain = "stayfetch.test");
+  // `domain` is the site's domain name the facility pages carry; `faults`
+  // makes the site misbehave in the ways real sites do.
+  explicit TSampleSite(std::string domain = "stayfetch.test", TSiteFaults faults = {});
   ~TSampleSite();
   TSampleSite(const TSampleSite&) = delete;
   TSampleSite& operator=(const TSampleSite&) = delete;
@@ -40,6 +42,7 @@ class TSampleSite {
   void AddRoutes();
 
   std::string domain_;
+  TSiteFaults faults_;
   TSelfSignedCert cert_;
   std::unique_ptr<httplib::SSLServer> https_;
   std::unique_ptr<httplib::Server> http_;

@@ -135,14 +135,46 @@ TListing ListingOf(const std::string& resultStem) {
   return listing;
 }
 
-std::optional<std::string> SearchResultPage(const std::string& resultPath, const TSiteNames& names) {
+namespace {
+
+struct TResultPath {
+  std::string stem;
+  int pageNumber = 0;
+};
+
+std::optional<TResultPath> ParseResultPath(const std::string& resultPath) {
   static const std::regex pathForm(R"(^(.*[/-]p)([0-9]{1,6})$)");
   std::smatch match;
   if (!std::regex_match(resultPath, match, pathForm)) return std::nullopt;
-  const std::string stem = match[1];
   const int pageNumber = std::stoi(match[2]);
   if (pageNumber < 1) return std::nullopt;
+  return TResultPath{match[1], pageNumber};
+}
+
+int LastPageOf(const TListing& listing) { return (listing.total + EntriesPerPage - 1) / EntriesPerPage; }
+
+}  // namespace
+
+bool IsPastLastPage(const std::string& resultPath) {
+  const auto path = ParseResultPath(resultPath);
+  return path && path->pageNumber > LastPageOf(ListingOf(path->stem));
+}
+
+std::string ErrorPage(int status, const TSiteNames& names) {
+  return "<!DOCTYPE html>\n<html lang=\"ja\">\n<body>\n<h2 class=\"error-title\">\n<a href=\"https://" +
+         names.linkHost + "/index.html\">" + std::to_string(status) +
+         " ページが見つかりません</a>\n</h2>\n<p>お探しのページは移動または削除された可能性があります。</p>\n"
+         "</body>\n</html>\n";
+}
+
+std::optional<std::string> SearchResultPage(const std::string& resultPath, const TSiteNames& names,
+                                            const TSiteFaults& faults) {
+  const auto path = ParseResultPath(resultPath);
+  if (!path) return std::nullopt;
+  const std::string& stem = path->stem;
   const TListing listing = ListingOf(stem);
+  const int pageNumber =
+      faults.clampedPageNumbers ? std::min(path->pageNumber, LastPageOf(listing)) : path->pageNumber;
   const int first = (pageNumber - 1) * EntriesPerPage;
   const int last = std::min(listing.total, first + EntriesPerPage);
 
@@ -151,7 +183,7 @@ std::optional<std::string> SearchResultPage(const std::string& resultPath, const
       "<body>\n";
   AppendFiller(page, Hash(stem), 100);
   page += "<div class=\"pagination\">\n<span class=\"pagination__info-text pagination__info-text--total\"><b>" +
-          WithCommas(listing.total) + "</b>件中 " + std::to_string(first + 1) + "～" + std::to_string(last) +
+          WithCommas(listing.total + faults.overstatedTotal) + "</b>件中 " + std::to_string(first + 1) + "～" + std::to_string(last) +
           "件表示</span>\n</div>\n<ul class=\"hotel-list\">\n";
   for (int index = first; index < last; ++index) {
     const std::uint32_t id = listing.ids[static_cast<std::size_t>(index)];
@@ -175,7 +207,7 @@ std::optional<std::string> SearchResultPage(const std::string& resultPath, const
   return page;
 }
 
-std::string FacilityPage(std::uint32_t id, const TSiteNames& names) {
+std::string FacilityPage(std::uint32_t id, const TSiteNames& names, const TSiteFaults& faults) {
   const std::string idText = std::to_string(id);
   const std::string name = std::string(Pick(NameHeads, id)) + std::string(Pick(NameTails, id / 8));
   std::string page = "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + name +
@@ -193,7 +225,8 @@ std::string FacilityPage(std::uint32_t id, const TSiteNames& names) {
   page += "<div class=\"rating\">\n<strong class=\"rating__label\">総合評価</strong>\n<span class=\"rating__score\">" +
           std::to_string(3 + id % 2) + "." + std::to_string(id % 100 / 10) + std::to_string(id % 10) + "</span>\n";
   if (id % 5 != 4) {
-    page += "<a href=\"//" + names.linkHost + "/review/" + idText + "/\" class=\"reviewCount\">(<span>" +
+    const std::string openQuote = faults.multiByteReviewQuote ? "＂" : "\"";
+    page += "<a href=" + openQuote + "//" + names.linkHost + "/review/" + idText + "/\" class=\"reviewCount\">(<span>" +
             std::to_string(id % 500) + "</span>件)</a>\n";
   }
   page += "</div>\n";

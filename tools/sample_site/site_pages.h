@@ -2,6 +2,7 @@
 // The pages of the sample lodging site, generated deterministically from the
 // request path so that any target (any prefecture key, any detail area page
 // name) has results, with the line structure the crawl reads.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,24 @@ struct TSiteNames {
 
 constexpr int EntriesPerPage = 10;
 
+// Ways the site can misbehave as real sites do; all off by default.
+struct TSiteFaults {
+  // The total line counts this many facilities more than the pages list, so
+  // a crawl that trusts it asks for pages past the last one.
+  int overstatedTotal = 0;
+  // A page number past the last page answers with the last page again.
+  bool clampedPageNumbers = false;
+  // A page number past the last page answers 404 with an error page that
+  // has a heading and a link (ErrorPage), where the crawl looks for entries.
+  bool errorPagesPastLastPage = false;
+  // Facility pages whose id is a multiple of this answer 503 (0: none).
+  std::uint32_t unavailableFacilityModulus = 0;
+  // The review link line has a full-width quotation mark after its "=".
+  bool multiByteReviewQuote = false;
+  // Each infection-measures script answers only after this pause.
+  std::chrono::milliseconds slowScripts{0};
+};
+
 // One target's listing: the result path without its page number (e.g.
 // "hokkaido/p" or "hokkaido/sapporo-p") decides the total and the ids.
 struct TListing {
@@ -28,10 +47,18 @@ TListing ListingOf(const std::string& resultStem);
 
 // Body of "/ds/yado/<resultPath>" ("<stem><page number>"), or nullopt when
 // the path does not end in a page number after "/p" or "-p".
-std::optional<std::string> SearchResultPage(const std::string& resultPath, const TSiteNames& names);
+std::optional<std::string> SearchResultPage(const std::string& resultPath, const TSiteNames& names,
+                                            const TSiteFaults& faults = {});
+
+// The result path asks for a page number beyond the listing's last page.
+bool IsPastLastPage(const std::string& resultPath);
+
+// The site's error page: a heading holding a link to the site's top page,
+// in the place where a result page has a facility's heading and link.
+std::string ErrorPage(int status, const TSiteNames& names);
 
 // Body of "/hotel/<id>/<id>_std.html".
-std::string FacilityPage(std::uint32_t id, const TSiteNames& names);
+std::string FacilityPage(std::uint32_t id, const TSiteNames& names, const TSiteFaults& faults = {});
 
 // Body of "/share/actionvirus/<folder>/<id>.js", or nullopt when the folder
 // is not the one the id belongs in.
