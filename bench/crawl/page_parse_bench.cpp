@@ -59,9 +59,8 @@ void SearchResultPage(benchmark::State& state) {
 }
 BENCHMARK(SearchResultPage)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 
-void FacilityPage(benchmark::State& state) {
-  const std::string page =
-      Padded(stf::sample::FacilityPage(123456, Names), static_cast<std::size_t>(state.range(0)));
+// Splits and reads `page` as a facility's detail page, once per iteration.
+void ReadAsFacilityPage(benchmark::State& state, const std::string& page) {
   const stf::TStopSignal stop;
   for (auto _ : state) {
     const stf::TPageLines lines = stf::SplitPageLines(page);
@@ -71,6 +70,11 @@ void FacilityPage(benchmark::State& state) {
     benchmark::DoNotOptimize(record);
   }
   ReportShareOfWait(state, page.size());
+}
+
+void FacilityPage(benchmark::State& state) {
+  ReadAsFacilityPage(state,
+                     Padded(stf::sample::FacilityPage(123456, Names), static_cast<std::size_t>(state.range(0))));
 }
 BENCHMARK(FacilityPage)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 
@@ -90,16 +94,7 @@ std::string UnclosedLabelsPage(std::size_t kilobytes) {
 }
 
 void UnclosedLabelsFacilityPage(benchmark::State& state) {
-  const std::string page = UnclosedLabelsPage(static_cast<std::size_t>(state.range(0)));
-  const stf::TStopSignal stop;
-  for (auto _ : state) {
-    const stf::TPageLines lines = stf::SplitPageLines(page);
-    const stf::FacilityRecord record =
-        stf::ReadFacilityPage(lines, "https://search.example.jp/hotel/123456/123456_std.html", "1,000円",
-                              Names.domain, stop);
-    benchmark::DoNotOptimize(record);
-  }
-  ReportShareOfWait(state, page.size());
+  ReadAsFacilityPage(state, UnclosedLabelsPage(static_cast<std::size_t>(state.range(0))));
 }
 BENCHMARK(UnclosedLabelsFacilityPage)->Arg(68)->Arg(300)->Unit(benchmark::kMillisecond);
 
