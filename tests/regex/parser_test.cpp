@@ -327,6 +327,19 @@ TEST(ParserTest, RecursionThatCannotEnd) {
   for (const char* pattern : Ending) EXPECT_EQ(CompileError(pattern), "(accepted)") << pattern;
 }
 
+// A keep inside a look-around could move the match start past its end, so
+// it is refused there (as PCRE2 does); outside one it stays allowed.
+TEST(ParserTest, KeepInsideLookAroundIsRefused) {
+  static constexpr const char* Refused[] = {
+      "(?=ab\\K)", "(?!a\\K)", "(?<=a\\K)", "(?<!a\\K)", "a(?=(b\\K))", "(?(?=a\\K)a|b)", "(?=a(?:b|c\\K))",
+  };
+  for (const char* pattern : Refused)
+    EXPECT_NE(CompileError(pattern).find("先読み・戻り読みの中では \\K は使えません"), std::string::npos) << pattern;
+  static constexpr const char* Allowed[] = {"a\\Kb", "(?=a)\\Kb", "(?>a\\K)b", "(a\\K)(?=b)", "(?<=a)b\\K"};
+  for (const char* pattern : Allowed) EXPECT_EQ(CompileError(pattern), "(accepted)") << pattern;
+  EXPECT_EQ(CompileError("(?=ab\\K)"), "\\K...先読み・戻り読みの中では \\K は使えません; (?=ab\\K <-- )");
+}
+
 TEST(ParserTest, OtherRejectedPatterns) {
   static constexpr const char* Patterns[] = {
       "a)", "a**", "(?(DEFINE)a|b)", "(?-1)", "(a)\\g-2", "\\g{0}", "(?&zz)",
