@@ -40,16 +40,19 @@ TRETextCode::TRETextCode(TREMatchState& state, WideString text, TREOptions optio
       text_(std::move(text)),
       options_(options),
       compareOptions_(ToCompareOptions(options)),
-      codePointCount_(CountCodePoints(text_)),
-      searcher_(std::make_unique<TREQuickSearch>()) {
-  searcher_->SetFindText(text_);
-  searcher_->SetOptions(compareOptions_);
-}
+      codePointCount_(CountCodePoints(text_)) {}
 
 TRETextCode::~TRETextCode() = default;
 
 const char16_t* TRETextCode::Find(const char16_t* p) {
   const char16_t* const end = State().WindowEnd;
+  // The searcher's skip table is a kilobyte; only leaves that are searched
+  // for get one, so a pattern of many literals stays small.
+  if (searcher_ == nullptr) {
+    searcher_ = std::make_unique<TREQuickSearch>();
+    searcher_->SetFindText(text_);
+    searcher_->SetOptions(compareOptions_);
+  }
   if (p >= end || !searcher_->Exec(p, static_cast<int>(end - p))) return nullptr;
   return searcher_->MatchP();
 }

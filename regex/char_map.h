@@ -10,17 +10,21 @@
 namespace mxre {
 
 // Set of code points behind a bracket class. Code points below 256 are one
-// bit each, so testing them is a single bitmap read; larger ones are kept in
-// sorted buckets (code point mod bucket count) with a tag per entry. Folded variants
-// are stored when a code point is added, so lookups never fold the subject.
+// bit each, so testing them is a single bitmap read; larger ones are kept as
+// sorted, disjoint ranges with a tag each, so a class over a wide range costs
+// one entry, not one per code point. Folded variants are stored when a code
+// point is added, so lookups never fold the subject.
 class TRECharMap {
  public:
-  explicit TRECharMap(int bucketCount = 255);
-
   // Adds c and, per options, every folded form of it, all with the same tag.
   void Add(char32_t c, TRECompareOptions options, uint32_t tag = 0);
+  // Adds first..last (nothing when last < first) and, per options, the
+  // folded forms of its members.
+  void AddRange(char32_t first, char32_t last, TRECompareOptions options, uint32_t tag = 0);
   // Adds c alone.
   void InternalAdd(char32_t c, uint32_t tag = 0);
+  // Adds first..last alone; code points already present keep their tag.
+  void InternalAddRange(char32_t first, char32_t last, uint32_t tag = 0);
 
   bool Contains(char32_t c) const;
   bool Contains(char32_t c, uint32_t tag) const;
@@ -28,30 +32,31 @@ class TRECharMap {
   bool IsExists(const char16_t* p, const char16_t* end) const;
   bool IsExists(const char16_t* p, const char16_t* end, uint32_t tag) const;
 
+  // Number of code points held.
   int Count() const { return count_; }
   char32_t Smallest() const { return smallest_; }
   char32_t Largest() const { return largest_; }
-  bool HasWide() const { return hasWide_; }
+  bool HasWide() const { return !ranges_.empty(); }
   void Clear();
   void Assign(const TRECharMap& other);
-  // All members as one-code-point strings: first those below 256 in
-  // ascending order, then bucket by bucket (each bucket in ascending order).
+  // All members as one-code-point strings in ascending order.
   std::vector<WideString> MapToList() const;
 
  private:
-  struct TEntry {
-    char32_t codePoint;
-    uint32_t tag;
+  struct TRange {
+    char32_t First;
+    char32_t Last;
+    uint32_t Tag;
   };
-  const TEntry* FindEntry(char32_t c) const;
+  const TRange* FindRange(char32_t c) const;
+  void AddWideRange(char32_t first, char32_t last, uint32_t tag);
+  void InsertDisjoint(std::vector<TRange>::iterator at, TRange range);
 
-  int bucketCount_;
-  std::vector<std::vector<TEntry>> buckets_;
+  std::vector<TRange> ranges_;  // code points from 256 on, sorted and disjoint
   std::bitset<256> bitmap_;
   std::array<uint32_t, 256> smallTags_{};
   char32_t smallest_ = 0x10FFFF;
   char32_t largest_ = 0;
-  bool hasWide_ = false;
   int count_ = 0;
 };
 

@@ -87,7 +87,7 @@ bool TREPropertyCode::InSet(char32_t c) const { return IsUnicodeProperty(c, prop
 // --- Bracket classes -------------------------------------------------------
 
 TRECharClassCode::TRECharClassCode(TREMatchState& state, bool negative, TREOptions options)
-    : TRECode(state), map_(255), negative_(negative), options_(options) {}
+    : TRECode(state), negative_(negative), options_(options) {}
 
 void TRECharClassCode::Add(char32_t c) {
   if (distinctAdded_ == 0 || (distinctAdded_ == 1 && c != lastAdded_)) ++distinctAdded_;
@@ -96,21 +96,34 @@ void TRECharClassCode::Add(char32_t c) {
 }
 
 void TRECharClassCode::Add(char32_t first, char32_t last) {
-  for (char32_t c = first; c <= last && first <= last; ++c) Add(c);
+  if (last < first) return;
+  if (first == last) {
+    Add(first);
+    return;
+  }
+  distinctAdded_ = 2;
+  lastAdded_ = last;
+  map_.AddRange(first, last, GetCompareOptions());
 }
 
 void TRECharClassCode::Add(std::unique_ptr<TRECode> subCode) { subCodes_.push_back(std::move(subCode)); }
 
+// Each pass compacts the list in place around one keeper, so a class of many
+// repeated members costs a pass per distinct member, not a shift per member.
 void TRECharClassCode::Rebuild() {
   for (size_t i = 0; i < subCodes_.size(); ++i) {
-    for (size_t j = 0; j < subCodes_.size();) {
-      if (j != i && subCodes_[i]->IsInclude(*subCodes_[j])) {
-        subCodes_.erase(subCodes_.begin() + static_cast<std::ptrdiff_t>(j));
-        if (j < i) --i;
-      } else {
-        ++j;
+    const TRECode& keeper = *subCodes_[i];
+    size_t kept = 0;
+    size_t keeperAt = i;
+    for (size_t j = 0; j < subCodes_.size(); ++j) {
+      if (j != i && keeper.IsInclude(*subCodes_[j])) {
+        if (j < i) --keeperAt;
+        continue;
       }
+      subCodes_[kept++] = std::move(subCodes_[j]);
     }
+    subCodes_.resize(kept);
+    i = keeperAt;
   }
   Sort();
 }

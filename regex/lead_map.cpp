@@ -4,7 +4,7 @@
 
 namespace mxre {
 
-TRELeadMap::TRELeadMap() : positive_(255), negative_(255) {}
+TRELeadMap::TRELeadMap() = default;
 
 void TRELeadMap::Add(char32_t c, TRECompareOptions options, bool positive) {
   if (positive) {

@@ -157,6 +157,15 @@ void TRELex::SkipExtendedSpace() {
 
 void TRELex::GetToken(bool noSave) {
   if (!noSave) Save();
+  // Comments, \Q, \E and the like only move the read position; the loop
+  // reads on after them, so a long row of them costs no stack.
+  do {
+    rescan_ = false;
+    ReadToken();
+  } while (rescan_);
+}
+
+void TRELex::ReadToken() {
   state_.Char = 0;
   state_.StartChar = 0;
   state_.EndChar = 0;
@@ -296,7 +305,7 @@ void TRELex::LexQuote() {
   if (Cur() == u'\\' && Peek(1) == u'E') {
     state_.Position += 2;
     state_.Context = ctNormal;
-    GetToken(true);
+    rescan_ = true;
     return;
   }
   state_.Token = tkChar;
@@ -405,12 +414,12 @@ void TRELex::LexEscape() {
     case u'Q':
       state_.Position += 2;
       state_.Context = ctQuote;
-      GetToken(true);
+      rescan_ = true;
       return;
     case u'E':
       // An \E without a \Q before it ends nothing and is skipped.
       state_.Position += 2;
-      GetToken(true);
+      rescan_ = true;
       return;
     case u'N':
       // \N has no meaning of its own here; rejecting it beats silently
@@ -690,7 +699,7 @@ void TRELex::LexQuestionGroup() {
         return;
       }
       ++state_.Position;
-      GetToken(true);
+      rescan_ = true;
       return;
     case u'&': {
       ++state_.Position;

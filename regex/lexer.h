@@ -170,6 +170,7 @@ class TRELex {
   char16_t Peek(size_t ahead) const { return At(state_.Position + ahead); }
 
   void Save();
+  void ReadToken();
   void CharNext(size_t& index, size_t n = 1) const;
   void CharPrev(size_t& index, size_t n = 1) const;
 
@@ -211,6 +212,7 @@ class TRELex {
   TRELexState state_;
   std::array<TRELexRec, 3> history_{};
   int historyIndex_ = 0;
+  bool rescan_ = false;  // the token just read was skipped; read the next one
 };
 
 }  // namespace mxre

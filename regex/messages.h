@@ -46,6 +46,8 @@ inline constexpr const char* sConditionNotRecognized = "%s条件式が認識で�
 inline constexpr const char* sUnterminatedVerbPattern = "%sバックトラック制御記号が正しく終了していません";
 inline constexpr const char* sUseNamedGroup = "%sグループ番号では参照できません。グループ名を使ってください";
 inline constexpr const char* sUnmatchedCurlyBracket = "%s { がマッチしません";
+inline constexpr const char* sNestingTooDeep = "%s入れ子が深すぎます（上限は %d 段です）";
+inline constexpr const char* sKeepInLookAround = "%s先読み・戻り読みの中では \\K は使えません";
 
 // The expression object (raised as EMxRegExpRuntime, or by DecodeEscape).
 inline constexpr const char* sExecFuncNotCall = "Execメソッドが実行されていません";

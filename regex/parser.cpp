@@ -3,9 +3,12 @@
 #include "regex/parser.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "regex/unicode/char_fold.h"
+#include "regex/errors.h"
 #include "regex/leaf_codes.h"
 #include "regex/messages.h"
 
@@ -18,6 +21,28 @@ bool IsQuantifier(TREToken token) {
 }
 
 bool EndsTerm(TREToken token) { return token == tkEnd || token == tkUnion || token == tkRPar; }
+
+// Tokens after which the parser reads a body up to a ")" of its own.
+bool OpensNesting(TREToken token) {
+  switch (token) {
+    case tkLPar:
+    case tkLParWithOption:
+    case tkGroupBegin:
+    case tkNoBackTrack:
+    case tkAheadMatch:
+    case tkAheadNoMatch:
+    case tkBehindMatch:
+    case tkBehindNoMatch:
+    case tkIfMatch:
+    case tkIfMatchRef:
+    case tkInSubRef:
+    case tkDefine:
+    case tkBranchReset:
+      return true;
+    default:
+      return false;
+  }
+}
 
 bool IsZeroWidthAnchor(const TRECode* code) {
   switch (code->Kind()) {
@@ -37,6 +62,7 @@ TREParser::TREParser(TREMatchState& state, const WideString& pattern, TREOptions
     : state_(state), optimize_(optimize), lex_(pattern, options, [&state]() { return state.Groups.GetCount(); }) {}
 
 void TREParser::Parse() {
+  CheckNestingDepth();
   lex_.GetToken();
   root_ = RegExpr();
   if (lex_.Token() == tkRPar) lex_.Error(sUnmatchedSmallPar, "...");
@@ -48,21 +74,114 @@ void TREParser::Parse() {
 
 // --- Grammar ---------------------------------------------------------------
 
-TRECode* TREParser::RegExpr() {
-  TRECode* left = Term();
-  while (lex_.Token() == tkUnion) {
-    lex_.GetToken();
-    TRECode* right = Term();
-    left = NewBinCode(opUnion, left, right);
+// One expression (or, for termOnly, one alternative). An inline option
+// "(?i)" opens a scope that runs to the end of the enclosing group, and "\K"
+// one that runs to the end of its alternative; both are kept on a heap stack
+// of scopes rather than by calling back into the parser, so a flat pattern
+// of any length is read without deep recursion.
+TRECode* TREParser::RegExpr(bool termOnly) {
+  std::vector<TScope> scopes(1);
+  scopes.front().Kind = termOnly ? skTerm : skExpression;
+  for (;;) {
+    TScope& top = scopes.back();
+    const TREToken token = lex_.Token();
+    if (token == tkUnion && top.Kind != skKeep && top.Kind != skTerm) {
+      // Alternatives make the option scope a node of its own, one level
+      // deeper; the factors it took along go back to the enclosing term.
+      if (top.Kind == skOption && top.Alternatives.empty()) {
+        EnterNesting();
+        top.Nested = true;
+        const auto own = top.Factors.begin() + static_cast<std::ptrdiff_t>(top.Inherited);
+        scopes[scopes.size() - 2].Factors.assign(top.Factors.begin(), own);
+        top.Factors.erase(top.Factors.begin(), own);
+        top.Inherited = 0;
+      }
+      top.Alternatives.push_back(TermOf(top.Factors));
+      top.Factors.clear();
+      lex_.GetToken();
+      continue;
+    }
+    if (EndsTerm(token)) {
+      if (scopes.size() == 1) return CloseScope(top);
+      CloseInto(scopes);
+      continue;
+    }
+    if (token == tkOption || token == tkKeepPattern) {
+      if (lex_.Options().Contains(roAutoCallout))
+        top.Factors.push_back(NewCode<TRECalloutCode>(255, lex_.GetTokenStartPosition(), lex_.GetTokenLength()));
+      if (token == tkOption) {
+        lex_.UpdateOptions();
+        lex_.GetToken();
+        // The scope carries on the enclosing term; it takes that term's
+        // factors along, so closing it hands them back in one move.
+        TScope option;
+        option.Kind = skOption;
+        option.Factors = std::move(top.Factors);
+        option.Inherited = option.Factors.size();
+        top.Factors.clear();
+        scopes.push_back(std::move(option));
+        continue;
+      }
+      if (lookAroundDepth_ > 0) lex_.Error(FormatMessage(sKeepInLookAround, "\\K..."), TokenEndPosition());
+      lex_.GetToken();
+      // "\K...\K..." keeps from the last one either way, so a second keep
+      // closes the first instead of nesting in it.
+      if (top.Kind == skKeep) CloseInto(scopes);
+      EnterNesting();
+      TScope& keep = scopes.emplace_back();
+      keep.Kind = skKeep;
+      keep.Nested = true;
+      continue;
+    }
+    top.Factors.push_back(Factor());
   }
-  return left;
 }
 
-TRECode* TREParser::Term() {
-  if (EndsTerm(lex_.Token())) return NewBinCode(opEmply, nullptr, nullptr);
-  TRECode* left = Factor();
-  while (!EndsTerm(lex_.Token())) left = NewBinCode(opConcat, left, Factor());
-  return left;
+// The scope's alternatives, or its one term; an empty term is an empty node.
+TRECode* TREParser::CloseScope(TScope& scope) {
+  if (scope.Nested) LeaveNesting();
+  TRECode* term = TermOf(scope.Factors);
+  if (scope.Alternatives.empty()) return term;
+  scope.Alternatives.push_back(term);
+  return Join(opUnion, scope.Alternatives);
+}
+
+// Ends the innermost scope and hands its tree to the scope around it. An
+// option scope without alternatives adds no node of its own: its factors,
+// those it took along included, are the enclosing term's again.
+void TREParser::CloseInto(std::vector<TScope>& scopes) {
+  TScope closed = std::move(scopes.back());
+  scopes.pop_back();
+  std::vector<TRECode*>& factors = scopes.back().Factors;
+  if (closed.Kind == skOption && closed.Alternatives.empty()) {
+    factors = std::move(closed.Factors);
+    return;
+  }
+  TRECode* body = CloseScope(closed);
+  factors.push_back(closed.Kind == skKeep ? NewBinCode(opKeepPattern, body, nullptr) : body);
+}
+
+TRECode* TREParser::TermOf(const std::vector<TRECode*>& factors) {
+  return factors.empty() ? NewBinCode(opEmply, nullptr, nullptr) : Join(opConcat, factors);
+}
+
+// Items joined by op in order. A short run is chained from the left as
+// written; a long one becomes a balanced tree of such chains, so the depth of
+// the tree grows with the logarithm of the run, not with its length (every
+// later pass walks the tree recursively). Both operators are associative.
+TRECode* TREParser::Join(TREOperator op, const std::vector<TRECode*>& items) {
+  return Join(op, items.data(), items.size());
+}
+
+TRECode* TREParser::Join(TREOperator op, TRECode* const* items, size_t count) {
+  constexpr size_t ChainLength = 16;
+  if (count > ChainLength) {
+    const size_t half = count / 2;
+    return NewBinCode(op, Join(op, items, half), Join(op, items + half, count - half));
+  }
+  TRECode* joined = items[0];
+  for (size_t i = 1; i < count; ++i) joined = NewBinCode(op, joined, items[i]);
+  return joined;
 }
 
 TRECode* TREParser::Factor() {
@@ -214,8 +333,6 @@ TRECode* TREParser::Primay() {
     case tkLPar:
     case tkLParWithOption:
       return ParseNonCapture(lex_.Token() == tkLParWithOption);
-    case tkOption:
-      return ParseInlineOption();
     case tkGroupBegin:
       return ParseCapture();
     case tkNoBackTrack:
@@ -228,12 +345,6 @@ TRECode* TREParser::Primay() {
       return ParseLookAround(opBehindMatch);
     case tkBehindNoMatch:
       return ParseLookAround(opBehindNoMatch);
-    case tkKeepPattern:
-      // The rest of this alternative is the operand; a "|" after it still
-      // separates alternatives of the enclosing group, so "a\Kb|c" can
-      // match "c" alone.
-      lex_.GetToken();
-      return NewBinCode(opKeepPattern, Term(), nullptr);
     case tkReference:
     case tkReferenceRelative:
     case tkNamedReference:
@@ -374,6 +485,7 @@ void TREParser::ExpectRPar() {
 
 // "(?:" and "(?flags:": the body itself, under options that end at ")".
 TRECode* TREParser::ParseNonCapture(bool withOptions) {
+  EnterNesting();
   lex_.PushOptions();
   if (withOptions) lex_.UpdateOptions();
   lex_.GetToken();
@@ -381,22 +493,16 @@ TRECode* TREParser::ParseNonCapture(bool withOptions) {
   ExpectRPar();
   lex_.PopOptions();
   lex_.GetToken();
+  LeaveNesting();
   return body;
-}
-
-// "(?i)": the options hold for the rest of the enclosing group, alternatives
-// included, so that rest is parsed here as this primary. The expression's own
-// option set is left as the caller set it; the leaves carry the options they
-// were made under.
-TRECode* TREParser::ParseInlineOption() {
-  lex_.UpdateOptions();
-  lex_.GetToken();
-  return RegExpr();
 }
 
 // Atomic groups and look-arounds keep an inline option inside them, like
 // every other group, so "(?=(?i)a)b" still compares "b" exactly.
 TRECode* TREParser::ParseLookAround(TREOperator op) {
+  EnterNesting();
+  const int lookAround = op == opNoBackTrack ? 0 : 1;
+  lookAroundDepth_ += lookAround;
   lex_.PushOptions();
   lex_.GetToken();
   TRECode* body = RegExpr();
@@ -404,11 +510,14 @@ TRECode* TREParser::ParseLookAround(TREOperator op) {
   if (op == opBehindMatch || op == opBehindNoMatch) CheckLookBehind(body);
   lex_.PopOptions();
   lex_.GetToken();
+  lookAroundDepth_ -= lookAround;
+  LeaveNesting();
   return NewBinCode(op, body, nullptr);
 }
 
 TRECode* TREParser::ParseCapture() {
   const WideString name = lex_.GroupName();
+  EnterNesting();
   lex_.PushOptions();
   ++groupCounter_;
   groupStack_.push_back(currentGroup_);
@@ -433,6 +542,7 @@ TRECode* TREParser::ParseCapture() {
   groupClosePositions_.push_back(lex_.GetCurrentPosition() - 1);
   lex_.PopOptions();
   lex_.GetToken();
+  LeaveNesting();
   return group;
 }
 
@@ -440,15 +550,16 @@ TRECode* TREParser::ParseCapture() {
 // the group the counter resumes from the largest count any alternative
 // reached, so a later group never shares a number with one inside.
 TRECode* TREParser::ParseBranchReset() {
+  EnterNesting();
   lex_.PushOptions();
   const int start = groupCounter_;
   lex_.GetToken();
-  TRECode* left = Term();
+  TRECode* left = RegExpr(true);
   int largest = groupCounter_;
   while (lex_.Token() == tkUnion) {
     groupCounter_ = start;
     lex_.GetToken();
-    TRECode* right = Term();
+    TRECode* right = RegExpr(true);
     largest = std::max(largest, groupCounter_);
     left = NewBinCode(opUnion, left, right);
   }
@@ -456,6 +567,7 @@ TRECode* TREParser::ParseBranchReset() {
   groupCounter_ = largest;
   lex_.PopOptions();
   lex_.GetToken();
+  LeaveNesting();
   return left;
 }
 
@@ -534,6 +646,7 @@ TRECode* TREParser::NewConditionCode() {
 // (?(condition)yes|no): the yes and no parts are terms, so a second "|"
 // means a third branch.
 TRECode* TREParser::ParseConditional() {
+  EnterNesting();
   lex_.PushOptions();
   TRECode* condition = nullptr;
   if (lex_.Token() == tkIfMatch) {
@@ -547,27 +660,30 @@ TRECode* TREParser::ParseConditional() {
     condition = NewConditionCode();
     lex_.GetToken();
   }
-  TRECode* yes = Term();
+  TRECode* yes = RegExpr(true);
   TRECode* no = nullptr;
   if (lex_.Token() == tkUnion) {
     lex_.GetToken();
-    no = Term();
+    no = RegExpr(true);
     if (lex_.Token() == tkUnion) lex_.Error(sContainsTooManyBranches);
   }
   ExpectRPar();
   lex_.PopOptions();
   lex_.GetToken();
+  LeaveNesting();
   return NewBinCode(opIfMatch, condition, NewBinCode(opIfThen, yes, no));
 }
 
 TRECode* TREParser::ParseDefine() {
+  EnterNesting();
   lex_.PushOptions();
   lex_.GetToken();
-  TRECode* body = Term();
+  TRECode* body = RegExpr(true);
   if (lex_.Token() == tkUnion) lex_.Error(sContainsTooManyBranches);
   ExpectRPar();
   lex_.PopOptions();
   lex_.GetToken();
+  LeaveNesting();
   return NewBinCode(opDefine, NewBinCode(opIfThen, body, nullptr), nullptr);
 }
 
@@ -590,6 +706,45 @@ int TREParser::RegisterVerbName(const WideString& name) {
 }
 
 // --- Checks ------------------------------------------------------------------
+
+// A token pass ahead of the recursive descent: a pattern nested far beyond
+// the limit is refused before the parser goes deep. It follows the option
+// scopes as the parser does, so extended mode reads the same tokens; a
+// malformed pattern is left to the parser, which reports errors in order.
+void TREParser::CheckNestingDepth() const {
+  int groups = 1;
+  TRELex lex(lex_.Pattern(), lex_.Options(), [&groups]() { return groups; });
+  int depth = 0;
+  try {
+    for (lex.GetToken(true); lex.Token() != tkEnd && depth <= MaxNestingDepth; lex.GetToken(true)) {
+      const TREToken token = lex.Token();
+      if (token == tkGroupBegin) ++groups;
+      if (token == tkOption) lex.UpdateOptions();
+      if (OpensNesting(token)) {
+        ++depth;
+        lex.PushOptions();
+        if (token == tkLParWithOption) lex.UpdateOptions();
+      } else if (token == tkRPar && depth > 0) {
+        --depth;
+        lex.PopOptions();
+      }
+    }
+  } catch (const EMxRegExpCompile&) {
+    return;
+  }
+  if (depth <= MaxNestingDepth) return;
+  const std::string token = WideToUtf8(std::u16string_view(lex.Pattern()).substr(
+      static_cast<size_t>(lex.GetTokenStartPosition() - 1), static_cast<size_t>(lex.GetTokenLength())));
+  lex.Error(FormatMessage(FormatMessage(sNestingTooDeep, MaxNestingDepth), token + "..."), lex.GetCurrentPosition());
+}
+
+// Called on entering a group or a nested scope, with its first token current;
+// the error marks that token.
+void TREParser::EnterNesting() {
+  if (++nesting_ > MaxNestingDepth) lex_.Error(FormatMessage(sNestingTooDeep, MaxNestingDepth), "...");
+}
+
+void TREParser::LeaveNesting() { --nesting_; }
 
 // A look-behind is matched backwards over a fixed width, so no repeat may
 // appear anywhere inside it; alternatives of different widths are fine.

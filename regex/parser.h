@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,13 @@
 namespace mxre {
 
 class TRENamedReferenceCode;
+
+// Deepest nesting of groups (and of the scopes an inline option with
+// alternatives or a \K opens) the parser accepts. The parser and every pass
+// over the tree recurse once per level, so this bounds their stack use: about
+// half a kilobyte per level in an optimised build, a few times that with
+// sanitizers.
+inline constexpr int MaxNestingDepth = 250;
 
 // Recursive-descent parser over the lexer's tokens. Builds the code tree of
 // one pattern into the match state (leaves into its code list, operator
@@ -45,8 +53,23 @@ class TREParser {
     int Number;
   };
 
-  TRECode* RegExpr();
-  TRECode* Term();
+  // What an open scope of RegExpr runs to: the group's end (expression), the
+  // alternative's end (term, keep), or the enclosing group's end (option).
+  enum TScopeKind : uint8_t { skExpression, skTerm, skOption, skKeep };
+  struct TScope {
+    TScopeKind Kind = skExpression;
+    std::vector<TRECode*> Alternatives;
+    std::vector<TRECode*> Factors;
+    size_t Inherited = 0;  // option scope: leading factors of the enclosing term
+    bool Nested = false;   // counted in nesting_
+  };
+
+  TRECode* RegExpr(bool termOnly = false);
+  TRECode* CloseScope(TScope& scope);
+  void CloseInto(std::vector<TScope>& scopes);
+  TRECode* TermOf(const std::vector<TRECode*>& factors);
+  TRECode* Join(TREOperator op, const std::vector<TRECode*>& items);
+  TRECode* Join(TREOperator op, TRECode* const* items, size_t count);
   TRECode* Factor();
   TRECode* Primay();
 
@@ -61,7 +84,6 @@ class TREParser {
   TRECode* NewConditionCode();
 
   TRECode* ParseNonCapture(bool withOptions);
-  TRECode* ParseInlineOption();
   TRECode* ParseLookAround(TREOperator op);
   TRECode* ParseCapture();
   TRECode* ParseBranchReset();
@@ -73,6 +95,9 @@ class TREParser {
   void ExpectRPar();
   int TokenEndPosition() const;
 
+  void CheckNestingDepth() const;
+  void EnterNesting();
+  void LeaveNesting();
   void CheckLookBehind(const TRECode* body);
   void CheckNeverEndingRecursion();
   void ResolvePending();
@@ -95,6 +120,8 @@ class TREParser {
   bool hasGoSub_ = false;
   bool hasEndAnchor_ = false;
   int literalRunLength_ = 0;  // characters of the literal run just made
+  int nesting_ = 0;           // groups and nested scopes open around the token
+  int lookAroundDepth_ = 0;   // look-arounds open around the token
 };
 
 }  // namespace mxre

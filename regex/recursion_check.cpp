@@ -2,17 +2,49 @@
 // tests/regex/parser_test.cpp and tests/regex/match_test.cpp.
 #include "regex/recursion_check.h"
 
+#include <cstdint>
+#include <unordered_map>
+
 #include "regex/code_tree.h"
 
 namespace mxre {
 
 namespace {
 
+// The graph of what each group (0 = the whole pattern) may enter before it
+// consumes a character: groups it calls, and groups nested in it that it
+// may start with. Each tree node is looked at once, so the check is linear
+// in the pattern.
+class TLeadingGraph {
+ public:
+  explicit TLeadingGraph(int groupCount) : edges_(static_cast<size_t>(groupCount)) {}
+
+  void AddBody(int group, const TRECode* body) { CollectLeading(body, edges_[group]); }
+  // A group on a cycle, or -1.
+  int FindCycle() const;
+
+ private:
+  bool MayMatchEmpty(const TRECode* code);
+  bool ComputeMayMatchEmpty(const TRECode* code);
+  void CollectLeading(const TRECode* code, std::vector<int>& edges);
+
+  std::vector<std::vector<int>> edges_;
+  std::unordered_map<const TRECode*, bool> mayMatchEmpty_;
+};
+
 // Whether the code may match without consuming anything. Unsure cases
 // (calls, back references, conditionals) count as consuming, so that only
 // plain cases of endless recursion are reported.
-bool MayMatchEmpty(const TRECode* code) {
+bool TLeadingGraph::MayMatchEmpty(const TRECode* code) {
   if (code == nullptr) return true;
+  const auto known = mayMatchEmpty_.find(code);
+  if (known != mayMatchEmpty_.end()) return known->second;
+  const bool result = ComputeMayMatchEmpty(code);
+  mayMatchEmpty_.emplace(code, result);
+  return result;
+}
+
+bool TLeadingGraph::ComputeMayMatchEmpty(const TRECode* code) {
   const TREBinCode* node = AsBinCode(code);
   if (node == nullptr) {
     const TRECodeKind kind = code->Kind();
@@ -49,23 +81,25 @@ bool MayMatchEmpty(const TRECode* code) {
   }
 }
 
-// The groups the code may call before it consumes anything.
-void CollectLeadingCalls(const TRECode* code, std::vector<int>& calls) {
+// The groups the code may enter before it consumes anything. A nested group
+// is an edge of its own rather than walked again here: its body is added
+// under its own number.
+void TLeadingGraph::CollectLeading(const TRECode* code, std::vector<int>& edges) {
   const TREBinCode* node = AsBinCode(code);
   if (node == nullptr) return;
   switch (node->Operator) {
     case opGoSub:
-      calls.push_back(node->GroupIndex);
+    case opGroup:
+      edges.push_back(node->GroupIndex);
       return;
     case opConcat:
-      CollectLeadingCalls(node->Left, calls);
-      if (MayMatchEmpty(node->Left)) CollectLeadingCalls(node->Right, calls);
+      CollectLeading(node->Left, edges);
+      if (MayMatchEmpty(node->Left)) CollectLeading(node->Right, edges);
       return;
     case opUnion:
-      CollectLeadingCalls(node->Left, calls);
-      CollectLeadingCalls(node->Right, calls);
+      CollectLeading(node->Left, edges);
+      CollectLeading(node->Right, edges);
       return;
-    case opGroup:
     case opNoBackTrack:
     case opKeepPattern:
     case opAheadMatch:
@@ -74,7 +108,7 @@ void CollectLeadingCalls(const TRECode* code, std::vector<int>& calls) {
     case opStar:
     case opBound:
     case opLoop:
-      CollectLeadingCalls(node->Left, calls);
+      CollectLeading(node->Left, edges);
       return;
     default:
       return;
@@ -83,19 +117,37 @@ void CollectLeadingCalls(const TRECode* code, std::vector<int>& calls) {
 
 enum TVisit : uint8_t { vNew, vOnPath, vDone };
 
-// Depth-first search for a cycle in the leading-call graph; returns a group
-// on the cycle or -1.
-int FindCycle(int group, const std::vector<std::vector<int>>& calls, std::vector<TVisit>& visit) {
-  visit[group] = vOnPath;
-  for (int target : calls[group]) {
-    if (target < 0 || target >= static_cast<int>(calls.size())) continue;
-    if (visit[target] == vOnPath) return target;
-    if (visit[target] == vNew) {
-      const int found = FindCycle(target, calls, visit);
-      if (found >= 0) return found;
+// Depth-first search with a heap stack, as a chain of calls may be as long
+// as the pattern.
+int TLeadingGraph::FindCycle() const {
+  const int groupCount = static_cast<int>(edges_.size());
+  std::vector<TVisit> visit(edges_.size(), vNew);
+  struct TStep {
+    int Group;
+    size_t NextEdge;
+  };
+  std::vector<TStep> path;
+  for (int start = 0; start < groupCount; ++start) {
+    if (visit[start] != vNew) continue;
+    visit[start] = vOnPath;
+    path.push_back({start, 0});
+    while (!path.empty()) {
+      TStep& step = path.back();
+      const std::vector<int>& edges = edges_[step.Group];
+      if (step.NextEdge == edges.size()) {
+        visit[step.Group] = vDone;
+        path.pop_back();
+        continue;
+      }
+      const int target = edges[step.NextEdge++];
+      if (target < 0 || target >= groupCount) continue;
+      if (visit[target] == vOnPath) return target;
+      if (visit[target] == vNew) {
+        visit[target] = vOnPath;
+        path.push_back({target, 0});
+      }
     }
   }
-  visit[group] = vDone;
   return -1;
 }
 
@@ -103,17 +155,11 @@ int FindCycle(int group, const std::vector<std::vector<int>>& calls, std::vector
 
 int FindNeverEndingRecursion(const TRECode* root, const std::vector<TGroupBody>& groups, int groupCount) {
   if (groupCount <= 0) return -1;
-  std::vector<std::vector<int>> calls(static_cast<size_t>(groupCount));
-  CollectLeadingCalls(root, calls[0]);
+  TLeadingGraph graph(groupCount);
+  graph.AddBody(0, root);
   for (const TGroupBody& group : groups)
-    if (group.Number > 0 && group.Number < groupCount) CollectLeadingCalls(group.Body, calls[group.Number]);
-  std::vector<TVisit> visit(static_cast<size_t>(groupCount), vNew);
-  for (int group = 0; group < groupCount; ++group) {
-    if (visit[group] != vNew) continue;
-    const int found = FindCycle(group, calls, visit);
-    if (found >= 0) return found;
-  }
-  return -1;
+    if (group.Number > 0 && group.Number < groupCount) graph.AddBody(group.Number, group.Body);
+  return graph.FindCycle();
 }
 
 }  // namespace mxre

@@ -143,11 +143,11 @@ TEST(FoldVariants, ClosesOverEveryEnabledFold) {
   EXPECT_TRUE(FoldVariants(U'a', TRECompareOptions{}).empty());
 }
 
-TEST(TRECharMap, BitmapBelow256AndBucketsAbove) {
-  TRECharMap map(255);
+TEST(TRECharMap, BitmapBelow256AndRangesAbove) {
+  TRECharMap map;
   map.Add(U'b', TRECompareOptions{});
+  map.Add(U'\u022B', TRECompareOptions{});
   map.Add(U'\u012C', TRECompareOptions{});
-  map.Add(U'\u022B', TRECompareOptions{});  // same bucket as U+012C (300 and 555 mod 255)
   map.Add(U'\U00020BB7', TRECompareOptions{});
   EXPECT_EQ(map.Count(), 4);
   EXPECT_TRUE(map.Contains(U'b'));
@@ -169,6 +169,54 @@ TEST(TRECharMap, BitmapBelow256AndBucketsAbove) {
   EXPECT_EQ(list[2], u"\u022B");
 }
 
+struct TRangeCase {
+  char32_t Probe;
+  bool Contained;
+  uint32_t Tag;
+};
+
+// Ranges are held as ranges: overlapping additions keep the tag of whoever
+// came first and count each code point once.
+TEST(TRECharMap, RangesKeepFirstTagsAndCountOnce) {
+  TRECharMap map;
+  map.AddRange(U'\u3041', U'\u3096', TRECompareOptions{}, 1);  // hiragana
+  map.AddRange(U'\u3000', U'\u3050', TRECompareOptions{}, 2);
+  map.AddRange(U'\u3090', U'\u30A0', TRECompareOptions{}, 3);
+  map.InternalAdd(U'\u3060', 4);
+  map.AddRange(U'x', U'\u0101', TRECompareOptions{}, 5);
+  static constexpr TRangeCase Cases[] = {
+      {U'\u3000', true, 2}, {U'\u3040', true, 2}, {U'\u3041', true, 1}, {U'\u3060', true, 1},
+      {U'\u3096', true, 1}, {U'\u3097', true, 3}, {U'\u30A0', true, 3}, {U'\u30A1', false, 0},
+      {U'x', true, 5},       {U'\u00FF', true, 5}, {U'\u0100', true, 5}, {U'\u0102', false, 0},
+  };
+  for (const TRangeCase& probe : Cases) {
+    EXPECT_EQ(map.Contains(probe.Probe), probe.Contained) << static_cast<uint32_t>(probe.Probe);
+    if (probe.Contained) {
+      EXPECT_TRUE(map.Contains(probe.Probe, probe.Tag)) << static_cast<uint32_t>(probe.Probe);
+    }
+  }
+  EXPECT_EQ(map.Count(), 0xA1 + (0x101 - 'x' + 1));
+  EXPECT_EQ(map.Smallest(), U'x');
+  EXPECT_EQ(map.Largest(), U'\u30A0');
+
+  TRECharMap whole;
+  whole.AddRange(0, 0x10FFFF, TRECompareOptions{coIgnoreCase, coIgnoreWidth, coIgnoreKana});
+  EXPECT_EQ(whole.Count(), 0x110000);
+  EXPECT_TRUE(whole.Contains(0x10FFFF));
+
+  // A folded range brings in the variants of its members, and only those.
+  TRECharMap folded;
+  folded.AddRange(U'a', U'c', Case);
+  EXPECT_TRUE(folded.Contains(U'B'));
+  EXPECT_FALSE(folded.Contains(U'D'));
+}
+
+// Folded ranges look variants up only below U+20000.
+TEST(TRECharMap, NoVariantsFromSupplementaryIdeographsOn) {
+  const TRECompareOptions all{coIgnoreCase, coIgnoreWidth, coIgnoreKana};
+  for (char32_t c = 0x20000; c <= 0x10FFFF; ++c) ASSERT_TRUE(FoldVariants(c, all).empty()) << static_cast<uint32_t>(c);
+}
+
 TEST(TRECharMap, StoresFoldedVariantsAtBuildTime) {
   TRECharMap map;
   map.Add(U'a', Case);
@@ -186,7 +234,7 @@ TEST(TRECharMap, TagsAssignAndClear) {
   EXPECT_TRUE(map.Contains(U'x', 7));
   EXPECT_FALSE(map.Contains(U'x', 9));
   EXPECT_TRUE(map.Contains(U'\u3042', 9));
-  TRECharMap copy(3);
+  TRECharMap copy;
   copy.Assign(map);
   EXPECT_TRUE(copy.Contains(U'\u3042', 9));
   map.Clear();

@@ -327,6 +327,45 @@ TEST(ParserTest, RecursionThatCannotEnd) {
   for (const char* pattern : Ending) EXPECT_EQ(CompileError(pattern), "(accepted)") << pattern;
 }
 
+// Groups that call one another, where every path consumes a character
+// before the next call, end; PCRE2 compiles and runs all of these. A nested
+// group the caller may start with leads on like a call does.
+TEST(ParserTest, MutualRecursionThatConsumesIsAccepted) {
+  static constexpr const char* Accepted[] = {
+      "(?<a>x(?&b)|y)(?<b>z(?&a)|w)",
+      "(?<a>x(?&b)?)(?<b>y(?&a)?)",
+      "(?&A)(?<A>[ab](?&B)?)(?<B>[cd](?&A)?)",
+      "(?<A>a|(?&B))(?<B>b(?&A))",
+      "(?<A>(?&B)|a)(?<B>b(?&A))",
+      "(?<A>a(?&B)|b)(?<B>(?&C)|d)(?<C>c(?&A))",
+      "(?<A>(?>a)(?&B)|x)(?<B>(?&A)?c|y)",
+      "(?&A)(?<A>a(?&B)|b)(?<B>(?R)|c)",
+      "(?(DEFINE)(?<E>(?&T)(?:\\+(?&T))*)(?<T>(?&F)(?:\\*(?&F))*)(?<F>\\d|\\((?&E)\\)))^(?&E)$",
+      "(?<A>(?<B>a(?&C)|b)(?&D)?)(?<C>c(?&A)?)(?<D>d(?&B))",
+  };
+  for (const char* pattern : Accepted) EXPECT_EQ(CompileError(pattern), "(accepted)") << pattern;
+  static constexpr const char* Endless[] = {
+      "(?<a>(?&b)x|y)(?<b>(?&a)z|w)",
+      "(?<A>(?<B>(?&A)x)y|z)",
+      "(?<A>(?&B)a)(?<B>(?<C>(?&A))b)",
+  };
+  for (const char* pattern : Endless)
+    EXPECT_NE(CompileError(pattern).find("終了しないかもしない再帰があります"), std::string::npos) << pattern;
+}
+
+// A keep inside a look-around could move the match start past its end, so
+// it is refused there (as PCRE2 does); outside one it stays allowed.
+TEST(ParserTest, KeepInsideLookAroundIsRefused) {
+  static constexpr const char* Refused[] = {
+      "(?=ab\\K)", "(?!a\\K)", "(?<=a\\K)", "(?<!a\\K)", "a(?=(b\\K))", "(?(?=a\\K)a|b)", "(?=a(?:b|c\\K))",
+  };
+  for (const char* pattern : Refused)
+    EXPECT_NE(CompileError(pattern).find("先読み・戻り読みの中では \\K は使えません"), std::string::npos) << pattern;
+  static constexpr const char* Allowed[] = {"a\\Kb", "(?=a)\\Kb", "(?>a\\K)b", "(a\\K)(?=b)", "(?<=a)b\\K"};
+  for (const char* pattern : Allowed) EXPECT_EQ(CompileError(pattern), "(accepted)") << pattern;
+  EXPECT_EQ(CompileError("(?=ab\\K)"), "\\K...先読み・戻り読みの中では \\K は使えません; (?=ab\\K <-- )");
+}
+
 TEST(ParserTest, OtherRejectedPatterns) {
   static constexpr const char* Patterns[] = {
       "a)", "a**", "(?(DEFINE)a|b)", "(?-1)", "(a)\\g-2", "\\g{0}", "(?&zz)",
