@@ -205,6 +205,9 @@ class TREMatchEngine final : public TRECallStack {
   TRELeadMap leadMap_;
   int leadOffset_ = 0;
   int anchorOffset_ = 0;
+  // False when searches may not use the recorded leaf offsets nor cut the
+  // window (callouts, (*COMMIT), (*SKIP)).
+  bool offsetSearchSafe_ = true;
   const char16_t* savedWindowEnd_ = nullptr;
   // Last occurrence of the pmTail literal found for this subject and window
   // end: searches that start before it (ExecNext) need not look again.

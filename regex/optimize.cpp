@@ -7,6 +7,8 @@
 #include "regex/match_engine.h"
 #include "regex/messages.h"
 
+#include <algorithm>
+
 namespace mxre {
 
 namespace {
@@ -25,6 +27,35 @@ constexpr int MaxLeadWalkDepth = 64;
 
 void MakeRepeatsPossessive(TREProgram& program);
 
+// Whether searches may rely on the leaf offsets the NFA builder recorded and
+// may skip attempts that begin with more than a character test. Neither
+// holds with a callout (its handler may consume characters, the offsets
+// count it as zero-width) or with (*COMMIT) or (*SKIP): an attempt the
+// search leaves out could reach the verb before failing and so end the
+// search or move its next start.
+bool OffsetSearchIsSafe(const TREProgram& program) {
+  for (int state = 0; state < program.StateList.Count(); ++state) {
+    for (const TRENFAState* t = program.StateList.Head(state); t != nullptr; t = t->Next) {
+      if (t->Kind == nkCallout || t->Kind == nkCommit || t->Kind == nkSkip) return false;
+    }
+  }
+  return true;
+}
+
+// Groups entered on the way from the entry to the leading '.*'; a back
+// reference to any of them makes the text the '.*' takes matter, so a later
+// start may match where the line start does not.
+bool LeadingAnyIsReferenced(const TREProgram& program, const TGroupCollection& groups) {
+  for (const TRENFAState* t = program.StateList.Head(program.EntryState); t != nullptr;) {
+    if (t->Kind != nkGroupBegin) return false;
+    if (t->GroupIndex > 0 && t->GroupIndex < groups.GetCount() && groups.GetItems(t->GroupIndex).IsBackReferenced()) {
+      return true;
+    }
+    t = program.StateList.Head(t->TransitTo);
+  }
+  return false;
+}
+
 }  // namespace
 
 void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
@@ -37,6 +68,7 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
   leadCodes_.clear();
   leadOffset_ = 0;
   anchorOffset_ = 0;
+  offsetSearchSafe_ = OffsetSearchIsSafe(program);
   PrepareMemoKeys();
   ClearMemo();
   if (kind != opRuntimeOnly && kind != opBoth) return;
@@ -129,6 +161,10 @@ bool TREMatchEngine::AddLeadCode(const TRECode* code, int& negativeClasses) {
       // Two negated classes cannot share one negative map: a character in
       // one of them may still start the other.
       if (charClass->IsNegative() && ++negativeClasses > 1) return false;
+      // Under the width fold the class looks a half-width letter up together
+      // with a following sound mark (a bare ｶ is カ, not ガ), which a map of
+      // single characters cannot tell apart: excluding ｶ would be wrong.
+      if (charClass->IsNegative() && charClass->GetOptions().Contains(roIgnoreWidth)) return false;
       // The map already holds every folded variant.
       for (const WideString& member : charClass->GetMap().MapToList()) {
         int units = 1;
@@ -185,8 +221,11 @@ bool TREMatchEngine::WalkLeads(const TRENFAState* t, int depth, int& negativeCla
 
 void TREMatchEngine::SetupLeadStrings() {
   program_.OptimizeData.GetLeadCode(program_.BranchCount, leadList_);
+  if (program_.LeadingAnyHead != nullptr && LeadingAnyIsReferenced(program_, state_.Groups)) {
+    std::erase_if(leadList_, [this](const TREOptimizeData* lead) { return lead->Code == program_.LeadingAnyHead; });
+  }
   bool decided = false;
-  if (leadList_.size() == 1) {
+  if (leadList_.size() == 1 && (offsetSearchSafe_ || leadList_[0]->Offset <= 0)) {
     const TREOptimizeData& lead = *leadList_[0];
     leadOffset_ = lead.Offset;
     const TRECode* code = lead.Code;
@@ -272,10 +311,10 @@ void TREMatchEngine::SetupPreMatchStrings() {
   quickSearchCollection_.Clear();
   // Cutting the window after the last tail literal would hide text that a
   // look-ahead or an end anchor must see.
-  const bool mayCutWindow = !program_.HasLookAhead && !program_.HasEndAnchor;
+  const bool mayCutWindow = !program_.HasLookAhead && !program_.HasEndAnchor && offsetSearchSafe_;
   const TREOptimizeData* tail = program_.OptimizeData.GetTailCode();
   if (tail != nullptr && IsTextCode(tail->Code)) {
-    if (tail->Offset >= 0) {
+    if (tail->Offset >= 0 && offsetSearchSafe_) {
       LoadSearcher(quickSearchCollection_.Add(), tail->Code);
       anchorOffset_ = tail->Offset;
       leadCharMode_ = lcmAnchor;
@@ -307,14 +346,15 @@ void TREMatchEngine::SetupPreMatchStrings() {
   }
   const TREOptimizeData& anchor = *anchors[0];
   if (!IsTextCode(anchor.Code)) return;
-  if (preMatchMode_ == pmTail && anchor.Offset < 0) return;
+  const int offset = offsetSearchSafe_ ? anchor.Offset : -1;
+  if (preMatchMode_ == pmTail && offset < 0) return;
   quickSearchCollection_.Clear();
   LoadSearcher(quickSearchCollection_.Add(), anchor.Code);
-  if (anchor.Offset < 0) {
+  if (offset < 0) {
     preMatchMode_ = pmExitst;
   } else {
     preMatchMode_ = pmNone;
-    anchorOffset_ = anchor.Offset;
+    anchorOffset_ = offset;
     leadCharMode_ = lcmAnchor;
   }
 }
@@ -413,13 +453,18 @@ const char16_t* TREMatchEngine::StepBack(const char16_t* p, int characters, cons
   return p;
 }
 
+// `untried` is the lowest start that may still be tried: it moves past every
+// failed attempt and past a skip position a verb set.
 bool TREMatchEngine::SearchFirstLiteral(const char16_t* p) {
+  const char16_t* untried = p;
   const char16_t* from = p;
   while (from <= state_.WindowEnd && quickSearch_.Exec(from, static_cast<int>(state_.WindowEnd - from))) {
     const char16_t* found = quickSearch_.MatchP();
-    if (TryAt(leadOffset_ > 0 ? StepBack(found, leadOffset_, p) : found)) return true;
-    from = NextStart(found);
-    if (from == nullptr) return false;
+    const char16_t* attempt = leadOffset_ > 0 ? StepBack(found, leadOffset_, untried) : found;
+    if (TryAt(attempt)) return true;
+    untried = NextStart(attempt);
+    if (untried == nullptr) return false;
+    from = std::max(found + 1, untried);
   }
   return false;
 }
@@ -440,11 +485,16 @@ bool TREMatchEngine::SearchSimple(const char16_t* p) {
 // empty lines between two breaks, so a multi-line ^$ finds them).
 bool TREMatchEngine::SearchLineTop(const char16_t* p) {
   if (TryAt(p)) return true;
-  if (attemptCommitted_) return false;
-  for (const char16_t* q = p; q < state_.WindowEnd; ++q) {
+  const char16_t* untried = NextStart(p);
+  if (untried == nullptr) return false;
+  // A line top at `untried` follows the unit before it; a skip position set
+  // by a verb moves `untried` past the line tops it skips.
+  for (const char16_t* q = untried - 1; q < state_.WindowEnd; ++q) {
     if (!IsLineBreakUnit(*q)) continue;
     if (TryAt(q + 1)) return true;
-    if (attemptCommitted_) return false;
+    untried = NextStart(q + 1);
+    if (untried == nullptr) return false;
+    q = untried - 2;
   }
   return false;
 }
@@ -458,12 +508,13 @@ bool TREMatchEngine::SearchAnchor(const char16_t* p) {
   const char16_t* from = p;
   while (from <= state_.WindowEnd && anchor.Exec(from, static_cast<int>(state_.WindowEnd - from))) {
     const char16_t* found = anchor.MatchP();
-    for (const char16_t* q = StepBack(found, reach, untried); q <= found; q = AdvanceOne(q)) {
+    for (const char16_t* q = StepBack(found, reach, untried); q <= found; q = untried) {
       if (TryAt(q)) return true;
-      if (attemptCommitted_) return false;
+      // A skip position set by a verb may lie beyond this occurrence.
+      untried = NextStart(q);
+      if (untried == nullptr) return false;
     }
-    untried = AdvanceOne(found);
-    from = found + 1;
+    from = std::max(found + 1, untried);
   }
   return false;
 }
