@@ -187,8 +187,8 @@ class TREMatchEngine final : public TRECallStack {
   const char16_t* NextStart(const char16_t* attempt) const;
   const char16_t* AdvanceOne(const char16_t* p) const;
   const char16_t* StepBack(const char16_t* p, int characters, const char16_t* limit) const;
-  bool AddLeadCode(const TRECode* code, int& negativeClasses);
-  bool WalkLeads(const TRENFAState* t, int depth, int& negativeClasses);
+  bool AddLeadCode(const TRECode* code);
+  bool WalkLeads(const TRENFAState* t, int depth);
   bool CollectEntryCodes(const TRENFAState* t, int depth);
   void PrepareMemoKeys();
 

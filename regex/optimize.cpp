@@ -147,28 +147,63 @@ void MakeRepeatsPossessive(TREProgram& program) {
 // ---------------------------------------------------------------------------
 // Lead strings
 
-bool TREMatchEngine::AddLeadCode(const TRECode* code, int& negativeClasses) {
+namespace {
+
+// Zero-width tests: the character at the same position still starts what
+// follows them.
+bool IsAssertionCode(const TRECode* code) {
+  switch (code->Kind()) {
+    case rckBoundary:
+    case rckLineHead:
+    case rckLineTail:
+    case rckTextHead:
+    case rckTextTail:
+    case rckTextEnd:
+    case rckGlobalPos:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A bracket class the lead map may ask directly: its members are looked up
+// one character at a time (the width fold joins a letter and its sound mark).
+bool IsExactClass(const TRECharClassCode& charClass) {
+  if (charClass.GetOptions().Contains(roIgnoreWidth)) return false;
+  for (const auto& subCode : charClass.SubCodes()) {
+    if (!IsSetCodeKind(subCode->Kind())) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TREMatchEngine::AddLeadCode(const TRECode* code) {
+  if (IsSetCodeKind(code->Kind())) {
+    leadMap_.AddExact(const_cast<TRECode*>(code));
+    return true;
+  }
   switch (code->Kind()) {
     case rckChar:
     case rckLiteral: {
       const auto* text = static_cast<const TRETextCode*>(code);
-      leadMap_.Add(text->FirstCodePoint(), text->GetCompareOptions(), true);
+      leadMap_.Add(text->FirstCodePoint(), text->GetCompareOptions());
       return true;
     }
     case rckCharClass: {
       const auto* charClass = static_cast<const TRECharClassCode*>(code);
-      if (charClass->HasSubCodes()) return false;
-      // Two negated classes cannot share one negative map: a character in
-      // one of them may still start the other.
-      if (charClass->IsNegative() && ++negativeClasses > 1) return false;
+      if (IsExactClass(*charClass)) {
+        leadMap_.AddExact(const_cast<TRECode*>(code));
+        return true;
+      }
       // Under the width fold the class looks a half-width letter up together
-      // with a following sound mark (a bare ｶ is カ, not ガ), which a map of
-      // single characters cannot tell apart: excluding ｶ would be wrong.
-      if (charClass->IsNegative() && charClass->GetOptions().Contains(roIgnoreWidth)) return false;
-      // The map already holds every folded variant.
+      // with a following sound mark (a bare ｶ is カ, not ガ), so a negated
+      // class cannot be told by single characters; a positive one holds
+      // every folded form, so its members are a safe superset.
+      if (charClass->IsNegative() || charClass->HasSubCodes()) return false;
       for (const WideString& member : charClass->GetMap().MapToList()) {
         int units = 1;
-        leadMap_.Add(ReadCodePoint(member.data(), member.data() + member.size(), units), {}, !charClass->IsNegative());
+        leadMap_.Add(ReadCodePoint(member.data(), member.data() + member.size(), units), {});
       }
       return true;
     }
@@ -177,7 +212,7 @@ bool TREMatchEngine::AddLeadCode(const TRECode* code, int& negativeClasses) {
   }
 }
 
-bool TREMatchEngine::WalkLeads(const TRENFAState* t, int depth, int& negativeClasses) {
+bool TREMatchEngine::WalkLeads(const TRENFAState* t, int depth) {
   if (depth > MaxLeadWalkDepth) return false;
   for (; t != nullptr; t = t->Next) {
     switch (t->Kind) {
@@ -185,31 +220,39 @@ bool TREMatchEngine::WalkLeads(const TRENFAState* t, int depth, int& negativeCla
       case nkEmpty:
       case nkAheadMatch:
       case nkDefine:
-        if (!WalkLeads(Head(t->Kind == nkDefine ? t->ExtendTo : t->TransitTo), depth + 1, negativeClasses)) {
-          return false;
-        }
+        if (!WalkLeads(Head(t->Kind == nkDefine ? t->ExtendTo : t->TransitTo), depth + 1)) return false;
+        break;
+      case nkBehindMatch:
+      case nkBehindNoMatch:
+      case nkAheadNoMatch:
+        // Zero-width: what follows the assertion starts at the same place.
+        if (!WalkLeads(Head(Head(t->ExtendTo)->TransitTo), depth + 1)) return false;
         break;
       case nkNormal:
       case nkChar:
       case nkPlus:
-        if (!AddLeadCode(t->Code, negativeClasses)) return false;
+        if (IsAssertionCode(t->Code)) {
+          if (!WalkLeads(Head(t->TransitTo), depth + 1)) return false;
+          break;
+        }
+        if (!AddLeadCode(t->Code)) return false;
         break;
       case nkStar:
-        if (!AddLeadCode(t->Code, negativeClasses)) return false;
-        if (!WalkLeads(Head(t->TransitTo), depth + 1, negativeClasses)) return false;
+        if (!AddLeadCode(t->Code)) return false;
+        if (!WalkLeads(Head(t->TransitTo), depth + 1)) return false;
         break;
       case nkBound:
-        if (!AddLeadCode(t->Code, negativeClasses)) return false;
-        if (t->Min == 0 && !WalkLeads(Head(t->TransitTo), depth + 1, negativeClasses)) return false;
+        if (!AddLeadCode(t->Code)) return false;
+        if (t->Min == 0 && !WalkLeads(Head(t->TransitTo), depth + 1)) return false;
         break;
       case nkLoop: {
         if (t->Min != 0) {
-          if (!WalkLeads(Head(t->TransitTo)->Next, depth + 1, negativeClasses)) return false;
+          if (!WalkLeads(Head(t->TransitTo)->Next, depth + 1)) return false;
           break;
         }
         const TRENFAState* exit = Head(t->TransitTo);
-        if (!WalkLeads(exit->Next, depth + 1, negativeClasses)) return false;
-        if (!WalkLeads(Head(exit->TransitTo), depth + 1, negativeClasses)) return false;
+        if (!WalkLeads(exit->Next, depth + 1)) return false;
+        if (!WalkLeads(Head(exit->TransitTo), depth + 1)) return false;
         break;
       }
       default:
@@ -260,8 +303,8 @@ void TREMatchEngine::SetupLeadStrings() {
     }
   }
   if (decided) return;
-  int negativeClasses = 0;
-  if (WalkLeads(Head(program_.EntryState), 0, negativeClasses) && !leadMap_.IsEmpty()) {
+  if (WalkLeads(Head(program_.EntryState), 0) && !leadMap_.IsEmpty()) {
+    leadMap_.Seal();
     leadCharMode_ = lcmMap;
     return;
   }
@@ -430,9 +473,12 @@ bool TREMatchEngine::SearchEveryPosition(const char16_t* p) {
 
 bool TREMatchEngine::SearchLeadTest(const char16_t* p) {
   while (p != nullptr && p <= state_.WindowEnd) {
+    if (leadCharMode_ == lcmMap) {
+      p = leadMap_.Find(p, state_.WindowEnd);
+      if (p == state_.WindowEnd) return false;
+    }
     if (state_.WindowEnd - p < program_.MinMatchLength) return false;
-    const bool candidate = leadCharMode_ == lcmMap ? (p < state_.WindowEnd && leadMap_.IsExists(p, state_.WindowEnd))
-                                                   : IsLeadStrings(p);
+    const bool candidate = leadCharMode_ == lcmMap || IsLeadStrings(p);
     if (!candidate) {
       p = AdvanceOne(p);
       continue;

@@ -25,19 +25,23 @@ TEST(Optimize, LeadAndPreMatchModes) {
   const TModeCase cases[] = {
       {u"abc", {}, lcmSimple, pmNone},
       {u"abc\\d", {}, lcmFirstLiteral, pmNone},
-      {u"\\d+円", {}, lcmHasLead, pmTail},
+      {u"\\d+円", {}, lcmMap, pmTail},
       {u"^foo", {roMultiLine}, lcmLineTop, pmNone},
       {u"^foo", {}, lcmTextTop, pmNone},
       {u"\\Afoo|\\Abar", {}, lcmTextTop, pmNone},
       {u"[ab]x|cy", {}, lcmMap, pmNone},
       {u"\\d\\dx", {}, lcmAnchor, pmNone},
-      {u"\\w+@example\\.jp", {}, lcmHasLead, pmTail},
+      {u"\\w+@example\\.jp", {}, lcmMap, pmTail},
       {u"x?y\\d", {}, lcmAnchor, pmNone},
       {u"x?[yz]\\d", {}, lcmMap, pmNone},
       // A tail literal may not cut the window a look-ahead must see.
-      {u"\\w+(?=\\.)abc", {}, lcmHasLead, pmNone},
-      {u"(?=\\w)\\w+x\\d+", {}, lcmNone, pmExitst},
-      {u"\\d+a|\\d+b", {}, lcmHasLead, pmBranch},
+      {u"\\w+(?=\\.)abc", {}, lcmMap, pmNone},
+      {u"(?=\\w)\\w+x\\d+", {}, lcmMap, pmExitst},
+      {u"\\d+a|\\d+b", {}, lcmMap, pmBranch},
+      // Set codes, assertions and look-behinds in front still give a map.
+      {u"\\b(?:hotel|inn)\\b", {roIgnoreCase}, lcmMap, pmBranch},
+      {u"(?<=￥)\\d+", {}, lcmMap, pmNone},
+      {u"[\\w.+-]+@\\w+", {}, lcmMap, pmExitst},
   };
   for (const TModeCase& c : cases) {
     TMxRegExp regExp;
@@ -204,10 +208,10 @@ struct TSkipCase {
 TEST(Optimize, SkipPositionHonouredByEveryLeadMode) {
   const TSkipCase cases[] = {
       {u"a(?:a(*SKIP)b|c)", u"aac", lcmFirstLiteral},
-      {u"\\d(?:\\d(*SKIP)x|y)", u"12y", lcmHasLead},
+      {u".(?:\\d(*SKIP)x|y)", u"12y", lcmHasLead},
       {u"[12](?:[12](*SKIP)x|y)", u"12y", lcmMap},
       {u"(?m)^(?:a\na(*SKIP)x|a)", u"a\na\n", lcmLineTop},
-      {u"(?=\\d)(?:\\d\\d(*SKIP)x|\\dy)", u"12y", lcmNone},
+      {u"(?=.)(?:\\d\\d(*SKIP)x|\\dy)", u"12y", lcmNone},
   };
   for (const TSkipCase& c : cases) {
     TMxRegExp regExp;
