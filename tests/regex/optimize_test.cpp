@@ -314,6 +314,37 @@ TEST(QuickSearch, OverlapsShortTextsAndSurrogates) {
   EXPECT_EQ(search.MatchLength(), 3);
 }
 
+// Long folded scans look units up in a table of possible starts; they must
+// find what the short scans find.
+TEST(QuickSearch, LongFoldedScans) {
+  struct TCase {
+    const char16_t* Text;
+    TRECompareOptions Options;
+    const char16_t* Occurrence;
+  };
+  const TCase cases[] = {
+      {u"ガキ", {coIgnoreWidth}, u"ｶﾞｷ"},
+      {u"ホテル", {coIgnoreWidth, coIgnoreKana}, u"ほてる"},
+      {u"hotel", {coIgnoreCase}, u"HoTeL"},
+      {u"sa", {coIgnoreCase}, u"ſA"},
+  };
+  for (const TCase& c : cases) {
+    std::u16string subject(5000, u'x');
+    subject += c.Occurrence;
+    subject += u"ｶ";
+    subject += c.Occurrence;
+    TREQuickSearch search;
+    search.SetFindText(c.Text);
+    search.SetOptions(c.Options);
+    std::vector<int> found;
+    for (bool ok = search.Exec(subject.data(), static_cast<int>(subject.size())); ok; ok = search.ExecNext()) {
+      found.push_back(search.GetMatchPos());
+    }
+    const int length = static_cast<int>(std::u16string(c.Occurrence).size());
+    EXPECT_EQ(found, (std::vector<int>{5001, 5002 + length})) << WideToUtf8(c.Text);
+  }
+}
+
 TEST(QuickSearch, LongTextWithSkipTable) {
   std::u16string subject(500, u'x');
   subject += u"needle in hay";
