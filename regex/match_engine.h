@@ -208,6 +208,9 @@ class TREMatchEngine final : public TRECallStack {
   // False when searches may not use the recorded leaf offsets nor cut the
   // window (callouts, (*COMMIT), (*SKIP)).
   bool offsetSearchSafe_ = true;
+  // The repeat every attempt begins with, when a failed attempt lets the
+  // search jump its run (null otherwise).
+  const TRENFAState* leadRepeat_ = nullptr;
   const char16_t* savedWindowEnd_ = nullptr;
   // Last occurrence of the pmTail literal found for this subject and window
   // end: searches that start before it (ExecNext) need not look again.

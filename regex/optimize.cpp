@@ -56,6 +56,27 @@ bool LeadingAnyIsReferenced(const TREProgram& program, const TGroupCollection& g
   return false;
 }
 
+// An unbounded repeat of one character code that every attempt begins with,
+// when what follows it depends on nothing but the position (no back
+// references, calls, verbs, callouts or \G: the memo's condition). An
+// attempt that failed at p tried the continuation at every end of the run
+// from p; an attempt inside that run could only end the repeat at some of
+// those same places, so it fails too and the search may jump the run.
+const TRENFAState* FindLeadRepeat(const TREProgram& program) {
+  if (program.MemoUnsafe) return nullptr;
+  const TRENFAState* t = program.StateList.Head(program.EntryState);
+  if (t == nullptr || t->Next != nullptr) return nullptr;
+  const bool unbounded = t->Kind == nkStar || t->Kind == nkPlus || (t->Kind == nkBound && t->Max >= UnboundedRepeat);
+  if (!unbounded) return nullptr;
+  const TRECode* code = t->Code;
+  const bool oneCharacter =
+      IsSetCodeKind(code->Kind()) || code->Kind() == rckAnyChar ||
+      (code->Kind() == rckChar && code->GetLength() == 1 &&
+       !static_cast<const TRETextCode*>(code)->GetOptions().Contains(roIgnoreWidth)) ||
+      (code->Kind() == rckCharClass && !static_cast<const TRECharClassCode*>(code)->GetOptions().Contains(roIgnoreWidth));
+  return oneCharacter ? t : nullptr;
+}
+
 }  // namespace
 
 void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
@@ -69,10 +90,12 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
   leadOffset_ = 0;
   anchorOffset_ = 0;
   offsetSearchSafe_ = OffsetSearchIsSafe(program);
+  leadRepeat_ = nullptr;
   PrepareMemoKeys();
   ClearMemo();
   if (kind != opRuntimeOnly && kind != opBoth) return;
   MakeRepeatsPossessive(program);
+  leadRepeat_ = FindLeadRepeat(program);
   SetupLeadStrings();
   if (leadCharMode_ == lcmNone || leadCharMode_ == lcmHasLead || leadCharMode_ == lcmMap) SetupPreMatchStrings();
 }
@@ -459,6 +482,13 @@ const char16_t* TREMatchEngine::AdvanceOne(const char16_t* p) const {
 const char16_t* TREMatchEngine::NextStart(const char16_t* attempt) const {
   if (attemptCommitted_) return nullptr;
   if (skipPosition_ != nullptr && skipPosition_ > attempt) return skipPosition_;
+  if (leadRepeat_ != nullptr && attempt < state_.WindowEnd) {
+    // Every start inside the lead repeat's run, and its end, fails as the
+    // attempt did (see FindLeadRepeat).
+    const char16_t* runEnd = attempt;
+    leadRepeat_->Code->ExecRepeat(runEnd, 0, UnboundedRepeat);
+    if (runEnd > attempt) return AdvanceOne(runEnd);
+  }
   return AdvanceOne(attempt);
 }
 

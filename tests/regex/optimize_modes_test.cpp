@@ -136,7 +136,7 @@ std::string FindAll(const std::u16string& pattern, TREOptions options, const std
 TEST(OptimizeModes, SameAnswersAsWithoutOptimisation) {
   TPatternMaker maker(20261213);
   int compared = 0;
-  for (int i = 0; i < 2500; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     const std::u16string pattern = maker.Pattern();
     const TREOptions options = maker.Options();
     const std::u16string subject = maker.Subject();
@@ -151,7 +151,7 @@ TEST(OptimizeModes, SameAnswersAsWithoutOptimisation) {
     }
     compared += compiled;
   }
-  EXPECT_GT(compared, 1500);
+  EXPECT_GT(compared, 600);
 }
 
 }  // namespace

@@ -196,6 +196,21 @@ TEST(Optimize, LeadingAnyInReferencedGroup) {
   for (const TModeAgreementCase& c : cases) ExpectSameInEveryMode(c);
 }
 
+// After a failed attempt that began with an unbounded one-character repeat
+// the search jumps that repeat's run; the matches stay those of a search
+// that tries every start.
+TEST(Optimize, RunOfFailedLeadRepeatIsJumped) {
+  const TModeAgreementCase cases[] = {
+      {u"\\w+(?=円)", u"ab 1500円", {}, 4, 4, true},
+      {u"[a-z]+@x", u"abc abc@x", {}, 5, 5, true},
+      {u"\\w{3,}x", u"ab cdex", {}, 4, 4, true},
+      {u"\\d*5", u"1234 45", {}, 6, 2, true},
+      {u"[^,]+?;", u"ab,cd;", {}, 4, 3, true},
+      {u"\\w+\\b(?<=c)", u"ab abc", {}, 4, 3, true},
+  };
+  for (const TModeAgreementCase& c : cases) ExpectSameInEveryMode(c);
+}
+
 struct TSkipCase {
   const char16_t* Pattern;
   const char16_t* Subject;
