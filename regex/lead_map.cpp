@@ -1,31 +1,76 @@
 // The map of characters a match may start with, for the search optimiser;
-// covered by tests/regex/optimize_test.cpp.
+// covered by tests/regex/optimize_test.cpp and optimize_modes_test.cpp.
 #include "regex/lead_map.h"
+
+#include "regex/class_codes.h"
 
 namespace mxre {
 
+namespace {
+
+// The exact code's answer for a single unit below 256 (never a surrogate
+// or a sound mark, so the code looks at nothing else).
+bool ExactAcceptsSmall(const TRECode& code, char16_t unit) {
+  if (IsSetCodeKind(code.Kind())) {
+    const auto& set = static_cast<const TRESetCode&>(code);
+    return set.InSet(unit) != set.IsNegative();
+  }
+  const auto& charClass = static_cast<const TRECharClassCode&>(code);
+  bool member = charClass.GetMap().Contains(unit);
+  for (const auto& subCode : charClass.SubCodes()) {
+    const auto& set = static_cast<const TRESetCode&>(*subCode);
+    member = member || set.InSet(unit) != set.IsNegative();
+  }
+  return member != charClass.IsNegative();
+}
+
+}  // namespace
+
 TRELeadMap::TRELeadMap() = default;
 
-void TRELeadMap::Add(char32_t c, TRECompareOptions options, bool positive) {
-  if (positive) {
-    positive_.Add(c, options);
-    hasPositive_ = true;
-  } else {
-    negative_.Add(c, options);
-    hasNegative_ = true;
+void TRELeadMap::Add(char32_t c, TRECompareOptions options) {
+  positive_.Add(c, options);
+  hasPositive_ = true;
+}
+
+void TRELeadMap::AddExact(TRECode* code) { exact_.push_back(code); }
+
+void TRELeadMap::Seal() {
+  for (char16_t unit = 0; unit < 256; ++unit) {
+    bool possible = hasPositive_ && positive_.Contains(unit);
+    for (const TRECode* code : exact_) possible = possible || ExactAcceptsSmall(*code, unit);
+    small_[unit] = possible;
   }
 }
 
-bool TRELeadMap::IsExists(const char16_t* p, const char16_t* end) const {
-  if (hasPositive_ && !hasNegative_) return positive_.IsExists(p, end);
-  if (hasNegative_ && !hasPositive_) return !negative_.IsExists(p, end);
-  return positive_.IsExists(p, end) || !negative_.IsExists(p, end);
+bool TRELeadMap::IsExistsWide(const char16_t* p, const char16_t* end) const {
+  if (hasPositive_ && positive_.IsExists(p, end)) return true;
+  for (TRECode* code : exact_) {
+    int length = 0;
+    if (code->IsEqual(p, length)) return true;
+  }
+  return false;
+}
+
+const char16_t* TRELeadMap::Find(const char16_t* p, const char16_t* end) const {
+  while (p < end) {
+    const char16_t unit = *p;
+    if (unit < 256) {
+      if (small_[unit]) return p;
+      ++p;
+      continue;
+    }
+    if (IsExistsWide(p, end)) return p;
+    p += p + 1 < end && IsHighSurrogate(p[0]) && IsLowSurrogate(p[1]) ? 2 : 1;
+  }
+  return end;
 }
 
 void TRELeadMap::Clear() {
   positive_.Clear();
-  negative_.Clear();
-  hasPositive_ = hasNegative_ = false;
+  hasPositive_ = false;
+  exact_.clear();
+  small_.reset();
 }
 
 }  // namespace mxre

@@ -1,25 +1,45 @@
 #pragma once
+#include <bitset>
+#include <vector>
+
 #include "regex/char_map.h"
 #include "regex/options.h"
 
 namespace mxre {
 
-// The characters a match can start with. Negated classes contribute to the
-// negative map: a start is possible at a character not in it.
+class TRECode;
+
+// The characters a match can start with: literal first characters with
+// their folded forms, and codes that test one character exactly (set codes
+// such as \w, bracket classes), asked through their own test. Units below
+// 256 are answered from one bitmap built by Seal, so scanning ASCII text
+// costs a bit test per unit.
 class TRELeadMap {
  public:
   TRELeadMap();
-  void Add(char32_t c, TRECompareOptions options, bool positive);
+  void Add(char32_t c, TRECompareOptions options);
+  // code must match one character by looking at it alone, answer InSet-style
+  // for single units below 256 (see Seal) and stay valid while the map is used.
+  void AddExact(TRECode* code);
+  // Builds the bitmap of units below 256; call after the last Add.
+  void Seal();
   // Whether a match may start at p (p < end).
-  bool IsExists(const char16_t* p, const char16_t* end) const;
+  bool IsExists(const char16_t* p, const char16_t* end) const {
+    return *p < 256 ? small_[*p] : IsExistsWide(p, end);
+  }
+  // The first position at or after p (stepping by characters) where a match
+  // may start; end when there is none.
+  const char16_t* Find(const char16_t* p, const char16_t* end) const;
   void Clear();
-  bool IsEmpty() const { return !hasPositive_ && !hasNegative_; }
+  bool IsEmpty() const { return !hasPositive_ && exact_.empty(); }
 
  private:
+  bool IsExistsWide(const char16_t* p, const char16_t* end) const;
+
   TRECharMap positive_;
-  TRECharMap negative_;
   bool hasPositive_ = false;
-  bool hasNegative_ = false;
+  std::vector<TRECode*> exact_;
+  std::bitset<256> small_;
 };
 
 }  // namespace mxre

@@ -187,8 +187,8 @@ class TREMatchEngine final : public TRECallStack {
   const char16_t* NextStart(const char16_t* attempt) const;
   const char16_t* AdvanceOne(const char16_t* p) const;
   const char16_t* StepBack(const char16_t* p, int characters, const char16_t* limit) const;
-  bool AddLeadCode(const TRECode* code, int& negativeClasses);
-  bool WalkLeads(const TRENFAState* t, int depth, int& negativeClasses);
+  bool AddLeadCode(const TRECode* code);
+  bool WalkLeads(const TRENFAState* t, int depth);
   bool CollectEntryCodes(const TRENFAState* t, int depth);
   void PrepareMemoKeys();
 
@@ -205,6 +205,12 @@ class TREMatchEngine final : public TRECallStack {
   TRELeadMap leadMap_;
   int leadOffset_ = 0;
   int anchorOffset_ = 0;
+  // False when searches may not use the recorded leaf offsets nor cut the
+  // window (callouts, (*COMMIT), (*SKIP)).
+  bool offsetSearchSafe_ = true;
+  // The repeat every attempt begins with, when a failed attempt lets the
+  // search jump its run (null otherwise).
+  const TRENFAState* leadRepeat_ = nullptr;
   const char16_t* savedWindowEnd_ = nullptr;
   // Last occurrence of the pmTail literal found for this subject and window
   // end: searches that start before it (ExecNext) need not look again.

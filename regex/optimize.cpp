@@ -7,6 +7,8 @@
 #include "regex/match_engine.h"
 #include "regex/messages.h"
 
+#include <algorithm>
+
 namespace mxre {
 
 namespace {
@@ -25,6 +27,56 @@ constexpr int MaxLeadWalkDepth = 64;
 
 void MakeRepeatsPossessive(TREProgram& program);
 
+// Whether searches may rely on the leaf offsets the NFA builder recorded and
+// may skip attempts that begin with more than a character test. Neither
+// holds with a callout (its handler may consume characters, the offsets
+// count it as zero-width) or with (*COMMIT) or (*SKIP): an attempt the
+// search leaves out could reach the verb before failing and so end the
+// search or move its next start.
+bool OffsetSearchIsSafe(const TREProgram& program) {
+  for (int state = 0; state < program.StateList.Count(); ++state) {
+    for (const TRENFAState* t = program.StateList.Head(state); t != nullptr; t = t->Next) {
+      if (t->Kind == nkCallout || t->Kind == nkCommit || t->Kind == nkSkip) return false;
+    }
+  }
+  return true;
+}
+
+// Groups entered on the way from the entry to the leading '.*'; a back
+// reference to any of them makes the text the '.*' takes matter, so a later
+// start may match where the line start does not.
+bool LeadingAnyIsReferenced(const TREProgram& program, const TGroupCollection& groups) {
+  for (const TRENFAState* t = program.StateList.Head(program.EntryState); t != nullptr;) {
+    if (t->Kind != nkGroupBegin) return false;
+    if (t->GroupIndex > 0 && t->GroupIndex < groups.GetCount() && groups.GetItems(t->GroupIndex).IsBackReferenced()) {
+      return true;
+    }
+    t = program.StateList.Head(t->TransitTo);
+  }
+  return false;
+}
+
+// An unbounded repeat of one character code that every attempt begins with,
+// when what follows it depends on nothing but the position (no back
+// references, calls, verbs, callouts or \G: the memo's condition). An
+// attempt that failed at p tried the continuation at every end of the run
+// from p; an attempt inside that run could only end the repeat at some of
+// those same places, so it fails too and the search may jump the run.
+const TRENFAState* FindLeadRepeat(const TREProgram& program) {
+  if (program.MemoUnsafe) return nullptr;
+  const TRENFAState* t = program.StateList.Head(program.EntryState);
+  if (t == nullptr || t->Next != nullptr) return nullptr;
+  const bool unbounded = t->Kind == nkStar || t->Kind == nkPlus || (t->Kind == nkBound && t->Max >= UnboundedRepeat);
+  if (!unbounded) return nullptr;
+  const TRECode* code = t->Code;
+  const bool oneCharacter =
+      IsSetCodeKind(code->Kind()) || code->Kind() == rckAnyChar ||
+      (code->Kind() == rckChar && code->GetLength() == 1 &&
+       !static_cast<const TRETextCode*>(code)->GetOptions().Contains(roIgnoreWidth)) ||
+      (code->Kind() == rckCharClass && !static_cast<const TRECharClassCode*>(code)->GetOptions().Contains(roIgnoreWidth));
+  return oneCharacter ? t : nullptr;
+}
+
 }  // namespace
 
 void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
@@ -37,10 +89,13 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
   leadCodes_.clear();
   leadOffset_ = 0;
   anchorOffset_ = 0;
+  offsetSearchSafe_ = OffsetSearchIsSafe(program);
+  leadRepeat_ = nullptr;
   PrepareMemoKeys();
   ClearMemo();
   if (kind != opRuntimeOnly && kind != opBoth) return;
   MakeRepeatsPossessive(program);
+  leadRepeat_ = FindLeadRepeat(program);
   SetupLeadStrings();
   if (leadCharMode_ == lcmNone || leadCharMode_ == lcmHasLead || leadCharMode_ == lcmMap) SetupPreMatchStrings();
 }
@@ -115,24 +170,63 @@ void MakeRepeatsPossessive(TREProgram& program) {
 // ---------------------------------------------------------------------------
 // Lead strings
 
-bool TREMatchEngine::AddLeadCode(const TRECode* code, int& negativeClasses) {
+namespace {
+
+// Zero-width tests: the character at the same position still starts what
+// follows them.
+bool IsAssertionCode(const TRECode* code) {
+  switch (code->Kind()) {
+    case rckBoundary:
+    case rckLineHead:
+    case rckLineTail:
+    case rckTextHead:
+    case rckTextTail:
+    case rckTextEnd:
+    case rckGlobalPos:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A bracket class the lead map may ask directly: its members are looked up
+// one character at a time (the width fold joins a letter and its sound mark).
+bool IsExactClass(const TRECharClassCode& charClass) {
+  if (charClass.GetOptions().Contains(roIgnoreWidth)) return false;
+  for (const auto& subCode : charClass.SubCodes()) {
+    if (!IsSetCodeKind(subCode->Kind())) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TREMatchEngine::AddLeadCode(const TRECode* code) {
+  if (IsSetCodeKind(code->Kind())) {
+    leadMap_.AddExact(const_cast<TRECode*>(code));
+    return true;
+  }
   switch (code->Kind()) {
     case rckChar:
     case rckLiteral: {
       const auto* text = static_cast<const TRETextCode*>(code);
-      leadMap_.Add(text->FirstCodePoint(), text->GetCompareOptions(), true);
+      leadMap_.Add(text->FirstCodePoint(), text->GetCompareOptions());
       return true;
     }
     case rckCharClass: {
       const auto* charClass = static_cast<const TRECharClassCode*>(code);
-      if (charClass->HasSubCodes()) return false;
-      // Two negated classes cannot share one negative map: a character in
-      // one of them may still start the other.
-      if (charClass->IsNegative() && ++negativeClasses > 1) return false;
-      // The map already holds every folded variant.
+      if (IsExactClass(*charClass)) {
+        leadMap_.AddExact(const_cast<TRECode*>(code));
+        return true;
+      }
+      // Under the width fold the class looks a half-width letter up together
+      // with a following sound mark (a bare ｶ is カ, not ガ), so a negated
+      // class cannot be told by single characters; a positive one holds
+      // every folded form, so its members are a safe superset.
+      if (charClass->IsNegative() || charClass->HasSubCodes()) return false;
       for (const WideString& member : charClass->GetMap().MapToList()) {
         int units = 1;
-        leadMap_.Add(ReadCodePoint(member.data(), member.data() + member.size(), units), {}, !charClass->IsNegative());
+        leadMap_.Add(ReadCodePoint(member.data(), member.data() + member.size(), units), {});
       }
       return true;
     }
@@ -141,7 +235,7 @@ bool TREMatchEngine::AddLeadCode(const TRECode* code, int& negativeClasses) {
   }
 }
 
-bool TREMatchEngine::WalkLeads(const TRENFAState* t, int depth, int& negativeClasses) {
+bool TREMatchEngine::WalkLeads(const TRENFAState* t, int depth) {
   if (depth > MaxLeadWalkDepth) return false;
   for (; t != nullptr; t = t->Next) {
     switch (t->Kind) {
@@ -149,31 +243,39 @@ bool TREMatchEngine::WalkLeads(const TRENFAState* t, int depth, int& negativeCla
       case nkEmpty:
       case nkAheadMatch:
       case nkDefine:
-        if (!WalkLeads(Head(t->Kind == nkDefine ? t->ExtendTo : t->TransitTo), depth + 1, negativeClasses)) {
-          return false;
-        }
+        if (!WalkLeads(Head(t->Kind == nkDefine ? t->ExtendTo : t->TransitTo), depth + 1)) return false;
+        break;
+      case nkBehindMatch:
+      case nkBehindNoMatch:
+      case nkAheadNoMatch:
+        // Zero-width: what follows the assertion starts at the same place.
+        if (!WalkLeads(Head(Head(t->ExtendTo)->TransitTo), depth + 1)) return false;
         break;
       case nkNormal:
       case nkChar:
       case nkPlus:
-        if (!AddLeadCode(t->Code, negativeClasses)) return false;
+        if (IsAssertionCode(t->Code)) {
+          if (!WalkLeads(Head(t->TransitTo), depth + 1)) return false;
+          break;
+        }
+        if (!AddLeadCode(t->Code)) return false;
         break;
       case nkStar:
-        if (!AddLeadCode(t->Code, negativeClasses)) return false;
-        if (!WalkLeads(Head(t->TransitTo), depth + 1, negativeClasses)) return false;
+        if (!AddLeadCode(t->Code)) return false;
+        if (!WalkLeads(Head(t->TransitTo), depth + 1)) return false;
         break;
       case nkBound:
-        if (!AddLeadCode(t->Code, negativeClasses)) return false;
-        if (t->Min == 0 && !WalkLeads(Head(t->TransitTo), depth + 1, negativeClasses)) return false;
+        if (!AddLeadCode(t->Code)) return false;
+        if (t->Min == 0 && !WalkLeads(Head(t->TransitTo), depth + 1)) return false;
         break;
       case nkLoop: {
         if (t->Min != 0) {
-          if (!WalkLeads(Head(t->TransitTo)->Next, depth + 1, negativeClasses)) return false;
+          if (!WalkLeads(Head(t->TransitTo)->Next, depth + 1)) return false;
           break;
         }
         const TRENFAState* exit = Head(t->TransitTo);
-        if (!WalkLeads(exit->Next, depth + 1, negativeClasses)) return false;
-        if (!WalkLeads(Head(exit->TransitTo), depth + 1, negativeClasses)) return false;
+        if (!WalkLeads(exit->Next, depth + 1)) return false;
+        if (!WalkLeads(Head(exit->TransitTo), depth + 1)) return false;
         break;
       }
       default:
@@ -185,8 +287,11 @@ bool TREMatchEngine::WalkLeads(const TRENFAState* t, int depth, int& negativeCla
 
 void TREMatchEngine::SetupLeadStrings() {
   program_.OptimizeData.GetLeadCode(program_.BranchCount, leadList_);
+  if (program_.LeadingAnyHead != nullptr && LeadingAnyIsReferenced(program_, state_.Groups)) {
+    std::erase_if(leadList_, [this](const TREOptimizeData* lead) { return lead->Code == program_.LeadingAnyHead; });
+  }
   bool decided = false;
-  if (leadList_.size() == 1) {
+  if (leadList_.size() == 1 && (offsetSearchSafe_ || leadList_[0]->Offset <= 0)) {
     const TREOptimizeData& lead = *leadList_[0];
     leadOffset_ = lead.Offset;
     const TRECode* code = lead.Code;
@@ -221,8 +326,8 @@ void TREMatchEngine::SetupLeadStrings() {
     }
   }
   if (decided) return;
-  int negativeClasses = 0;
-  if (WalkLeads(Head(program_.EntryState), 0, negativeClasses) && !leadMap_.IsEmpty()) {
+  if (WalkLeads(Head(program_.EntryState), 0) && !leadMap_.IsEmpty()) {
+    leadMap_.Seal();
     leadCharMode_ = lcmMap;
     return;
   }
@@ -272,10 +377,10 @@ void TREMatchEngine::SetupPreMatchStrings() {
   quickSearchCollection_.Clear();
   // Cutting the window after the last tail literal would hide text that a
   // look-ahead or an end anchor must see.
-  const bool mayCutWindow = !program_.HasLookAhead && !program_.HasEndAnchor;
+  const bool mayCutWindow = !program_.HasLookAhead && !program_.HasEndAnchor && offsetSearchSafe_;
   const TREOptimizeData* tail = program_.OptimizeData.GetTailCode();
   if (tail != nullptr && IsTextCode(tail->Code)) {
-    if (tail->Offset >= 0) {
+    if (tail->Offset >= 0 && offsetSearchSafe_) {
       LoadSearcher(quickSearchCollection_.Add(), tail->Code);
       anchorOffset_ = tail->Offset;
       leadCharMode_ = lcmAnchor;
@@ -307,14 +412,15 @@ void TREMatchEngine::SetupPreMatchStrings() {
   }
   const TREOptimizeData& anchor = *anchors[0];
   if (!IsTextCode(anchor.Code)) return;
-  if (preMatchMode_ == pmTail && anchor.Offset < 0) return;
+  const int offset = offsetSearchSafe_ ? anchor.Offset : -1;
+  if (preMatchMode_ == pmTail && offset < 0) return;
   quickSearchCollection_.Clear();
   LoadSearcher(quickSearchCollection_.Add(), anchor.Code);
-  if (anchor.Offset < 0) {
+  if (offset < 0) {
     preMatchMode_ = pmExitst;
   } else {
     preMatchMode_ = pmNone;
-    anchorOffset_ = anchor.Offset;
+    anchorOffset_ = offset;
     leadCharMode_ = lcmAnchor;
   }
 }
@@ -376,6 +482,13 @@ const char16_t* TREMatchEngine::AdvanceOne(const char16_t* p) const {
 const char16_t* TREMatchEngine::NextStart(const char16_t* attempt) const {
   if (attemptCommitted_) return nullptr;
   if (skipPosition_ != nullptr && skipPosition_ > attempt) return skipPosition_;
+  if (leadRepeat_ != nullptr && attempt < state_.WindowEnd) {
+    // Every start inside the lead repeat's run, and its end, fails as the
+    // attempt did (see FindLeadRepeat).
+    const char16_t* runEnd = attempt;
+    leadRepeat_->Code->ExecRepeat(runEnd, 0, UnboundedRepeat);
+    if (runEnd > attempt) return AdvanceOne(runEnd);
+  }
   return AdvanceOne(attempt);
 }
 
@@ -390,9 +503,12 @@ bool TREMatchEngine::SearchEveryPosition(const char16_t* p) {
 
 bool TREMatchEngine::SearchLeadTest(const char16_t* p) {
   while (p != nullptr && p <= state_.WindowEnd) {
+    if (leadCharMode_ == lcmMap) {
+      p = leadMap_.Find(p, state_.WindowEnd);
+      if (p == state_.WindowEnd) return false;
+    }
     if (state_.WindowEnd - p < program_.MinMatchLength) return false;
-    const bool candidate = leadCharMode_ == lcmMap ? (p < state_.WindowEnd && leadMap_.IsExists(p, state_.WindowEnd))
-                                                   : IsLeadStrings(p);
+    const bool candidate = leadCharMode_ == lcmMap || IsLeadStrings(p);
     if (!candidate) {
       p = AdvanceOne(p);
       continue;
@@ -413,13 +529,18 @@ const char16_t* TREMatchEngine::StepBack(const char16_t* p, int characters, cons
   return p;
 }
 
+// `untried` is the lowest start that may still be tried: it moves past every
+// failed attempt and past a skip position a verb set.
 bool TREMatchEngine::SearchFirstLiteral(const char16_t* p) {
+  const char16_t* untried = p;
   const char16_t* from = p;
   while (from <= state_.WindowEnd && quickSearch_.Exec(from, static_cast<int>(state_.WindowEnd - from))) {
     const char16_t* found = quickSearch_.MatchP();
-    if (TryAt(leadOffset_ > 0 ? StepBack(found, leadOffset_, p) : found)) return true;
-    from = NextStart(found);
-    if (from == nullptr) return false;
+    const char16_t* attempt = leadOffset_ > 0 ? StepBack(found, leadOffset_, untried) : found;
+    if (TryAt(attempt)) return true;
+    untried = NextStart(attempt);
+    if (untried == nullptr) return false;
+    from = std::max(found + 1, untried);
   }
   return false;
 }
@@ -440,11 +561,16 @@ bool TREMatchEngine::SearchSimple(const char16_t* p) {
 // empty lines between two breaks, so a multi-line ^$ finds them).
 bool TREMatchEngine::SearchLineTop(const char16_t* p) {
   if (TryAt(p)) return true;
-  if (attemptCommitted_) return false;
-  for (const char16_t* q = p; q < state_.WindowEnd; ++q) {
+  const char16_t* untried = NextStart(p);
+  if (untried == nullptr) return false;
+  // A line top at `untried` follows the unit before it; a skip position set
+  // by a verb moves `untried` past the line tops it skips.
+  for (const char16_t* q = untried - 1; q < state_.WindowEnd; ++q) {
     if (!IsLineBreakUnit(*q)) continue;
     if (TryAt(q + 1)) return true;
-    if (attemptCommitted_) return false;
+    untried = NextStart(q + 1);
+    if (untried == nullptr) return false;
+    q = untried - 2;
   }
   return false;
 }
@@ -458,12 +584,13 @@ bool TREMatchEngine::SearchAnchor(const char16_t* p) {
   const char16_t* from = p;
   while (from <= state_.WindowEnd && anchor.Exec(from, static_cast<int>(state_.WindowEnd - from))) {
     const char16_t* found = anchor.MatchP();
-    for (const char16_t* q = StepBack(found, reach, untried); q <= found; q = AdvanceOne(q)) {
+    for (const char16_t* q = StepBack(found, reach, untried); q <= found; q = untried) {
       if (TryAt(q)) return true;
-      if (attemptCommitted_) return false;
+      // A skip position set by a verb may lie beyond this occurrence.
+      untried = NextStart(q);
+      if (untried == nullptr) return false;
     }
-    untried = AdvanceOne(found);
-    from = found + 1;
+    from = std::max(found + 1, untried);
   }
   return false;
 }

@@ -245,7 +245,8 @@ TRECode* TREParser::NewQuantifier(TRECode* operand, bool leafOperand, bool autoC
       case tkStar:
         if (operand->Kind() == rckAnyChar && greedyOrPossessive) {
           op = opStar;
-          nodeKind = lkAny;
+          // The fast loop of '.*' gives characters back; '.*+' must not.
+          nodeKind = kind == lkGreedy ? lkAny : lkPossessive;
         } else if (operand->Kind() == rckCombiningSequence && kind == lkGreedy) {
           op = opStar;
           nodeKind = lkCombiningSequence;

@@ -60,6 +60,7 @@ void TREQuickSearch::Compile() {
     int units = 1;
     firstFolded_ = FoldChar(ReadCodePoint(findText_.data(), findText_.data() + findText_.size(), units), scanOptions_);
   }
+  startUnits_.reset();
   const int m = static_cast<int>(folded_.size());
   skip_.fill(m);
   for (int i = 0; i < m; ++i) skip_[folded_[i] & 255] = m - i;
@@ -115,7 +116,45 @@ bool TREQuickSearch::ScanOne(const char16_t* p) {
   return ScanFolded(p);
 }
 
+namespace {
+
+// Below this many units a folded scan tests each unit's fold; longer scans
+// first build the table of possible start units.
+constexpr long LongFoldedScan = 4096;
+
+bool IsHalfWidthKatakanaUnit(char16_t unit) { return unit >= 0xFF61 && unit <= 0xFF9F; }
+
+}  // namespace
+
+// Every unit whose own fold is the text's first folded character, every
+// half-width katakana unit (it may join a following sound mark) and every
+// surrogate (the pair is folded as a whole).
+void TREQuickSearch::BuildStartUnits() {
+  auto units = std::make_unique<std::bitset<0x10000>>();
+  int used = 1;
+  const char32_t first = ReadCodePoint(folded_.data(), folded_.data() + folded_.size(), used);
+  for (char32_t unit = 0; unit < 0x10000; ++unit) {
+    const auto u = static_cast<char16_t>(unit);
+    (*units)[unit] = IsSurrogate(u) || IsHalfWidthKatakanaUnit(u) || FoldChar(unit, scanOptions_) == first;
+  }
+  startUnits_ = std::move(units);
+}
+
 bool TREQuickSearch::ScanFolded(const char16_t* p) {
+  if (startUnits_ == nullptr && end_ - p > LongFoldedScan) BuildStartUnits();
+  if (startUnits_ != nullptr) {
+    const std::bitset<0x10000>& startUnits = *startUnits_;
+    for (; p < end_; ++p) {
+      if (!startUnits[*p]) continue;
+      int units = 0;
+      if (EqualAt(p, units)) {
+        match_ = p;
+        matchLength_ = units;
+        return true;
+      }
+    }
+    return false;
+  }
   for (; p < end_; ++p) {
     // A unit whose own fold differs from the text's first character cannot
     // begin an occurrence (width folds may join units, so they compare all).

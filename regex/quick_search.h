@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <bitset>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,7 @@ class TREQuickSearch {
   bool ScanSunday(const char16_t* p);
   char16_t FoldedUnitAt(const char16_t* x) const;
   bool EqualAt(const char16_t* p, int& units) const;
+  void BuildStartUnits();
 
   WideString findText_;
   WideString folded_;
@@ -52,6 +54,9 @@ class TREQuickSearch {
   TRECompareOptions options_;
   TRECompareOptions scanOptions_;  // the folds a scan must apply (none when they change nothing)
   std::array<int, 256> skip_{};
+  // Units an occurrence may begin with under the scan's folds; built for the
+  // first long folded scan, so short searches never pay for it.
+  std::unique_ptr<std::bitset<0x10000>> startUnits_;
   bool compiled_ = false;
   const char16_t* start_ = nullptr;
   const char16_t* end_ = nullptr;

@@ -128,8 +128,20 @@ bool FoldedEqual(const char16_t* text, int textUnits, const char16_t* subject, c
   }
   const char16_t* const textEnd = text + textUnits;
   const char16_t* s = subject;
+  const bool ignoreCase = options.Contains(coIgnoreCase);
   while (text < textEnd) {
     if (s >= subjectEnd) return false;
+    // Two ASCII units fold alike exactly when their upper-case forms (under
+    // the case fold) are equal: the width fold maps ASCII one to one and the
+    // kana fold leaves it alone.
+    if (*text < 0x80 && *s < 0x80) {
+      const char16_t a = ignoreCase && *text >= u'a' && *text <= u'z' ? *text - 0x20 : *text;
+      const char16_t b = ignoreCase && *s >= u'a' && *s <= u'z' ? *s - 0x20 : *s;
+      if (a != b) return false;
+      ++text;
+      ++s;
+      continue;
+    }
     int textUsed;
     int subjectUsed;
     if (FoldCodePoint(text, textEnd, options, textUsed) != FoldCodePoint(s, subjectEnd, options, subjectUsed)) {

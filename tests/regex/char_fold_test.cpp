@@ -101,6 +101,34 @@ TEST(FoldedEqual, ReportsSubjectUnitsActuallyConsumed) {
   EXPECT_FALSE(FoldedEqual(pattern.data(), 2, subject.data(), subject.data() + 2, Width, consumed));
 }
 
+// ASCII against ASCII takes a short way; it must agree with the full fold.
+TEST(FoldedEqual, AsciiUnderEveryFold) {
+  struct TCase {
+    const char16_t* Text;
+    const char16_t* Subject;
+    TRECompareOptions Options;
+    bool Equal;
+  };
+  const TCase cases[] = {
+      {u"Hotel", u"hOTEL", {coIgnoreCase}, true},
+      {u"Hotel", u"hOTEL", {coIgnoreWidth}, false},
+      {u"a_z@", u"A_Z@", {coIgnoreCase, coIgnoreWidth, coIgnoreKana}, true},
+      {u"[", u"{", {coIgnoreCase}, false},
+      {u"S", u"ſ", {coIgnoreCase}, true},
+      {u"ab", u"ＡＢ", {coIgnoreCase, coIgnoreWidth}, true},
+      {u"ab", u"ＡＢ", {coIgnoreCase}, false},
+  };
+  for (const TCase& c : cases) {
+    const std::u16string text = c.Text;
+    const std::u16string subject = c.Subject;
+    int consumed = 0;
+    EXPECT_EQ(FoldedEqual(text.data(), static_cast<int>(text.size()), subject.data(), subject.data() + subject.size(),
+                          c.Options, consumed),
+              c.Equal)
+        << WideToUtf8(text) << " / " << WideToUtf8(subject);
+  }
+}
+
 TEST(FoldedEqual, PlainComparisonWithoutOptions) {
   const std::u16string a = u"abc";
   const std::u16string b = u"abC";

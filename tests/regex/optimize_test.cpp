@@ -1,6 +1,9 @@
+#define PCRE2_CODE_UNIT_WIDTH 16
 #include <gtest/gtest.h>
+#include <pcre2.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "regex/testing/stage_access.h"
@@ -22,19 +25,23 @@ TEST(Optimize, LeadAndPreMatchModes) {
   const TModeCase cases[] = {
       {u"abc", {}, lcmSimple, pmNone},
       {u"abc\\d", {}, lcmFirstLiteral, pmNone},
-      {u"\\d+円", {}, lcmHasLead, pmTail},
+      {u"\\d+円", {}, lcmMap, pmTail},
       {u"^foo", {roMultiLine}, lcmLineTop, pmNone},
       {u"^foo", {}, lcmTextTop, pmNone},
       {u"\\Afoo|\\Abar", {}, lcmTextTop, pmNone},
       {u"[ab]x|cy", {}, lcmMap, pmNone},
       {u"\\d\\dx", {}, lcmAnchor, pmNone},
-      {u"\\w+@example\\.jp", {}, lcmHasLead, pmTail},
+      {u"\\w+@example\\.jp", {}, lcmMap, pmTail},
       {u"x?y\\d", {}, lcmAnchor, pmNone},
       {u"x?[yz]\\d", {}, lcmMap, pmNone},
       // A tail literal may not cut the window a look-ahead must see.
-      {u"\\w+(?=\\.)abc", {}, lcmHasLead, pmNone},
-      {u"(?=\\w)\\w+x\\d+", {}, lcmNone, pmExitst},
-      {u"\\d+a|\\d+b", {}, lcmHasLead, pmBranch},
+      {u"\\w+(?=\\.)abc", {}, lcmMap, pmNone},
+      {u"(?=\\w)\\w+x\\d+", {}, lcmMap, pmExitst},
+      {u"\\d+a|\\d+b", {}, lcmMap, pmBranch},
+      // Set codes, assertions and look-behinds in front still give a map.
+      {u"\\b(?:hotel|inn)\\b", {roIgnoreCase}, lcmMap, pmBranch},
+      {u"(?<=￥)\\d+", {}, lcmMap, pmNone},
+      {u"[\\w.+-]+@\\w+", {}, lcmMap, pmExitst},
   };
   for (const TModeCase& c : cases) {
     TMxRegExp regExp;
@@ -100,6 +107,133 @@ TEST(Optimize, StartPositionsFindTheLeftmostMatch) {
       EXPECT_EQ(regExp.Groups()[0].GetIndex(), c.Index) << WideToUtf8(c.Pattern) << " optimize " << optimize;
       EXPECT_EQ(regExp.Groups()[0].GetLength(), c.Length) << WideToUtf8(c.Pattern) << " optimize " << optimize;
     }
+  }
+}
+
+// The first match as (1-based index, length), (0, 0) when there is none.
+std::pair<int, int> FirstMatch(const char16_t* pattern, const char16_t* subject, TREOptions options,
+                               TOptimizeKind optimize) {
+  TMxRegExp regExp;
+  regExp.Optimize = optimize;
+  regExp.SetOptionSet(options);
+  regExp.SetExpression(pattern);
+  regExp.OnCallout = [](TMxRegExp&, PCalloutData, bool& isMatch, int& matchLength) {
+    isMatch = true;
+    matchLength = 1;
+  };
+  if (!regExp.Exec(subject)) return {0, 0};
+  return {regExp.Groups()[0].GetIndex(), regExp.Groups()[0].GetLength()};
+}
+
+std::pair<int, int> Pcre2FirstMatch(const char16_t* pattern, const char16_t* subject) {
+  const std::u16string text = pattern;
+  const std::u16string input = subject;
+  int error = 0;
+  PCRE2_SIZE offset = 0;
+  pcre2_code* code =
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), PCRE2_UTF, &error, &offset, nullptr);
+  if (code == nullptr) return {-1, -1};
+  pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
+  const int result = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(input.data()), input.size(), 0, 0, data, nullptr);
+  const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(data);
+  const std::pair<int, int> match =
+      result > 0 ? std::pair<int, int>{static_cast<int>(vector[0]) + 1, static_cast<int>(vector[1] - vector[0])}
+                 : std::pair<int, int>{0, 0};
+  pcre2_match_data_free(data);
+  pcre2_code_free(code);
+  return match;
+}
+
+struct TModeAgreementCase {
+  const char16_t* Pattern;
+  const char16_t* Subject;
+  TREOptions Options;
+  int Index;  // 0 = no match
+  int Length;
+  bool ComparedWithPcre2;
+};
+
+void ExpectSameInEveryMode(const TModeAgreementCase& c) {
+  const std::string where = WideToUtf8(c.Pattern) + " over \"" + WideToUtf8(c.Subject) + "\"";
+  for (TOptimizeKind optimize : {opNone, opCompileOnly, opRuntimeOnly, opBoth}) {
+    EXPECT_EQ(FirstMatch(c.Pattern, c.Subject, c.Options, optimize), std::make_pair(c.Index, c.Length))
+        << where << " optimize " << int{optimize};
+  }
+  if (c.ComparedWithPcre2) {
+    EXPECT_EQ(Pcre2FirstMatch(c.Pattern, c.Subject), std::make_pair(c.Index, c.Length)) << where << " (PCRE2)";
+  }
+}
+
+// Cases where a search optimisation once changed the answer.
+TEST(Optimize, SameAnswerWhateverTheOptimisation) {
+  const TModeAgreementCase cases[] = {
+      // Under the width fold a bare ｶ is カ, which [^ガ] accepts.
+      {u"[^ガ]", u"ｶ", {roIgnoreWidth}, 1, 1, false},
+      {u"[^ガ]", u"ｶﾞ", {roIgnoreWidth}, 2, 1, false},
+      // The handler takes one character: the literal is not at the start.
+      {u"(?C1)b", u"xb", {}, 1, 2, false},
+      {u"x(?C1)\\d\\d", u"x.12", {}, 1, 4, false},
+      // A possessive '.*' gives nothing back.
+      {u".*+a", u"aaa", {}, 0, 0, true},
+      {u"(?s).*+a", u"aaa", {}, 0, 0, true},
+  };
+  for (const TModeAgreementCase& c : cases) ExpectSameInEveryMode(c);
+}
+
+// A leading '.*' inside a group that is referenced back must not limit the
+// starts to line tops: the referenced text depends on where the match starts.
+TEST(Optimize, LeadingAnyInReferencedGroup) {
+  const TModeAgreementCase cases[] = {
+      {u"(.*)x\\1", u"abxb", {}, 2, 3, true},
+      {u"((.*))x\\1", u"abxb", {}, 2, 3, true},
+      {u"((.*)=)\\2", u"ab=b", {}, 2, 3, true},
+      {u"(?<k>(.*))=\\k<k>", u"key=y", {}, 3, 3, true},
+      {u"((.*))\\d\\2", u"a\nbc1c", {}, 4, 3, true},
+      {u"(?s)((.*))x\\2", u"abxb", {}, 2, 3, true},
+      // Referencing another group keeps the line-top start.
+      {u".*x(a)\\1", u"zzxaa", {}, 1, 5, true},
+  };
+  for (const TModeAgreementCase& c : cases) ExpectSameInEveryMode(c);
+}
+
+// After a failed attempt that began with an unbounded one-character repeat
+// the search jumps that repeat's run; the matches stay those of a search
+// that tries every start.
+TEST(Optimize, RunOfFailedLeadRepeatIsJumped) {
+  const TModeAgreementCase cases[] = {
+      {u"\\w+(?=円)", u"ab 1500円", {}, 4, 4, true},
+      {u"[a-z]+@x", u"abc abc@x", {}, 5, 5, true},
+      {u"\\w{3,}x", u"ab cdex", {}, 4, 4, true},
+      {u"\\d*5", u"1234 45", {}, 6, 2, true},
+      {u"[^,]+?;", u"ab,cd;", {}, 4, 3, true},
+      {u"\\w+\\b(?<=c)", u"ab abc", {}, 4, 3, true},
+  };
+  for (const TModeAgreementCase& c : cases) ExpectSameInEveryMode(c);
+}
+
+struct TSkipCase {
+  const char16_t* Pattern;
+  const char16_t* Subject;
+  TRELeadCharMode Lead;
+};
+
+// An attempt that fails behind (*SKIP) moves the next start to the skip
+// position whatever the search strategy; starting earlier would find the
+// match each of these subjects hides after the first attempt.
+TEST(Optimize, SkipPositionHonouredByEveryLeadMode) {
+  const TSkipCase cases[] = {
+      {u"a(?:a(*SKIP)b|c)", u"aac", lcmFirstLiteral},
+      {u".(?:\\d(*SKIP)x|y)", u"12y", lcmHasLead},
+      {u"[12](?:[12](*SKIP)x|y)", u"12y", lcmMap},
+      {u"(?m)^(?:a\na(*SKIP)x|a)", u"a\na\n", lcmLineTop},
+      {u"(?=.)(?:\\d\\d(*SKIP)x|\\dy)", u"12y", lcmNone},
+  };
+  for (const TSkipCase& c : cases) {
+    TMxRegExp regExp;
+    regExp.SetExpression(c.Pattern);
+    regExp.Compile();
+    EXPECT_EQ(TREStageAccess::Engine(regExp).LeadCharMode(), c.Lead) << WideToUtf8(c.Pattern);
+    ExpectSameInEveryMode({c.Pattern, c.Subject, {}, 0, 0, true});
   }
 }
 
@@ -193,6 +327,37 @@ TEST(QuickSearch, OverlapsShortTextsAndSurrogates) {
   ASSERT_TRUE(search.Exec(halfWidth.data(), static_cast<int>(halfWidth.size())));
   EXPECT_EQ(search.GetMatchPos(), 2);
   EXPECT_EQ(search.MatchLength(), 3);
+}
+
+// Long folded scans look units up in a table of possible starts; they must
+// find what the short scans find.
+TEST(QuickSearch, LongFoldedScans) {
+  struct TCase {
+    const char16_t* Text;
+    TRECompareOptions Options;
+    const char16_t* Occurrence;
+  };
+  const TCase cases[] = {
+      {u"ガキ", {coIgnoreWidth}, u"ｶﾞｷ"},
+      {u"ホテル", {coIgnoreWidth, coIgnoreKana}, u"ほてる"},
+      {u"hotel", {coIgnoreCase}, u"HoTeL"},
+      {u"sa", {coIgnoreCase}, u"ſA"},
+  };
+  for (const TCase& c : cases) {
+    std::u16string subject(5000, u'x');
+    subject += c.Occurrence;
+    subject += u"ｶ";
+    subject += c.Occurrence;
+    TREQuickSearch search;
+    search.SetFindText(c.Text);
+    search.SetOptions(c.Options);
+    std::vector<int> found;
+    for (bool ok = search.Exec(subject.data(), static_cast<int>(subject.size())); ok; ok = search.ExecNext()) {
+      found.push_back(search.GetMatchPos());
+    }
+    const int length = static_cast<int>(std::u16string(c.Occurrence).size());
+    EXPECT_EQ(found, (std::vector<int>{5001, 5002 + length})) << WideToUtf8(c.Text);
+  }
 }
 
 TEST(QuickSearch, LongTextWithSkipTable) {

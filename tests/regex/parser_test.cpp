@@ -105,7 +105,7 @@ TEST(ParserTest, QuantifierForms) {
       {"a+?", "loop{1,32767}:lazy(char\"a\")"},
       {"a*+", "loop{0,32767}:possessive(char\"a\")"},
       {".*", "star{0,32767}:any(any)"},
-      {".*+", "star{0,32767}:any(any)"},
+      {".*+", "star{0,32767}:possessive(any)"},
       {".*?", "loop{0,32767}:lazy(any)"},
       {"\\X*", "star{0,32767}:combining(combining)"},
       // Inside a capture group '*' on a leaf stays a general loop.

@@ -3,11 +3,14 @@
 // and Split. Syntax errors and the engine's run-time limits are expected
 // outcomes; anything else (a crash, a sanitizer report, a hang) is a fault.
 //
-// Input layout: byte 0 = option bits, byte 1 = pattern length in units,
-// then the pattern, then the subject, each unit from two bytes (so
-// surrogates and every BMP character occur).
+// Input layout: byte 0 = option bits, byte 1 = pattern length in units
+// (its top two bits pick the Optimize setting), then the pattern, then the
+// subject, each unit from two bytes (so surrogates and every BMP character
+// occur). Under an Optimize setting other than opNone the matches found
+// must be those of opNone.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,7 +22,6 @@ namespace {
 // Short subjects keep patterns the memo cannot help (back references,
 // recursion) from running for minutes.
 constexpr size_t MaxSubjectUnits = 40;
-constexpr size_t MaxPatternUnits = 80;
 constexpr int MaxMatches = 64;
 
 std::u16string TakeUnits(const uint8_t*& data, const uint8_t* end, size_t count) {
@@ -33,24 +35,41 @@ std::u16string TakeUnits(const uint8_t*& data, const uint8_t* end, size_t count)
   return text;
 }
 
+// Every match of the subject (index and length of group 0), at most
+// MaxMatches of them.
+std::vector<int> FindAll(mxre::TMxRegExp& regExp, const std::u16string& subject) {
+  std::vector<int> found;
+  for (bool ok = regExp.Exec(subject); ok && found.size() < 2 * static_cast<size_t>(MaxMatches); ok = regExp.ExecNext()) {
+    found.push_back(regExp.Groups()[0].GetIndex());
+    found.push_back(regExp.Groups()[0].GetLength());
+    for (int i = 0; i <= regExp.GetGroupCount(); ++i) regExp.Groups()[i].GetStrings();
+  }
+  return found;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const uint8_t* end = data + size;
   const uint16_t optionBits = static_cast<uint16_t>((data[0] << 1) & 0x3FE);
-  const size_t patternUnits = data[1] % MaxPatternUnits;
+  const size_t patternUnits = data[1] & 0x3F;  // up to 63 units
+  const auto optimize = static_cast<mxre::TOptimizeKind>(data[1] >> 6);
   data += 2;
   const std::u16string pattern = TakeUnits(data, end, patternUnits);
   const std::u16string subject = TakeUnits(data, end, MaxSubjectUnits);
   try {
     mxre::TMxRegExp regExp;
+    regExp.Optimize = optimize;
     regExp.SetOptionSet(mxre::TREOptions::FromBits(optionBits));
     regExp.SetExpression(pattern);
-    int matches = 0;
-    for (bool ok = regExp.Exec(subject); ok && matches < MaxMatches; ok = regExp.ExecNext()) {
-      ++matches;
-      for (int i = 0; i <= regExp.GetGroupCount(); ++i) regExp.Groups()[i].GetStrings();
+    const std::vector<int> found = FindAll(regExp, subject);
+    if (optimize != mxre::opNone) {
+      mxre::TMxRegExp plain;
+      plain.Optimize = mxre::opNone;
+      plain.SetOptionSet(regExp.GetOptionSet());
+      plain.SetExpression(pattern);
+      if (FindAll(plain, subject) != found) std::abort();
     }
     regExp.Replace(subject, u"[$&|$1|${n}|$+]");
     std::vector<std::u16string> parts;

@@ -1,0 +1,158 @@
+// Every Optimize setting must give the answers of opNone: random patterns
+// (folds, callouts, verbs, look-around, back references, anchors) over
+// random subjects, every match of a find-all with its groups and mark.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "regex/errors.h"
+#include "regex/mx_regexp.h"
+#include "regex/wide_text.h"
+
+namespace mxre {
+namespace {
+
+class TPatternMaker {
+ public:
+  explicit TPatternMaker(unsigned seed) : random_(seed) {}
+
+  std::u16string Pattern() {
+    std::u16string pattern = Sequence(0);
+    if (Pick(4) == 0) pattern += u"|" + Sequence(1);
+    return pattern;
+  }
+
+  std::u16string Subject() {
+    static const char16_t* const pieces[] = {u"a", u"b",  u"A",  u"k",  u"K", u"ガ", u"ｶﾞ", u"ｶ", u"か",
+                                             u"カ", u"1", u" ",  u"\n", u"x", u"ab", u"ﾞ",  u"ﾎﾃﾙ", u"ホテル"};
+    std::u16string subject;
+    for (int i = Pick(10); i > 0; --i) subject += pieces[Pick(std::size(pieces))];
+    return subject;
+  }
+
+  TREOptions Options() {
+    TREOptions options;
+    if (Pick(3) == 0) options.Include(roIgnoreCase);
+    if (Pick(3) == 0) options.Include(roIgnoreWidth);
+    if (Pick(4) == 0) options.Include(roIgnoreKana);
+    if (Pick(4) == 0) options.Include(roMultiLine);
+    if (Pick(5) == 0) options.Include(roSingleLine);
+    if (Pick(12) == 0) options.Include(roAutoCallout);
+    return options;
+  }
+
+ private:
+  int Pick(size_t count) { return static_cast<int>(random_() % count); }
+
+  std::u16string Sequence(int depth) {
+    std::u16string sequence = Item(depth);
+    for (int i = Pick(4); i > 0; --i) sequence += Item(depth);
+    return sequence;
+  }
+
+  std::u16string Item(int depth) {
+    static const char16_t* const leaves[] = {
+        u"a",    u"b",     u"ab",     u"k",     u"ガ",   u"カ",     u"か",    u"ホテル", u"[ab]", u"[^a]",
+        u"[^ガ]", u"[ｶ-ｺ]", u"[a-zA-Z]", u"\\w",  u"\\d",  u"\\s",    u".",     u"x",      u"\\W",  u"[^\\d]"};
+    static const char16_t* const zeroWidth[] = {
+        u"^",     u"$",      u"\\A",    u"\\z",      u"\\Z",       u"\\b",     u"\\B",       u"\\G",
+        u"(?C1)", u"(?C2)",  u"(?C3)",  u"(*SKIP)",  u"(*PRUNE)",  u"(*COMMIT)", u"(*THEN)", u"(*MARK:m)",
+        u"(*SKIP:m)", u"(*FAIL)", u"(*ACCEPT)", u"\\K", u"\\1",   u"\\k<n>",  u"(?<=a)",   u"(?<!b)"};
+    static const char16_t* const quantifiers[] = {u"*", u"+", u"?", u"*?", u"+?", u"{2}", u"{1,3}", u"*+", u"++"};
+    const int kind = depth > 2 ? Pick(20) : Pick(30);
+    std::u16string item;
+    if (kind < 14) {
+      item = leaves[Pick(std::size(leaves))];
+    } else if (kind < 20) {
+      return zeroWidth[Pick(std::size(zeroWidth))];
+    } else if (kind < 23) {
+      item = u"(" + Sequence(depth + 1) + u"|" + Sequence(depth + 1) + u")";
+    } else if (kind < 25) {
+      item = u"(?<n>" + Sequence(depth + 1) + u")";
+    } else if (kind < 26) {
+      item = u"(?:" + Sequence(depth + 1) + u")";
+    } else if (kind < 27) {
+      return (Pick(2) ? u"(?=" : u"(?!") + Sequence(depth + 1) + u")";
+    } else if (kind < 28) {
+      return u"(?<=" + Item(depth + 1) + u")";
+    } else if (kind < 29) {
+      item = u"(?>" + Sequence(depth + 1) + u")";
+    } else {
+      item = u".*";
+    }
+    if (Pick(3) == 0) item += quantifiers[Pick(std::size(quantifiers))];
+    return item;
+  }
+
+  std::mt19937 random_;
+};
+
+// Callout 1 passes, 2 takes one unit when one is left, 3 fails on odd
+// positions: enough to tell a callout assumed zero-width from one that is not.
+void Callout(TMxRegExp&, PCalloutData data, bool& isMatch, int& matchLength) {
+  isMatch = true;
+  if (data->CalloutNumber == 2) matchLength = 1;
+  if (data->CalloutNumber == 3) isMatch = data->CurrentPosition % 2 == 0;
+}
+
+constexpr int MaxMatches = 20;
+
+// The outcome of a find-all as text: every match with its groups and mark,
+// or the error that ended it.
+std::string FindAll(const std::u16string& pattern, TREOptions options, const std::u16string& subject,
+                    TOptimizeKind optimize, bool& compiled) {
+  TMxRegExp regExp;
+  regExp.Optimize = optimize;
+  regExp.SetOptionSet(options);
+  regExp.SetExpression(pattern);
+  regExp.OnCallout = Callout;
+  std::string outcome;
+  compiled = true;
+  try {
+    regExp.Compile();
+  } catch (const EMxRegExp&) {
+    compiled = false;
+    return outcome;
+  }
+  try {
+    int matches = 0;
+    for (bool found = regExp.Exec(subject); found && matches < MaxMatches; found = regExp.ExecNext(), ++matches) {
+      for (int group = 0; group <= regExp.GetGroupCount(); ++group) {
+        const TGroup& g = regExp.Groups()[group];
+        outcome += g.GetSuccess() ? std::to_string(g.GetIndex()) + ":" + WideToUtf8(g.GetStrings()) : "-";
+        outcome += ' ';
+      }
+      outcome += "mark=" + WideToUtf8(regExp.GetRegMark()) + "; ";
+    }
+  } catch (const std::exception& error) {
+    // Compared like a result: the same error must end every mode's search.
+    outcome += std::string("error: ") + error.what();
+  }
+  return outcome;
+}
+
+TEST(OptimizeModes, SameAnswersAsWithoutOptimisation) {
+  TPatternMaker maker(20261213);
+  int compared = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const std::u16string pattern = maker.Pattern();
+    const TREOptions options = maker.Options();
+    const std::u16string subject = maker.Subject();
+    bool compiled = false;
+    const std::string expected = FindAll(pattern, options, subject, opNone, compiled);
+    for (TOptimizeKind optimize : {opCompileOnly, opRuntimeOnly, opBoth}) {
+      bool modeCompiled = false;
+      const std::string actual = FindAll(pattern, options, subject, optimize, modeCompiled);
+      ASSERT_EQ(modeCompiled, compiled) << WideToUtf8(pattern) << " optimize " << optimize;
+      ASSERT_EQ(actual, expected) << WideToUtf8(pattern) << " options " << options.Bits() << " over \""
+                                  << WideToUtf8(subject) << "\" optimize " << optimize;
+    }
+    compared += compiled;
+  }
+  EXPECT_GT(compared, 600);
+}
+
+}  // namespace
+}  // namespace mxre
