@@ -130,6 +130,8 @@ class TFrmMain : public QWidget {
   void FollowCheckAll(QCheckBox* box, TCheckListBox* list);
   void EnableByMode();
   QString WithLayoutNotice(const QString& text) const;
+  QString WithRunSummary(const QString& text) const;
+  void ShowProgressValue(int value);
   bool ReadWorkerSettings(TWorkerSettings& settings);
   void StartWorker(TWorkerSettings settings);
   void RefillDetailList();
@@ -142,6 +144,7 @@ class TFrmMain : public QWidget {
   QString areaDbError_;
   QString outputWriteProblem_;  // why the output file could not be written, if so
   bool layoutMayHaveChanged_ = false;
+  QString runSummary_;  // the summary lines of the run that just ended; empty when it crawled nothing
   bool startUpPosted_ = false;
   bool busyCursor_ = false;
   bool endCallRunning_ = false;

@@ -136,6 +136,10 @@ void TFrmMain::EndNotify(TMyThread& thread) {
   outputWriteProblem_ = resultCode == OutputWriteFailedCode
                             ? QString::fromStdString(OutputWriteProblem(thread.OutputError()))
                             : QString();
+  // A run that never asked for its targets has nothing to account for.
+  runSummary_ = resultCode == OutputFailedCode || !areaDbError_.isEmpty()
+                    ? QString()
+                    : QString::fromStdString(RunSummaryText(thread.Run().Summary));
   myThread = nullptr;
   if (destroying_) return;
   const QScopedValueRollback endCall(endCallRunning_, true);
@@ -173,7 +177,8 @@ void TFrmMain::FinishRun(int status) {
   }
   switch (status) {
     case rsRunning:
-      if (env_.dialogs->Question(this, WithLayoutNotice(msg::CompletedOpenQuestion), msg::CaptionFinished, false)) {
+      if (env_.dialogs->Question(this, WithRunSummary(WithLayoutNotice(msg::CompletedOpenQuestion)),
+                                 msg::CaptionFinished, false)) {
         if (QFileInfo::exists(saveFileName)) {
           env_.desktop->OpenFile(saveFileName);
         } else {
@@ -182,7 +187,7 @@ void TFrmMain::FinishRun(int status) {
       }
       break;
     case rsNothingFound:
-      env_.dialogs->Notice(this, WithLayoutNotice(msg::NoDataFound), msg::CaptionSearchFinished);
+      env_.dialogs->Notice(this, WithRunSummary(WithLayoutNotice(msg::NoDataFound)), msg::CaptionSearchFinished);
       break;
     case rsCloseAsked:
     case rsCloseStopping:
@@ -197,18 +202,19 @@ void TFrmMain::FinishRun(int status) {
       env_.dialogs->Notice(this,
                            outputWriteProblem_.isEmpty()
                                ? msg::OutputFileFailed
-                               : msg::OutputWriteFailed + QStringLiteral("\n（") + outputWriteProblem_ +
-                                     QStringLiteral("）\n") + msg::OutputRowsKept,
+                               : WithRunSummary(msg::OutputWriteFailed + QStringLiteral("\n（") +
+                                                outputWriteProblem_ + QStringLiteral("）\n") + msg::OutputRowsKept),
                            msg::CaptionError);
       break;
     case rsFetchFailed:
-      env_.dialogs->Notice(this, WithLayoutNotice(msg::SiteUnreachable), msg::CaptionError);
+      env_.dialogs->Notice(this, WithRunSummary(WithLayoutNotice(msg::SiteUnreachable)), msg::CaptionError);
       break;
     default:
       break;
   }
   areaDbError_.clear();
   outputWriteProblem_.clear();
+  runSummary_.clear();
   layoutMayHaveChanged_ = false;
   if (taskbarReady) env_.taskbar->SetTaskbarProgressState(TTaskBarProgressState::tbpsNone);
   prgBar->setValue(0);
@@ -226,6 +232,12 @@ void TFrmMain::FinishRun(int status) {
 QString TFrmMain::WithLayoutNotice(const QString& text) const {
   if (!layoutMayHaveChanged_) return text;
   return text + QStringLiteral("\n\n") + QString::fromUtf8(LayoutChangedText);
+}
+
+// The summary of the run follows the final message after a blank line.
+QString TFrmMain::WithRunSummary(const QString& text) const {
+  if (runSummary_.isEmpty()) return text;
+  return text + QStringLiteral("\n\n") + runSummary_;
 }
 
 void TFrmMain::EnableByMode() {

@@ -13,6 +13,7 @@
 #include "app/messages.h"
 #include "app/w7_taskbar.h"
 #include "areadb/targets.h"
+#include "crawl/run_progress.h"
 
 namespace stf {
 
@@ -45,24 +46,30 @@ void TFrmMain::BuildTargets(TRunState& run) {
 void TFrmMain::InitProgress(TRunState& run) {
   const int total = static_cast<int>(run.TargetList.size());
   // Qt draws a 0 to 0 range as a busy bar; 0 of 1 looks like the empty bar.
-  prgBar->setRange(0, total > 0 ? total : 1);
+  prgBar->setRange(0, (total > 0 ? total : 1) * ProgressStepsPerTarget);
   prgBar->setValue(0);
 }
 
-void TFrmMain::StepProgress(TRunState&) {
-  prgBar->setValue(prgBar->value() + 1);
+void TFrmMain::StepProgress(TRunState& run) { ShowProgressValue(ProgressValue(run.TargetNumber, 0, 0)); }
+
+void TFrmMain::ShowStatus(TRunState& run) {
+  QString label = QString::fromStdString(run.CurrentTargetName);
+  if (!rdSelArea1->isChecked()) label = cmbArea->itemText(run.prefIndex) + QStringLiteral(" - ") + label;
+  SetStatusText(QString::fromStdString(StatusLine(label.toStdString(), run.TargetDone, run.TargetTotal) +
+                                       TimeLeftText(run.SecondsLeft)));
+  lblStatus->repaint();
+  ShowProgressValue(ProgressValue(run.TargetNumber, run.TargetDone, run.TargetTotal));
+}
+
+// The taskbar entry follows the bar, step for step.
+void TFrmMain::ShowProgressValue(int value) {
+  if (value == prgBar->value()) return;
+  prgBar->setValue(value);
   prgBar->repaint();
   if (taskbarReady) {
     env_.taskbar->SetTaskbarProgressValue(static_cast<std::uint64_t>(prgBar->value()),
                                           static_cast<std::uint64_t>(prgBar->maximum()));
   }
-}
-
-void TFrmMain::ShowStatus(TRunState& run) {
-  QString label = QString::fromStdString(run.CurrentTargetName);
-  if (!rdSelArea1->isChecked()) label = cmbArea->itemText(run.prefIndex) + QStringLiteral(" - ") + label;
-  SetStatusText(QString::fromStdString(StatusLine(label.toStdString(), run.TargetDone, run.TargetTotal)));
-  lblStatus->repaint();
 }
 
 }  // namespace stf

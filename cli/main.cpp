@@ -1,6 +1,7 @@
 // stayfetch-cli: collects the facilities of the given targets into one CSV
 // file without the window. Progress goes to standard error in the form of
-// the window's status line; Ctrl-C stops the run and keeps the rows written.
+// the window's status line with the time left, and a summary closes the
+// run; Ctrl-C stops the run and keeps the rows written.
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -11,6 +12,7 @@
 #include <iostream>
 
 #include "areadb/area_db.h"
+#include "crawl/run_progress.h"
 #include "crawl/site_config.h"
 #include "crawl/worker.h"
 #include "text/program_files.h"
@@ -50,7 +52,8 @@ class TCliHost : public stf::TCrawlHost {
     const std::string& prefecture = targets_.prefectureNames[current_ - 1];
     const std::string label = prefecture.empty() ? run.CurrentTargetName : prefecture + " - " + run.CurrentTargetName;
     std::cerr << (interactive_ ? "\r\x1b[K" : "") << "[" << current_ << "/" << total_ << "] "
-              << stf::StatusLine(label, run.TargetDone, run.TargetTotal) << (interactive_ ? "" : "\n") << std::flush;
+              << stf::StatusLine(label, run.TargetDone, run.TargetTotal) << stf::TimeLeftText(run.SecondsLeft)
+              << (interactive_ ? "" : "\n") << std::flush;
   }
   void EndNotify(stf::TMyThread& thread) override {
     if (interactive_) std::cerr << "\n";
@@ -187,5 +190,8 @@ int main(int argc, char** argv) {
   const bool stopped = WaitForRun(thread, ended, signalFd);
   ended.get();
   close(signalFd);
-  return ReportRun(thread, options.outputFile, stopped);
+  const int exitCode = ReportRun(thread, options.outputFile, stopped);
+  // A run that could not create its file fetched nothing to account for.
+  if (thread.ResultCode() != stf::OutputFailedCode) std::cerr << stf::RunSummaryText(thread.Run().Summary) << "\n";
+  return exitCode;
 }

@@ -1,6 +1,9 @@
 #include "crawl/crawler.h"
 
+#include <algorithm>
+
 #include "crawl/facility_page.h"
+#include "crawl/run_progress.h"
 
 namespace stf {
 namespace {
@@ -51,6 +54,7 @@ void TCrawler::CrawlTarget(const std::string& sitePath) {
   run_.TargetTotal = ReadTargetTotal(lines, stop_);
   std::vector<TFacilityEntry> entries = ReadFacilityEntries(lines, stop_);
   if (!entries.empty() && run_.TargetTotal < 1) tally_.entriesWithoutTotal = true;
+  NoteTargetBegun(entries.size());
   if (run_.TargetTotal < 1 || stop_.IsSet()) {
     host_.ShowStatus(run_);
     return;
@@ -62,6 +66,29 @@ void TCrawler::CrawlTarget(const std::string& sitePath) {
     if (!entries.empty() && ReadTargetTotal(lines, stop_) < 1) tally_.entriesWithoutTotal = true;
     if (!ListsNewFacility(entries)) return;
   }
+}
+
+void TCrawler::NoteTargetBegun(std::size_t entriesOnFirstPage) {
+  if (run_.TargetTotal < 1) return;
+  ++targetsBegun_;
+  facilitiesOfTargetsBegun_ += run_.TargetTotal;
+  if (entriesOnFirstPage > 0) facilitiesPerPage_ = static_cast<int>(entriesOnFirstPage);
+}
+
+// The targets not begun yet are taken to be as large as the mean of those
+// begun: their totals are known only once their first page is read.
+void TCrawler::EstimateTimeLeft() {
+  const TFetchTally& fetches = fetcher_.Tally();
+  if (fetches.requests == 0 || targetsBegun_ == 0) return;
+  TWorkLeft work;
+  work.facilitiesLeft = run_.TargetTotal - run_.TargetDone + 1;
+  work.facilitiesUnlisted = std::max(run_.TargetTotal - static_cast<int>(seenFacilities_.size()), 0);
+  work.facilitiesPerPage = facilitiesPerPage_;
+  work.targetsAfter = std::max(static_cast<int>(run_.TargetList.size()) - run_.TargetNumber, 0);
+  work.facilitiesPerTarget = static_cast<double>(facilitiesOfTargetsBegun_) / targetsBegun_;
+  const auto meanRequest =
+      std::chrono::duration_cast<std::chrono::milliseconds>(fetches.requestTime / fetches.requests);
+  run_.SecondsLeft = TimeLeft(RequestsLeft(work), fetcher_.Pause(), meanRequest).count();
 }
 
 bool TCrawler::ListsNewFacility(const std::vector<TFacilityEntry>& entries) const {
@@ -78,6 +105,7 @@ int TCrawler::CrawlResultPage(const std::vector<TFacilityEntry>& entries) {
     seenFacilities_.insert(FacilityKeyOf(entry));
     ++run_.TargetDone;
     ++begun;
+    EstimateTimeLeft();
     host_.ShowStatus(run_);
     ExtractFacility(entry.detailAddress, entry.price);
   }
@@ -89,7 +117,9 @@ int TCrawler::CrawlResultPage(const std::vector<TFacilityEntry>& entries) {
 // not be fetched, would leave fields empty that the site fills.
 void TCrawler::ExtractFacility(const std::string& detailAddress, const std::string& price) {
   TPageLines lines;
-  if (fetcher_.FetchPage(detailAddress, lines) != TFetchResult::Fetched || lines.empty()) return;
+  const TFetchResult page = fetcher_.FetchPage(detailAddress, lines);
+  if (page == TFetchResult::Failed) skippedFacilities_.push_back(detailAddress);
+  if (page != TFetchResult::Fetched || lines.empty()) return;
   FacilityRecord record = ReadFacilityPage(lines, detailAddress, price, site_.domain, stop_);
   if (stop_.IsSet()) return;
   if (!record[fdId].empty()) {
@@ -100,6 +130,7 @@ void TCrawler::ExtractFacility(const std::string& detailAddress, const std::stri
       case TMeasures::NotListed:
         break;
       case TMeasures::Unknown:
+        if (!stop_.IsSet()) skippedFacilities_.push_back(detailAddress);
         return;
     }
   }

@@ -41,6 +41,9 @@ class TCrawler {
   void ExtractFacility(const std::string& detailAddress, const std::string& price);
 
   const TLayoutTally& Tally() const { return tally_; }
+  const TFetchTally& FetchTally() const { return fetcher_.Tally(); }
+  // The facility pages left without a row because a fetch failed.
+  const std::vector<std::string>& SkippedFacilities() const { return skippedFacilities_; }
 
  private:
   enum class TMeasures { Listed, NotListed, Unknown };
@@ -51,6 +54,9 @@ class TCrawler {
   bool ListsNewFacility(const std::vector<TFacilityEntry>& entries) const;
   TMeasures ReadInfectionMeasures(const std::string& id);
   void WriteRow(const FacilityRecord& record);
+  // The progress counters behind the time left.
+  void NoteTargetBegun(std::size_t entriesOnFirstPage);
+  void EstimateTimeLeft();
 
   TCrawlHost& host_;
   const TSiteConfig& site_;
@@ -61,6 +67,10 @@ class TCrawler {
   TPageFetcher fetcher_;
   std::set<std::string> seenFacilities_;  // of the current target
   TLayoutTally tally_;
+  std::vector<std::string> skippedFacilities_;
+  int targetsBegun_ = 0;
+  long long facilitiesOfTargetsBegun_ = 0;
+  int facilitiesPerPage_ = 1;
 };
 
 }  // namespace stf

@@ -66,7 +66,10 @@ TFetchResult TPageFetcher::FetchPage(const std::string& url, TPageLines& lines, 
       if (stop_ && stop_->IsSet()) return TFetchResult::Stopped;
     }
     std::remove(pageFileName_.c_str());
+    const auto requestStart = std::chrono::steady_clock::now();
     const TDownloadResult download = downloader_.DownloadToFile(url, pageFileName_);
+    ++tally_.requests;
+    tally_.requestTime += std::chrono::steady_clock::now() - requestStart;
     if (download == TDownloadResult::Stopped) return TFetchResult::Stopped;
     if (download == TDownloadResult::ErrorStatus && missing == TMissingPage::Absent &&
         downloader_.LastStatus() == NotFoundStatus) {
@@ -75,7 +78,10 @@ TFetchResult TPageFetcher::FetchPage(const std::string& url, TPageLines& lines, 
     }
     if (download == TDownloadResult::Saved) {
       WaitSlices(1);
-      if (LoadPageFile(pageFileName_, lines)) return TFetchResult::Fetched;
+      if (LoadPageFile(pageFileName_, lines)) {
+        ++tally_.pagesFetched;
+        return TFetchResult::Fetched;
+      }
     }
   }
   resultCode_.store(FetchFailedCode);

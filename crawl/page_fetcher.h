@@ -33,6 +33,14 @@ TPageLines SplitPageLines(std::string_view bytes);
 // Reads a page file whole into `lines`; false when it cannot be read.
 bool LoadPageFile(const std::string& fileName, TPageLines& lines);
 
+// What the fetches of a run cost: the time estimate and the run summary
+// read it.
+struct TFetchTally {
+  int pagesFetched = 0;  // fetches that delivered a page
+  int requests = 0;      // downloads begun, retries included
+  std::chrono::steady_clock::duration requestTime{0};  // spent in those downloads, pauses excluded
+};
+
 class TPageFetcher {
  public:
   TPageFetcher(std::string pageFileName, std::chrono::milliseconds waitSlice, TDownloadOptions options,
@@ -48,12 +56,16 @@ class TPageFetcher {
   // Waits `count` slices (at least one), ending early on the stop request.
   void WaitSlices(int count);
 
+  const TFetchTally& Tally() const { return tally_; }
+  std::chrono::milliseconds Pause() const { return waitSlice_; }
+
  private:
   std::string pageFileName_;
   std::chrono::milliseconds waitSlice_;
   const TStopSignal* stop_;
   TDownloader downloader_;
   std::atomic<int>& resultCode_;
+  TFetchTally tally_;
 };
 
 }  // namespace stf

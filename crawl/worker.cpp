@@ -51,6 +51,7 @@ void TMyThread::Start() {
 }
 
 void TMyThread::Execute() {
+  const auto started = std::chrono::steady_clock::now();
   isRunning_.store(true);
   resultCode_.store(NothingWrittenCode);
   outputError_.store(0);
@@ -62,6 +63,8 @@ void TMyThread::Execute() {
     RunCrawl(settings_.pageFileName);
     std::remove(settings_.pageFileName.c_str());
   }
+  run_.Summary.duration =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
   isRunning_.store(false);
   Terminate();
   host_.EndNotify(*this);
@@ -81,6 +84,7 @@ void TMyThread::RunCrawl(const std::string& pageFileName) {
     host_.InitProgress(run_);
     TCrawler crawler(host_, settings_, pageFileName, run_, csv, stop_, resultCode_);
     for (std::size_t index = 0; index < run_.TargetList.size(); ++index) {
+      run_.TargetNumber = static_cast<int>(index) + 1;
       host_.StepProgress(run_);
       std::vector<std::string> parts;
       SplitText(run_.TargetList[index], ",", parts);
@@ -91,6 +95,10 @@ void TMyThread::RunCrawl(const std::string& pageFileName) {
       if (stop_.IsSet()) break;
     }
     layoutDrift_.store(stf::LayoutMayHaveChanged(crawler.Tally()));
+    run_.Summary.rowsWritten = crawler.Tally().rowsWritten;
+    run_.Summary.pagesFetched = crawler.FetchTally().pagesFetched;
+    run_.Summary.skippedFacilities = crawler.SkippedFacilities();
+    WriteSkippedLog(run_.saveFileName, run_.Summary);
   }
   if (!csv.Close()) {
     outputError_.store(csv.WriteError());

@@ -35,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "crawl/run_summary.h"
 #include "crawl/site_config.h"
 #include "crawl/stop_signal.h"
 
@@ -61,6 +62,11 @@ struct TRunState {
   int prefIndex = 0;                      // detail-area mode: the prefecture box index, kept by BuildTargets
   int TargetTotal = 0;                    // facilities the site reports for the current target
   int TargetDone = 0;                     // facilities of the current target begun so far
+  // Progress within the run (run_progress.h), set before StepProgress and
+  // ShowStatus.
+  int TargetNumber = 0;                   // the current target's place in TargetList, from 1
+  long long SecondsLeft = -1;             // estimated time left of the run; negative: not known yet
+  TRunSummary Summary;                    // complete when EndNotify is called
 };
 
 class TMyThread;
@@ -72,11 +78,13 @@ class TCrawlHost {
   virtual void BuildTargets(TRunState& run) = 0;
   // Prepares the progress display for run.TargetList.size() targets.
   virtual void InitProgress(TRunState& run) = 0;
-  // Advances the progress display by one target.
+  // Advances the progress display to the start of target run.TargetNumber.
   virtual void StepProgress(TRunState& run) = 0;
-  // Shows the status line of the current target (see StatusLine()).
+  // Shows the status line of the current target (see StatusLine()) and,
+  // from run.TargetDone of run.TargetTotal, the progress within it.
   virtual void ShowStatus(TRunState& run) = 0;
-  // The run has ended; thread.ResultCode() is final. Runs the window's
+  // The run has ended; thread.ResultCode() and thread.Run().Summary are
+  // final. Runs the window's
   // cancel-button handler with the worker as sender.
   virtual void EndNotify(TMyThread& thread) = 0;
 };

@@ -2,9 +2,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QImage>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+
+#include <algorithm>
+#include <set>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -12,6 +16,7 @@
 #include "app/check_list_box.h"
 #include "app/messages.h"
 #include "areadb/area_db.h"
+#include "crawl/run_progress.h"
 #include "crawl/site_config.h"
 #include "crawl/worker.h"
 #include "tests/crawl/fault_site.h"
@@ -53,6 +58,27 @@ class RunTest : public WindowFixture {
     dialogs_.saveAnswer = OutFolder() + QStringLiteral("/") + fileName;
     W().btnAction->click();
     ASSERT_TRUE(W().btnCancel->isEnabled()) << "the run did not start";
+  }
+
+  // The final notice: its own text, then after a blank line the run's
+  // summary with `rows` rows written and `skipped` facilities skipped.
+  static void ExpectSummaryAfter(const QString& shown, const QString& first, int rows, int skipped = 0) {
+    ASSERT_TRUE(shown.startsWith(first + QStringLiteral("\n\n"))) << shown.toStdString();
+    const QStringList lines = shown.mid(first.size() + 2).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 4) << shown.toStdString();
+    if (rows >= 0) {
+      EXPECT_EQ(lines[0], QStringLiteral("書き込んだ施設: %1件").arg(rows));
+    }
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("取得に失敗して飛ばした施設: %1件").arg(skipped))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("取得したページ: ")) && lines[2].endsWith(QStringLiteral("ページ")));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("所要時間: ")) && lines[3].endsWith(QStringLiteral("秒")));
+  }
+
+  // The final notices without their summaries.
+  std::vector<QString> TextsBeforeSummary() const {
+    std::vector<QString> texts;
+    for (const TShownBox& box : dialogs_.shown) texts.push_back(box.text.section(QStringLiteral("\n\n書き込んだ施設: "), 0, 0));
+    return texts;
   }
 
   bool StatusShowsAFacility() { return W().lblStatus->text().contains(QStringLiteral(" 施設情報 : ")); }
@@ -195,20 +221,29 @@ TEST_F(RunTest, FullRunAgainstTheSampleSiteWritesTheCsvAndOffersToOpenIt) {
   ASSERT_EQ(dialogs_.shown.size(), 1u) << dialogs_.shown[0].text.toStdString();
   const TShownBox& done = dialogs_.shown[0];
   EXPECT_TRUE(done.question);
-  EXPECT_EQ(done.text, QStringLiteral("情報の取得が完了しました。\n保存したファイルを開きますか？"));
+  QFile written(W().saveFileName);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const int rows = static_cast<int>(written.readAll().count('\n')) - 1;
+  ExpectSummaryAfter(done.text, QStringLiteral("情報の取得が完了しました。\n保存したファイルを開きますか？"), rows);
   EXPECT_EQ(done.caption, QStringLiteral("処理終了"));
   EXPECT_FALSE(done.yesIsDefault);
-  EXPECT_EQ(done.progress, 2);
-  EXPECT_EQ(done.progressMax, 2);
+  EXPECT_EQ(done.progress, 2 * ProgressStepsPerTarget);
+  EXPECT_EQ(done.progressMax, 2 * ProgressStepsPerTarget);
   EXPECT_TRUE(done.statusText.startsWith(QStringLiteral("東京都 施設情報 : "))) << done.statusText.toStdString();
-  EXPECT_TRUE(done.statusText.endsWith(QStringLiteral("件 取得中..."))) << done.statusText.toStdString();
+  EXPECT_TRUE(done.statusText.contains(QStringLiteral("件 取得中...（残り"))) << done.statusText.toStdString();
 
   EXPECT_EQ(dialogs_.proposals.size(), 1u);
   EXPECT_EQ(desktop_.opened, std::vector<QString>{W().saveFileName});
   EXPECT_EQ(desktop_.beeps, 1);
   EXPECT_EQ(desktop_.flashes, 1);
+  // The taskbar follows the bar facility by facility: the second target
+  // begins at the middle, the last facility fills it.
   using Progress = std::pair<std::uint64_t, std::uint64_t>;
-  EXPECT_EQ(taskbar_.values, (std::vector<Progress>{{1, 2}, {2, 2}}));
+  ASSERT_GT(taskbar_.values.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(taskbar_.values.begin(), taskbar_.values.end()));
+  EXPECT_NE(std::find(taskbar_.values.begin(), taskbar_.values.end(), Progress{ProgressStepsPerTarget, 2 * ProgressStepsPerTarget}),
+            taskbar_.values.end());
+  EXPECT_EQ(taskbar_.values.back(), (Progress{2 * ProgressStepsPerTarget, 2 * ProgressStepsPerTarget}));
   EXPECT_EQ(taskbar_.states, std::vector<TTaskBarProgressState>{TTaskBarProgressState::tbpsNone});
 
   QFile csv(W().saveFileName);
@@ -228,7 +263,8 @@ TEST_F(RunTest, FinishedFileGoneBeforeOpeningIsReported) {
   dialogs_.whileQuestionOpen = [&] { QFile::remove(W().saveFileName); };
   StartRun(QStringLiteral("gone.csv"));
   ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
-  EXPECT_EQ(Texts(), (std::vector<QString>{msg::CompletedOpenQuestion, QStringLiteral("該当するファイルが見つかりませんでした。")}));
+  EXPECT_EQ(TextsBeforeSummary(),
+            (std::vector<QString>{msg::CompletedOpenQuestion, QStringLiteral("該当するファイルが見つかりませんでした。")}));
   EXPECT_EQ(dialogs_.shown[1].caption, QStringLiteral("処理終了"));
   EXPECT_TRUE(desktop_.opened.empty());
 }
@@ -303,7 +339,7 @@ TEST_F(RunTest, CloseConfirmedAfterTheRunEndedInsideTheQuestionStillEndsTheProgr
   dialogs_.whileQuestionOpen = [&] { WaitUntil([&] { return W().myThread == nullptr; }); };
   dialogs_.answers = {false, true};
   EXPECT_FALSE(W().close());
-  EXPECT_EQ(Texts(), (std::vector<QString>{msg::CloseDuringRun, msg::CompletedOpenQuestion}));
+  EXPECT_EQ(TextsBeforeSummary(), (std::vector<QString>{msg::CloseDuringRun, msg::CompletedOpenQuestion}));
   EXPECT_EQ(endRequests_, 1);
   EXPECT_TRUE(QSettings(IniFile(), QSettings::IniFormat).contains(QStringLiteral("Config/SelectArea")));
 }
@@ -327,7 +363,8 @@ TEST_F(RunTest, EmptyTargetListEndsWithNothingFound) {
   StartRun(QStringLiteral("empty.csv"));
   ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
   ASSERT_EQ(dialogs_.shown.size(), 1u);
-  EXPECT_EQ(dialogs_.shown[0].text, QStringLiteral("条件に該当するデータは見つかりませんでした。"));
+  ExpectSummaryAfter(dialogs_.shown[0].text, QStringLiteral("条件に該当するデータは見つかりませんでした。"), 0);
+  EXPECT_TRUE(dialogs_.shown[0].text.contains(QStringLiteral("取得したページ: 0ページ")));
   EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("検索終了"));
   EXPECT_EQ(dialogs_.shown[0].progress, 0);
   EXPECT_EQ(desktop_.beeps, 1);
@@ -380,13 +417,21 @@ namespace {
 // facilities; `withTotal` false drops the total line from the result page.
 class FaultSiteRunTest : public RunTest {
  protected:
-  void ServeHokkaido(int facilities, bool withTotal, const std::string& facilityText) {
+  void ServeHokkaido(int facilities, bool withTotal, const std::string& facilityText,
+                     const std::set<std::string>& failingIds = {}) {
     std::vector<std::string> ids;
     for (int k = 1; k <= facilities; ++k) ids.push_back(std::to_string(10000 + k));
     std::string page = ResultPage(faultSite_.Host(), facilities, ids);
     if (!withTotal) page.erase(page.find("<span"), page.find("</span>\n") + 8 - page.find("<span"));
     faultSite_.Serve("/ds/yado/hokkaido/p1", page);
-    for (const std::string& id : ids) faultSite_.Serve("/h/" + id + "/" + id + "_std.html", FacilityPage(facilityText));
+    for (const std::string& id : ids) {
+      const std::string path = "/h/" + id + "/" + id + "_std.html";
+      if (failingIds.contains(id)) {
+        faultSite_.Serve(path, "<html><body>Service Unavailable</body></html>\n", 503);
+      } else {
+        faultSite_.Serve(path, FacilityPage(facilityText));
+      }
+    }
     faultSite_.Start();
     const std::string caFile = (DbFolder() + QStringLiteral("/fault-ca.pem")).toStdString();
     ASSERT_TRUE(faultSite_.Cert().WriteCertPem(caFile));
@@ -426,12 +471,64 @@ TEST_F(FaultSiteRunTest, AWriteFailureEndsTheRunWithTheOutputFileMessage) {
     ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
   }
   ASSERT_EQ(dialogs_.shown.size(), 1u);
-  EXPECT_EQ(dialogs_.shown[0].text, msg::OutputWriteFailed + QStringLiteral("\n（ファイルが大きすぎます）\n") +
-                                        msg::OutputRowsKept);
+  ExpectSummaryAfter(dialogs_.shown[0].text,
+                     msg::OutputWriteFailed + QStringLiteral("\n（ファイルが大きすぎます）\n") + msg::OutputRowsKept, -1);
   EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("Error"));
   EXPECT_TRUE(desktop_.opened.empty());
   EXPECT_EQ(faultSite_.Requests("/h/10006/10006_std.html"), 0) << "the run ends at the failed write";
   ExpectIdleInPrefectureMode();
+}
+
+// The bar as drawn: how many pixels of its middle row differ from the empty
+// groove's colour at the right end of the first picture.
+int DrawnFill(const QImage& bar, QRgb groove) {
+  int filled = 0;
+  for (int x = 0; x < bar.width(); ++x) filled += bar.pixel(x, bar.height() / 2) != groove ? 1 : 0;
+  return filled;
+}
+
+TEST_F(FaultSiteRunTest, TheBarMovesFacilityByFacilityWithinOnePrefecture) {
+  constexpr int Facilities = 6;
+  ServeHokkaido(Facilities, true, "宿");
+  OpenWindow();
+  W().clstArea->SetChecked(0, true);
+  // The window pictured at each step of its bar, which the taskbar follows.
+  std::vector<std::pair<int, QImage>> steps;
+  taskbar_.onValue = [&] {
+    const QRect bar(W().prgBar->pos(), W().prgBar->size());
+    steps.emplace_back(W().prgBar->value(), W().grab(bar).toImage());
+  };
+  StartRun(QStringLiteral("moving.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+
+  ASSERT_EQ(steps.size(), static_cast<std::size_t>(Facilities)) << "one step per facility of the one target";
+  const QImage& first = steps.front().second;
+  const QRgb groove = first.pixel(first.width() - 3, first.height() / 2);
+  int previousFill = -1;
+  for (int k = 0; k < Facilities; ++k) {
+    SCOPED_TRACE(k + 1);
+    EXPECT_EQ(steps[k].first, ProgressValue(1, k + 1, Facilities));
+    const int fill = DrawnFill(steps[k].second, groove);
+    EXPECT_GT(fill, previousFill) << "the drawn bar grows with every facility";
+    previousFill = fill;
+  }
+  EXPECT_NE(steps[1].second, steps[4].second);
+}
+
+TEST_F(FaultSiteRunTest, FacilitiesSkippedOnAFailedFetchAreCountedAndListedBesideTheFile) {
+  ServeHokkaido(3, true, "宿", {"10001"});
+  OpenWindow();
+  W().clstArea->SetChecked(0, true);
+  StartRun(QStringLiteral("skipped.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  ExpectSummaryAfter(dialogs_.shown[0].text, msg::CompletedOpenQuestion, 2, 1);
+  EXPECT_TRUE(dialogs_.shown[0].text.contains(QStringLiteral("取得に失敗して飛ばした施設: 1件（一覧: skipped.csv.skipped.txt）")))
+      << dialogs_.shown[0].text.toStdString();
+  EXPECT_TRUE(dialogs_.shown[0].text.contains(QStringLiteral("取得したページ: 3ページ"))) << "the result page and two facilities";
+  const QString log = ReadAll(W().saveFileName + QStringLiteral(".skipped.txt"));
+  EXPECT_TRUE(log.endsWith(QStringLiteral("/h/10001/10001_std.html\n"))) << log.toStdString();
+  EXPECT_EQ(log.count(QLatin1Char('\n')), 1);
 }
 
 TEST_F(FaultSiteRunTest, APageLayoutThatNoLongerFitsIsSaidInTheFinalNotice) {
@@ -441,7 +538,8 @@ TEST_F(FaultSiteRunTest, APageLayoutThatNoLongerFitsIsSaidInTheFinalNotice) {
   StartRun(QStringLiteral("drift.csv"));
   ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
   ASSERT_EQ(dialogs_.shown.size(), 1u);
-  EXPECT_EQ(dialogs_.shown[0].text, msg::NoDataFound + QStringLiteral("\n\n") + QString::fromUtf8(LayoutChangedText));
+  ExpectSummaryAfter(dialogs_.shown[0].text,
+                     msg::NoDataFound + QStringLiteral("\n\n") + QString::fromUtf8(LayoutChangedText), 0);
   ExpectIdleInPrefectureMode();
 }
 

@@ -6,6 +6,7 @@
 #include "app/check_list_box.h"
 #include "app/messages.h"
 #include "areadb/area_db.h"
+#include "crawl/run_progress.h"
 #include "window_fixture.h"
 
 namespace stf::test {
@@ -159,17 +160,37 @@ TEST_F(SelectionTest, StatusLineShowsThePrefectureInDetailMode) {
   W().ShowStatus(run);
   EXPECT_EQ(W().lblStatus->text(), QStringLiteral("東京都 施設情報 : 3件/12件 取得中..."));
   EXPECT_EQ(W().lblStatus->geometry().right() + 1, 491);
+  run.SecondsLeft = 12 * 60 + 10;
+  W().ShowStatus(run);
+  EXPECT_EQ(W().lblStatus->text(), QStringLiteral("東京都 施設情報 : 3件/12件 取得中...（残り約 12 分）"));
+  EXPECT_EQ(W().lblStatus->geometry().right() + 1, 491);
 }
 
-TEST_F(SelectionTest, ProgressCountsTargetsBegunOnBarAndTaskbar) {
+// Each target is one stretch of the bar, filled facility by facility: at
+// the start of the third of ten targets the bar stands at 2 of 10, and it
+// reaches 3 of 10 with the third target's last facility.
+TEST_F(SelectionTest, ProgressMovesPerFacilityOnBarAndTaskbar) {
   TRunState run;
   run.TargetList.assign(10, "x,y");
   W().InitProgress(run);
-  for (int i = 0; i < 3; ++i) W().StepProgress(run);
-  EXPECT_EQ(W().prgBar->value(), 3);
-  EXPECT_EQ(W().prgBar->maximum(), 10);
+  EXPECT_EQ(W().prgBar->maximum(), 10 * ProgressStepsPerTarget);
+  using Progress = std::pair<std::uint64_t, std::uint64_t>;
+  const std::uint64_t range = 10 * ProgressStepsPerTarget;
+  for (run.TargetNumber = 1; run.TargetNumber <= 3; ++run.TargetNumber) W().StepProgress(run);
+  run.TargetNumber = 3;
+  EXPECT_EQ(W().prgBar->value(), 2 * ProgressStepsPerTarget);
   ASSERT_FALSE(taskbar_.values.empty());
-  EXPECT_EQ(taskbar_.values.back(), std::make_pair(std::uint64_t{3}, std::uint64_t{10}));
+  EXPECT_EQ(taskbar_.values.back(), (Progress{2 * ProgressStepsPerTarget, range}));
+  struct Step {
+    int done, total, value;
+  };
+  for (const Step& step : {Step{1, 4, 2250}, Step{3, 4, 2750}, Step{4, 4, 3000}}) {
+    run.TargetDone = step.done;
+    run.TargetTotal = step.total;
+    W().ShowStatus(run);
+    EXPECT_EQ(W().prgBar->value(), step.value);
+    EXPECT_EQ(taskbar_.values.back(), (Progress{static_cast<std::uint64_t>(step.value), range}));
+  }
 }
 
 }  // namespace

@@ -97,8 +97,10 @@ class TFakeTaskbar : public TTaskbarProgress {
   }
   bool SetTaskbarProgressValue(std::uint64_t completed, std::uint64_t total) override {
     values.emplace_back(completed, total);
+    if (onValue) onValue();
     return true;
   }
+  std::function<void()> onValue;  // runs at each value, on the window's thread
   std::vector<TTaskBarProgressState> states;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> values;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -78,6 +79,30 @@ TEST_F(CliTest, ExitStatusTellsCompletedNothingFoundAndUnreachableApart) {
   const TChildRun down = Cli({"-o", dir_.File("down.csv"), "テスト,t"});
   EXPECT_EQ(down.exitCode, 3);
   EXPECT_TRUE(Has(down.errorOutput, "サイトへのアクセスができませんでした")) << down.errorOutput;
+}
+
+// Standard error that is no terminal gets one plain line per facility.
+TEST_F(CliTest, ProgressLinesCarryTheTimeLeftAndASummaryEndsTheRun) {
+  site_.Serve("/ds/yado/t/p1", ResultPage(site_.Host(), 3, {"10001", "10002", "10003"}));
+  site_.Serve("/h/10001/10001_std.html", FacilityPage("一"));
+  site_.Serve("/h/10002/10002_std.html", "<html><body>Service Unavailable</body></html>\n", 503);
+  site_.Serve("/h/10003/10003_std.html", FacilityPage("三"));
+  site_.Start();
+
+  const std::string out = dir_.File("out.csv");
+  const TChildRun run = Cli({"-o", out, "テスト,t"});
+  EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+  for (const char* line : {"[1/1] テスト 施設情報 : 1件/3件 取得中...（残り", "[1/1] テスト 施設情報 : 3件/3件 取得中...（残り"}) {
+    EXPECT_TRUE(Has(run.errorOutput, line)) << run.errorOutput;
+  }
+  EXPECT_FALSE(Has(run.errorOutput, "\r")) << "no terminal, no line rewriting";
+  const std::string summary = "取得が完了しました: " + out +
+                              "\n書き込んだ施設: 2件\n取得に失敗して飛ばした施設: 1件（一覧: out.csv.skipped.txt）\n"
+                              "取得したページ: 3ページ\n所要時間: ";
+  EXPECT_TRUE(Has(run.errorOutput, summary)) << run.errorOutput;
+  const std::string log = ReadFileBytes(out + ".skipped.txt");
+  EXPECT_TRUE(log.ends_with("/h/10002/10002_std.html\n")) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
 }
 
 TEST_F(CliTest, BadUsageAndBadSetupAreRefusedBeforeAnyFetch) {

@@ -109,6 +109,18 @@ TEST_F(CrawlFaults, BrokenFacilityPagesCostOnlyThemselves) {
   EXPECT_EQ(site_.Requests("/h/10003/10003_std.html"), 2) << "one retry";
   EXPECT_EQ(site_.Requests("/share/actionvirus/2/10004.js"), 0) << "no row, no script";
   EXPECT_EQ(host.endResultCode, RowsWrittenCode) << "a row after the failed page ends the run as completed";
+
+  // The two pages that could not be fetched are accounted for; the empty
+  // page was fetched and the broken one was read.
+  const TRunSummary& summary = host.endSummary;
+  EXPECT_EQ(summary.rowsWritten, 2);
+  EXPECT_EQ(summary.pagesFetched, 5) << "the result page, pages 10002, 10004 and 10005, the script of 10005";
+  ASSERT_EQ(summary.skippedFacilities.size(), 2u);
+  EXPECT_TRUE(summary.skippedFacilities[0].ends_with("/h/10001/10001_std.html"));
+  EXPECT_TRUE(summary.skippedFacilities[1].ends_with("/h/10003/10003_std.html"));
+  EXPECT_EQ(summary.skippedLogName, SkippedLogName(dir_.File("out.csv")));
+  EXPECT_EQ(ReadFileBytes(summary.skippedLogName),
+            summary.skippedFacilities[0] + "\n" + summary.skippedFacilities[1] + "\n");
 }
 
 TEST_F(CrawlFaults, AStopDuringASlowTransferEndsPromptlyAndKeepsTheRows) {
@@ -206,6 +218,8 @@ TEST_F(CrawlFaults, AMissingScriptMeansNoMeasuresAndABrokenOneCostsTheRow) {
   EXPECT_EQ(site_.Requests("/share/actionvirus/2/10001.js"), 1) << "a missing script is an answer, not a failure";
   EXPECT_EQ(site_.Requests("/share/actionvirus/2/10002.js"), 2);
   EXPECT_EQ(host.endResultCode, RowsWrittenCode);
+  ASSERT_EQ(host.endSummary.skippedFacilities.size(), 1u) << "a script that could not be fetched skips its facility";
+  EXPECT_TRUE(host.endSummary.skippedFacilities[0].ends_with("/h/10002/10002_std.html"));
 }
 
 TEST_F(CrawlFaults, LaterResultPagesEndTheWalkWhenTheyBringNoNewFacility) {

@@ -1,10 +1,12 @@
 // End-to-end runs of the worker against the sample site on loopback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "crawl/facility_record.h"
 #include "crawl/postal_code.h"
+#include "crawl/run_progress.h"
 #include "tests/crawl/crawl_test_support.h"
 #include "tools/sample_site/sample_site.h"
 #include "tools/sample_site/site_pages.h"
@@ -89,6 +91,22 @@ TEST_F(CrawlSampleSite, WalksEveryResultPageOfTwoTargetsInOrder) {
   const int total = sample::ListingOf(key + "/p").total;
   EXPECT_EQ(host.statuses[static_cast<std::size_t>(total) - 1],
             "県A 施設情報 : " + std::to_string(total) + "件/" + std::to_string(total) + "件 取得中...");
+
+  // The bar fills the first half facility by facility, then the second.
+  ASSERT_EQ(host.progressValues.size(), expected.size());
+  EXPECT_TRUE(std::is_sorted(host.progressValues.begin(), host.progressValues.end()));
+  EXPECT_EQ(host.progressValues[0], ProgressValue(1, 1, total));
+  EXPECT_LT(host.progressValues[0], host.progressValues[1]);
+  EXPECT_EQ(host.progressValues[static_cast<std::size_t>(total) - 1], ProgressStepsPerTarget);
+  EXPECT_EQ(host.progressValues.back(), 2 * ProgressStepsPerTarget);
+  EXPECT_TRUE(std::ranges::all_of(host.secondsLeft, [](long long seconds) { return seconds >= 0; }))
+      << "known from the first result page on";
+
+  EXPECT_EQ(host.endSummary.rowsWritten, static_cast<int>(expected.size()));
+  EXPECT_TRUE(host.endSummary.skippedFacilities.empty());
+  EXPECT_TRUE(host.endSummary.skippedLogName.empty());
+  EXPECT_FALSE(std::filesystem::exists(SkippedLogName(dir_.File("out.csv"))));
+  EXPECT_GT(host.endSummary.pagesFetched, static_cast<int>(expected.size())) << "result pages, facility pages, scripts";
 }
 
 TEST_F(CrawlSampleSite, DetailAreaTargetReadsItsOwnListing) {

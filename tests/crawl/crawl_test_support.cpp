@@ -4,6 +4,7 @@
 #include <iterator>
 #include <random>
 
+#include "crawl/run_progress.h"
 #include "text/cp932.h"
 
 namespace stf::test {
@@ -35,6 +36,8 @@ void TRecordingHost::StepProgress(TRunState&) { steps.push_back("StepProgress");
 void TRecordingHost::ShowStatus(TRunState& run) {
   steps.push_back("ShowStatus");
   statuses.push_back(StatusLine(run.CurrentTargetName, run.TargetDone, run.TargetTotal));
+  progressValues.push_back(ProgressValue(run.TargetNumber, run.TargetDone, run.TargetTotal));
+  secondsLeft.push_back(run.SecondsLeft);
   if (onStatus) onStatus(run);
 }
 
@@ -44,6 +47,7 @@ void TRecordingHost::EndNotify(TMyThread& thread) {
   endOutputError = thread.OutputError();
   endLayoutChanged = thread.LayoutMayHaveChanged();
   endSawRunning = thread.IsRunning();
+  endSummary = thread.Run().Summary;
   ended.set_value();
 }
 

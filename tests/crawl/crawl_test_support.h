@@ -41,6 +41,9 @@ class TRecordingHost : public TCrawlHost {
 
   std::vector<std::string> steps;     // step names in call order
   std::vector<std::string> statuses;  // status lines shown
+  std::vector<int> progressValues;    // the bar's value at each status line (run_progress.h)
+  std::vector<long long> secondsLeft; // the time left at each status line
+  TRunSummary endSummary;
   int initCount = -1;                 // the target count InitProgress saw
   int endResultCode = -1;
   int endOutputError = -1;

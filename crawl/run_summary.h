@@ -1,0 +1,34 @@
+#pragma once
+// The account of a finished run: what it wrote, what it had to leave out,
+// how much it fetched and how long it took.
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace stf {
+
+struct TRunSummary {
+  int rowsWritten = 0;
+  // The facility pages whose row was left out because a fetch failed.
+  std::vector<std::string> skippedFacilities;
+  std::string skippedLogName;  // the file listing them; empty when none was written
+  int pagesFetched = 0;
+  std::chrono::seconds duration{0};
+};
+
+// The list of skipped facilities beside the CSV file `csvFileName`.
+std::string SkippedLogName(const std::string& csvFileName);
+
+// Writes the addresses of `summary.skippedFacilities`, one a line, to
+// SkippedLogName(csvFileName) and records its name in the summary; with
+// none skipped, removes a list an earlier run left there. False when the
+// list could not be written.
+bool WriteSkippedLog(const std::string& csvFileName, TRunSummary& summary);
+
+// "1時間02分03秒", "2分05秒", "12秒".
+std::string DurationText(std::chrono::seconds duration);
+
+// The summary as lines for the end of a run, without a final line end.
+std::string RunSummaryText(const TRunSummary& summary);
+
+}  // namespace stf
