@@ -4,6 +4,7 @@
 #include "regex/match_engine.h"
 
 #include <algorithm>
+#include <string>
 
 #include "regex/code.h"
 #include "regex/leaf_codes.h"
@@ -90,6 +91,32 @@ void TREMatchEngine::Push(const TRENFAState* t, const char16_t* p, TRun& run, TE
     if (WasVisited(run, resumed, p)) return;
   }
   stack_.push_back(TEntry{t, p, TakeSnapshot(), frame_, mode});
+  TickMemory();
+}
+
+// ---------------------------------------------------------------------------
+// Limits
+
+void TREMatchEngine::CountAgainstMatchLimit() {
+  if (++backtracks_ > state_.MatchLimit) {
+    RaiseRuntimeError(FormatMessage(sMatchLimitExceeded, std::to_string(state_.MatchLimit)));
+  }
+}
+
+size_t TREMatchEngine::HeldBytes() const {
+  size_t bytes = stack_.capacity() * sizeof(TEntry) + snapshotCaptures_.capacity() * sizeof(TRECapture) +
+                 snapshotLoops_.capacity() * sizeof(TLoopRun) + snapshotOffsets_.capacity() * sizeof(int) +
+                 frames_.capacity() * sizeof(TFrame) + savedCaptures_.capacity() * sizeof(TRECapture) +
+                 savedLoops_.capacity() * sizeof(TLoopRun) + repeatEnds_.capacity() * sizeof(const char16_t*) +
+                 mainMemo_.Bytes() + mainExtents_.Bytes();
+  for (const TNestedMemo& memo : nestedMemos_) bytes += memo.Visited.Bytes() + memo.Extents.Bytes();
+  return bytes;
+}
+
+void TREMatchEngine::CheckMemory() const {
+  if (HeldBytes() > state_.MemoryLimit) {
+    RaiseRuntimeError(FormatMessage(sMemoryLimitExceeded, std::to_string(state_.MemoryLimit)));
+  }
 }
 
 void TREMatchEngine::CutTo(int size) {
@@ -109,6 +136,7 @@ bool TREMatchEngine::Pop(TRun& run, const TRENFAState*& t, const char16_t*& p) {
   while (static_cast<int>(stack_.size()) > run.Base) {
     const TEntry entry = stack_.back();
     stack_.pop_back();
+    CountAgainstMatchLimit();
     CountBacktrack(run);
     RestoreSnapshot(entry.Snapshot);
     frame_ = entry.Frame;
@@ -180,6 +208,7 @@ bool TREMatchEngine::Visited(TRun& run, const TRENFAState* t, const char16_t* p,
   uint64_t key = 0;
   if (!MemoKey(t, p, key)) return false;
   if (reached) key |= ReachedBit;
+  TickMemory();
   return !run.Memo->Insert(key);
 }
 
@@ -222,6 +251,7 @@ bool TREMatchEngine::RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const
   if (run.Memo == nullptr) return false;
   uint64_t key = 0;
   if (!MemoKey(t, p, key)) return false;
+  TickMemory();
   if (!run.Memo->Insert(key | ReachedBit)) return true;
   if (t->Kind == nkBound || !MatchesCharacterAlone(t->Code)) return false;
   const bool midPair = t->Code->Kind() != rckAnyChar && p > state_.WindowStart && p < state_.WindowEnd &&
@@ -360,6 +390,7 @@ bool TREMatchEngine::MatchStart(const char16_t*& p) {
   skipPosition_ = nullptr;
   pendingSkipName_ = -1;
   attemptCommitted_ = false;
+  backtracks_ = 0;
   TRECapture& whole = Capture(0);
   whole.PendingStart = p;
   if (whole.Start == nullptr) whole.Start = p;
@@ -396,6 +427,9 @@ TREMatchEngine::TRunResult TREMatchEngine::MatchCore(const TRENFAState* current,
       }
       if (run.Main) {
         TRECapture& whole = Capture(0);
+        // \K inside a look-ahead may have moved the start past the end; a
+        // match never ends before it starts.
+        whole.PendingStart = std::min(whole.PendingStart, p);
         whole.Start = whole.PendingStart;
         whole.End = p;
         whole.Success = true;
@@ -593,6 +627,7 @@ const TRENFAState* TREMatchEngine::ExecRepeat(const TRENFAState* t, const char16
     }
     q += length;
     ends.push_back(q);
+    TickMemory();
   }
   if (count < min) return nullptr;
   const int last = static_cast<int>(ends.size()) - 1;
@@ -752,6 +787,7 @@ const TRENFAState* TREMatchEngine::ExecGoSub(const TRENFAState* t, const char16_
   for (int i = 0; i < groupCount_; ++i) savedCaptures_.push_back(*captures_[i]);
   savedLoops_.insert(savedLoops_.end(), loops_.begin(), loops_.end());
   frames_.push_back(frame);
+  TickMemory();
   frame_ = static_cast<int>(frames_.size()) - 1;
   goSubDepth_ = frame.Depth;
   MarkDirty();

@@ -41,6 +41,9 @@ inline constexpr int MaxNestedRunDepth = 200;
 inline constexpr int MaxGoSubDepth = 200000;
 // Back-tracks a run makes before its memo is switched on.
 inline constexpr int MemoAfterBacktracks = 32;
+// Growth steps between two measurements of the memory an attempt holds (a
+// power of two).
+inline constexpr unsigned MemoryCheckInterval = 1024;
 
 // Runs a compiled program over the subject of its match state: a
 // backtracking interpreter over the transition graph with an explicit
@@ -150,6 +153,15 @@ class TREMatchEngine final : public TRECallStack {
   void RestoreSnapshot(int offset);
   void MarkDirty() { snapshotValid_ = false; }
 
+  // --- limits ----------------------------------------------------------------
+  void CountAgainstMatchLimit();
+  // Called where the held memory grows; measures it now and then.
+  void TickMemory() {
+    if ((++memoryTicks_ & (MemoryCheckInterval - 1)) == 0) CheckMemory();
+  }
+  void CheckMemory() const;
+  size_t HeldBytes() const;
+
   // --- memo ------------------------------------------------------------------
   bool MemoKey(const TRENFAState* t, const char16_t* p, uint64_t& key) const;
   void CountBacktrack(TRun& run);
@@ -248,6 +260,8 @@ class TREMatchEngine final : public TRECallStack {
   const char16_t* skipPosition_ = nullptr;
   int pendingSkipName_ = -1;
   bool attemptCommitted_ = false;
+  uint64_t backtracks_ = 0;  // of the current attempt
+  unsigned memoryTicks_ = 0;
 
   TREMemoTable<bool> mainMemo_;
   bool mainMemoActive_ = false;

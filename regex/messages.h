@@ -68,6 +68,13 @@ inline constexpr const char* sNotDefineGroupIndex = "BUG?: Not Define Group Inde
 // The marker placed after the offending character in a quoted pattern.
 inline constexpr const char* sErrorMark = " <-- ";
 
+// Limits of one search and failures of the standard library, wrapped as
+// EMxRegExpRuntime so that only the engine's own exceptions reach callers.
+inline constexpr const char* sMatchLimitExceeded = "後戻りの回数が上限(MatchLimit: %s回)を超えたため照合を中止しました";
+inline constexpr const char* sMemoryLimitExceeded =
+    "照合に使うメモリが上限(MemoryLimit: %sバイト)を超えたため照合を中止しました";
+inline constexpr const char* sOutOfMemory = "メモリが足りないため処理できません(%s)";
+
 // Fills the first "%s" of format with argument; a format without "%s" is
 // returned unchanged (so a message may safely be formatted twice).
 std::string FormatMessage(std::string_view format, std::string_view argument);

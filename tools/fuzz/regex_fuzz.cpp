@@ -21,6 +21,10 @@ namespace {
 constexpr size_t MaxSubjectUnits = 40;
 constexpr size_t MaxPatternUnits = 80;
 constexpr int MaxMatches = 64;
+// Limits far below the defaults, so that a runaway pattern ends in
+// milliseconds with the limit error instead of stalling the fuzzer.
+constexpr uint64_t FuzzMatchLimit = 200'000;
+constexpr size_t FuzzMemoryLimit = size_t{16} << 20;
 
 std::u16string TakeUnits(const uint8_t*& data, const uint8_t* end, size_t count) {
   std::u16string text;
@@ -47,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mxre::TMxRegExp regExp;
     regExp.SetOptionSet(mxre::TREOptions::FromBits(optionBits));
     regExp.SetExpression(pattern);
+    regExp.SetMatchLimit(FuzzMatchLimit);
+    regExp.SetMemoryLimit(FuzzMemoryLimit);
     int matches = 0;
     for (bool ok = regExp.Exec(subject); ok && matches < MaxMatches; ok = regExp.ExecNext()) {
       ++matches;
