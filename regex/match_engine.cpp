@@ -108,7 +108,9 @@ size_t TREMatchEngine::HeldBytes() const {
                  snapshotLoops_.capacity() * sizeof(TLoopRun) + snapshotOffsets_.capacity() * sizeof(int) +
                  frames_.capacity() * sizeof(TFrame) + savedCaptures_.capacity() * sizeof(TRECapture) +
                  savedLoops_.capacity() * sizeof(TLoopRun) + repeatEnds_.capacity() * sizeof(const char16_t*) +
-                 mainMemo_.Bytes() + mainExtents_.Bytes();
+                 mainMemo_.Bytes() + mainExtents_.Bytes() + runs_.size() * sizeof(TRun) +
+                 nestedSaves_.size() * (sizeof(TNestedSave) + groupCount_ * sizeof(TRECapture) +
+                                        loops_.size() * sizeof(TLoopRun));
   for (const TNestedMemo& memo : nestedMemos_) bytes += memo.Visited.Bytes() + memo.Extents.Bytes();
   return bytes;
 }
@@ -396,15 +398,15 @@ bool TREMatchEngine::MatchStart(const char16_t*& p) {
   if (whole.Start == nullptr) whole.Start = p;
   state_.AttemptStart = static_cast<int>(p - state_.SubjectStart) + 1;
 
-  TRun run;
-  run.Base = 0;
+  runs_.clear();
+  TRun& run = runs_.emplace_back();
   run.Main = true;
   run.MemoAllowed = !program_.MemoUnsafe;
   if (mainMemoActive_ && run.MemoAllowed) {
     run.Memo = &mainMemo_;
     run.Extents = &mainExtents_;
   }
-  const TRunResult result = MatchCore(Head(program_.EntryState), p, run);
+  const TRunResult result = MatchCore(Head(program_.EntryState), p);
   if (result == TRunResult::Fail) {
     state_.ErrorIndex = state_.MarkIndex;
     return false;
@@ -412,20 +414,27 @@ bool TREMatchEngine::MatchStart(const char16_t*& p) {
   return true;
 }
 
-TREMatchEngine::TRunResult TREMatchEngine::MatchCore(const TRENFAState* current, const char16_t*& p, TRun& run) {
+// The runs nest on runs_: a transition that begins a nested run pushes it
+// and goes on with its body; when the innermost run ends (its stack is
+// exhausted, or it reached its end) EndNested decides where its owner goes.
+TREMatchEngine::TRunResult TREMatchEngine::MatchCore(const TRENFAState* current, const char16_t*& p) {
   for (;;) {
+    TRun& run = runs_.back();
+    TRunResult stop = TRunResult::Fail;
     if (current == nullptr) {
-      if (!Pop(run, current, p)) return TRunResult::Fail;
+      if (Pop(run, current, p)) continue;
+      if (run.Main) return TRunResult::Fail;
+      current = EndNested(TRunResult::Fail, p, stop);
       continue;
     }
-    TRunResult stop = TRunResult::Fail;
-    const TRENFAState* next = MatchPrim(current, p, run, stop);
-    if (stop != TRunResult::Fail) {
-      if (stop == TRunResult::Stop && run.RequiredEnd != nullptr && p != run.RequiredEnd) {
+    current = MatchPrim(current, p, run, stop);
+    while (stop != TRunResult::Fail) {
+      const TRun& ending = runs_.back();
+      if (stop == TRunResult::Stop && ending.RequiredEnd != nullptr && p != ending.RequiredEnd) {
         current = nullptr;
-        continue;
+        break;
       }
-      if (run.Main) {
+      if (ending.Main) {
         TRECapture& whole = Capture(0);
         // \K inside a look-ahead may have moved the start past the end; a
         // match never ends before it starts.
@@ -435,27 +444,24 @@ TREMatchEngine::TRunResult TREMatchEngine::MatchCore(const TRENFAState* current,
         whole.Success = true;
         return TRunResult::Stop;
       }
-      return stop;
+      const TRunResult result = stop;
+      stop = TRunResult::Fail;
+      current = EndNested(result, p, stop);
     }
-    current = next;
   }
 }
 
-TREMatchEngine::TRunResult TREMatchEngine::RunFrom(const TRENFAState* start, const char16_t*& p, bool useMemo,
-                                                   const char16_t* requiredEnd) {
-  if (nestDepth_ >= MaxNestedRunDepth) RaiseRuntimeError(sNestTooDeep);
+void TREMatchEngine::PushRun(const TRENFAState* owner, const char16_t* ownerPosition, const char16_t* requiredEnd) {
   ++nestDepth_;
-  TRun run;
+  TRun& run = runs_.emplace_back();
   run.Depth = nestDepth_;
   run.Base = static_cast<int>(stack_.size());
   run.RequiredEnd = requiredEnd;
   // Most nested runs are short; their memo is made on first use.
-  run.MemoAllowed = useMemo && !program_.MemoUnsafe;
-  const TRunResult result = MatchCore(start, p, run);
-  CutTo(run.Base);
-  --nestDepth_;
-  MarkDirty();
-  return result;
+  run.MemoAllowed = !program_.MemoUnsafe;
+  run.Owner = owner;
+  run.OwnerPosition = ownerPosition;
+  TickMemory();
 }
 
 // ---------------------------------------------------------------------------
@@ -532,12 +538,11 @@ const TRENFAState* TREMatchEngine::MatchPrim(const TRENFAState* t, const char16_
     case nkSuspend:
     case nkAheadMatch:
     case nkAheadNoMatch:
-      return ExecNested(t, p, stop);
+    case nkIfMatch:
+      return BeginNested(t, p);
     case nkBehindMatch:
     case nkBehindNoMatch:
-      return ExecBehind(t, p);
-    case nkIfMatch:
-      return ExecIfMatch(t, p);
+      return BeginBehind(t, p);
     case nkDefine:
       return Head(t->ExtendTo);
     case nkGoSub:
@@ -676,40 +681,16 @@ const TRENFAState* TREMatchEngine::LeaveLoop(const TRENFAState* exit, TRun& run)
   return Head(exit->TransitTo);
 }
 
-const TRENFAState* TREMatchEngine::ExecNested(const TRENFAState* t, const char16_t*& p, TRunResult& stop) {
-  const TNestedSave& save = SaveBeforeNested();
-  const char16_t* q = p;
-  const TRunResult result = RunFrom(Head(t->TransitTo), q, true, nullptr);
-  const bool bodyMatched = result != TRunResult::Fail;
-  const TRENFAState* after = Head(Head(t->ExtendTo)->TransitTo);
-  switch (t->Kind) {
-    case nkSuspend:
-      if (!bodyMatched) {
-        RestoreNestedSave(save);
-        return nullptr;
-      }
-      p = q;
-      if (result == TRunResult::Accept) {
-        stop = TRunResult::Accept;
-        return t;
-      }
-      return after;
-    case nkAheadMatch:
-      if (!bodyMatched) {
-        RestoreNestedSave(save);
-        return nullptr;
-      }
-      RestoreFrame(save.Frame);
-      return after;
-    default:
-      RestoreNestedSave(save);
-      return bodyMatched ? nullptr : after;
-  }
+const TRENFAState* TREMatchEngine::BeginNested(const TRENFAState* t, const char16_t*& p) {
+  SaveBeforeNested();
+  PushRun(t, p, nullptr);
+  return Head(t->TransitTo);
 }
 
-const TRENFAState* TREMatchEngine::ExecBehind(const TRENFAState* t, const char16_t*& p) {
-  // Lengths are in characters; a width fold may spend two units (a letter
-  // and its sound mark) on one pattern character.
+// Lengths are in characters; a width fold may spend two units (a letter and
+// its sound mark) on one pattern character. The farthest start is tried
+// first; each start must let the body end exactly at p.
+const TRENFAState* TREMatchEngine::BeginBehind(const TRENFAState* t, const char16_t*& p) {
   int max = t->Max;
   const int min = program_.HasWidthFold ? 0 : t->Min;
   if (program_.HasWidthFold && max >= 0) max *= 2;
@@ -720,38 +701,68 @@ const TRENFAState* TREMatchEngine::ExecBehind(const TRENFAState* t, const char16
     if (IsLowSurrogate(*farthest) && farthest > state_.WindowStart && IsHighSurrogate(farthest[-1])) --farthest;
     ++steps;
   }
-  const TNestedSave& save = SaveBeforeNested();
-  bool found = false;
-  // Farthest start first; each start must let the body end exactly at p.
-  const char16_t* start = farthest;
-  for (int distance = steps; distance >= min && !found; --distance) {
-    const char16_t* q = start;
-    found = RunFrom(Head(t->TransitTo), q, true, p) != TRunResult::Fail;
-    start = AdvanceOne(start);
-  }
-  const TRENFAState* after = Head(Head(t->ExtendTo)->TransitTo);
-  if (found && t->Kind == nkBehindMatch) {
-    RestoreFrame(save.Frame);
-    return after;
-  }
-  RestoreNestedSave(save);
-  return (!found && t->Kind == nkBehindNoMatch) ? after : nullptr;
+  if (steps < min) return t->Kind == nkBehindNoMatch ? Head(Head(t->ExtendTo)->TransitTo) : nullptr;
+  SaveBeforeNested();
+  PushRun(t, p, p);
+  TRun& run = runs_.back();
+  run.NextStart = AdvanceOne(farthest);
+  run.TriesLeft = steps - min;
+  p = farthest;
+  return Head(t->TransitTo);
 }
 
-const TRENFAState* TREMatchEngine::ExecIfMatch(const TRENFAState* t, const char16_t*& p) {
-  const TNestedSave& save = SaveBeforeNested();
-  const char16_t* q = p;
-  const bool yes = RunFrom(Head(t->TransitTo), q, true, nullptr) != TRunResult::Fail;
-  if (yes) {
-    RestoreFrame(save.Frame);
-  } else {
-    RestoreNestedSave(save);
+const TRENFAState* TREMatchEngine::EndNested(TRunResult result, const char16_t*& p, TRunResult& stop) {
+  const TRun finished = runs_.back();
+  CutTo(finished.Base);
+  runs_.pop_back();
+  --nestDepth_;
+  MarkDirty();
+  const TNestedSave& save = nestedSaves_[nestDepth_];
+  const TRENFAState* t = finished.Owner;
+  const bool bodyMatched = result != TRunResult::Fail;
+  const TRENFAState* after = Head(Head(t->ExtendTo)->TransitTo);
+  if (t->Kind != nkSuspend) p = finished.OwnerPosition;
+  switch (t->Kind) {
+    case nkSuspend:
+      if (!bodyMatched) {
+        RestoreNestedSave(save);
+        return nullptr;
+      }
+      if (result == TRunResult::Accept) stop = TRunResult::Accept;
+      return after;
+    case nkAheadMatch:
+    case nkBehindMatch:
+      if (!bodyMatched) break;
+      RestoreFrame(save.Frame);
+      return after;
+    case nkIfMatch: {
+      if (bodyMatched) {
+        RestoreFrame(save.Frame);
+      } else {
+        RestoreNestedSave(save);
+      }
+      // The end state's chain: the condition's end, then the "yes" branch,
+      // then the "no" branch (an empty transition when there is none).
+      const TRENFAState* conditionEnd = Head(t->ExtendTo);
+      const TRENFAState* branch = bodyMatched ? conditionEnd->Next : conditionEnd->Next->Next;
+      return branch == nullptr ? nullptr : Head(branch->TransitTo);
+    }
+    default:
+      break;
   }
-  // The end state's chain: the condition's end, then the "yes" branch, then
-  // the "no" branch (an empty transition when there is none).
-  const TRENFAState* conditionEnd = Head(t->ExtendTo);
-  const TRENFAState* branch = yes ? conditionEnd->Next : conditionEnd->Next->Next;
-  return branch == nullptr ? nullptr : Head(branch->TransitTo);
+  RestoreNestedSave(save);
+  const bool behind = t->Kind == nkBehindMatch || t->Kind == nkBehindNoMatch;
+  if (behind && !bodyMatched && finished.TriesLeft > 0) {
+    // The next start, one character nearer; the save stays in its slot.
+    PushRun(t, finished.OwnerPosition, finished.OwnerPosition);
+    TRun& run = runs_.back();
+    run.NextStart = AdvanceOne(finished.NextStart);
+    run.TriesLeft = finished.TriesLeft - 1;
+    p = finished.NextStart;
+    return Head(t->TransitTo);
+  }
+  const bool negative = t->Kind == nkAheadNoMatch || t->Kind == nkBehindNoMatch;
+  return negative && !bodyMatched ? after : nullptr;
 }
 
 const TRENFAState* TREMatchEngine::ExecGoSub(const TRENFAState* t, const char16_t* p) {

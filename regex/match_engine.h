@@ -31,10 +31,6 @@ enum TRELeadCharMode : uint8_t {
 // What a search checks before any attempt.
 enum TREPreMatchMode : uint8_t { pmNone, pmTail, pmExitst, pmBranch };
 
-// Nested runs (atomic groups, look-around, conditions) recurse on the
-// machine stack; a pattern or a recursion that nests deeper than this is
-// stopped with a runtime error instead of overflowing the stack.
-inline constexpr int MaxNestedRunDepth = 200;
 // Sub-routine calls active at once. Call frames live on the heap, and a
 // call that recurses without consuming is stopped earlier, so this only
 // bounds memory.
@@ -111,6 +107,10 @@ class TREMatchEngine final : public TRECallStack {
     const char16_t* Start = nullptr;
     const char16_t* End = nullptr;
   };
+  // One run of the program: the attempt itself, or the body of an atomic
+  // group, look-around or condition met inside an enclosing run. Runs are
+  // kept in runs_, not on the machine stack, so nesting is bounded only by
+  // the memory limit.
   struct TRun {
     int Base = 0;  // stack entries below this belong to enclosing runs
     int Depth = 0;  // nesting depth of this run (0 = the attempt itself)
@@ -121,12 +121,17 @@ class TREMatchEngine final : public TRECallStack {
     int Backtracks = 0;
     TREMemoTable<bool>* Memo = nullptr;
     TREMemoTable<TExtent>* Extents = nullptr;
+    // The transition that began a nested run and the position it was met at.
+    const TRENFAState* Owner = nullptr;
+    const char16_t* OwnerPosition = nullptr;
+    // Look-behind: where the next try starts and the tries left after this.
+    const char16_t* NextStart = nullptr;
+    int TriesLeft = 0;
   };
 
   bool MatchStart(const char16_t*& p);
   bool TryAt(const char16_t* p);
-  TRunResult RunFrom(const TRENFAState* start, const char16_t*& p, bool useMemo, const char16_t* requiredEnd);
-  TRunResult MatchCore(const TRENFAState* current, const char16_t*& p, TRun& run);
+  TRunResult MatchCore(const TRENFAState* current, const char16_t*& p);
   // Executes one transition; returns the next one or nullptr on failure.
   const TRENFAState* MatchPrim(const TRENFAState* t, const char16_t*& p, TRun& run, TRunResult& stop);
   const TRENFAState* Head(int state) const;
@@ -135,9 +140,15 @@ class TREMatchEngine final : public TRECallStack {
   const TRENFAState* ExecLoop(const TRENFAState* t, TRun& run);
   const TRENFAState* ExecLoopExit(const TRENFAState* exit, const char16_t*& p, TRun& run);
   const TRENFAState* LeaveLoop(const TRENFAState* exit, TRun& run);
-  const TRENFAState* ExecNested(const TRENFAState* t, const char16_t*& p, TRunResult& stop);
-  const TRENFAState* ExecBehind(const TRENFAState* t, const char16_t*& p);
-  const TRENFAState* ExecIfMatch(const TRENFAState* t, const char16_t*& p);
+  // A nested run begins: the run is pushed on runs_ and its first
+  // transition returned (nullptr when a look-behind has no start to try).
+  const TRENFAState* BeginNested(const TRENFAState* t, const char16_t*& p);
+  const TRENFAState* BeginBehind(const TRENFAState* t, const char16_t*& p);
+  void PushRun(const TRENFAState* owner, const char16_t* ownerPosition, const char16_t* requiredEnd);
+  // The innermost nested run ended with result: returns where its owner
+  // goes on (nullptr = fails); stop turns Accept when an atomic group's
+  // body accepted, which ends the enclosing run too.
+  const TRENFAState* EndNested(TRunResult result, const char16_t*& p, TRunResult& stop);
   const TRENFAState* ExecGoSub(const TRENFAState* t, const char16_t* p);
   const TRENFAState* ReturnFromCall();
   const TRENFAState* ExecAccept(const char16_t* p, TRun& run, TRunResult& stop);
@@ -236,6 +247,9 @@ class TREMatchEngine final : public TRECallStack {
   std::vector<TRECapture*> captures_;
   std::vector<TLoopRun> loops_;
   std::vector<TEntry> stack_;
+  // deque: MatchPrim holds a reference to the current run while it pushes
+  // a nested one.
+  std::deque<TRun> runs_;
   std::vector<const char16_t*> repeatEnds_;
   std::vector<TRECapture> snapshotCaptures_;
   std::vector<TLoopRun> snapshotLoops_;

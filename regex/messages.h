@@ -53,7 +53,6 @@ inline constexpr const char* sRangeOverGroupNumber = "グループ番号<%d>は�
 inline constexpr const char* sMissingGroupName = "グループ名<%s>は存在しません";
 
 // Run-time limits of the match engine (EMxRegExpRuntime).
-inline constexpr const char* sNestTooDeep = "正規表現の入れ子が深すぎるため照合できません";
 inline constexpr const char* sRecursionLoop = "終了しない再帰を検出しました";
 inline constexpr const char* sRecursionTooDeep = "再帰呼び出しが深すぎるため照合できません";
 

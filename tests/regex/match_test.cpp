@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -198,10 +201,34 @@ TEST(MatchEngine, DeepRecursionThatConsumesMatches) {
   EXPECT_EQ(regExp.Groups()[0].GetLength(), 20001);
 }
 
-TEST(MatchEngine, DeepNestingIsAnErrorNotACrash) {
-  TMxRegExp regExp;
-  regExp.SetExpression(u"(a(?>(?1))?)");
-  EXPECT_THROW(regExp.Exec(std::u16string(500, u'a')), EMxRegExpRuntime);
+// Runs work on a thread with a 256 KB stack, the size an embedding
+// application may give its worker threads.
+void RunOnSmallStack(const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 256 * 1024);
+  pthread_t thread;
+  auto body = [](void* argument) -> void* {
+    (*static_cast<const std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, body, const_cast<std::function<void()>*>(&work)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+// Atomic groups, look-around and conditions nest on the heap: a recursion
+// through them as deep as the subject is long still matches.
+TEST(MatchEngine, DeepNestedRunsMatchOnASmallStack) {
+  RunOnSmallStack([] {
+    const std::u16string as(3000, u'a');
+    const std::u16string bs(3000, u'b');
+    ExpectCase({u"(a(?>(?1))?)", as.c_str(), true, 1, 3000});
+    ExpectCase({u"^(a(?=a|b)(?1)?b)$", (as + bs).c_str(), true, 1, 6000});
+    ExpectCase({u"^(a(?(?=a)(?1))b)$", (as + bs).c_str(), true, 1, 6000});
+    ExpectCase({u"^(a(?<=a)(?1)?b)$", (as + bs).c_str(), true, 1, 6000});
+    ExpectCase({u"^(?:(?!x)(?>a))*$", as.c_str(), true, 1, 3000});
+  });
 }
 
 TEST(MatchEngine, ExecNextAdvancesOverEmptyMatches) {
