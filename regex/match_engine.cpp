@@ -94,6 +94,11 @@ void TREMatchEngine::Push(const TRENFAState* t, const char16_t* p, TRun& run, TE
   TickMemory();
 }
 
+void TREMatchEngine::PushRepeatEnds(const TRENFAState* target, const char16_t* longest, const char16_t* shortest) {
+  stack_.push_back(TEntry{target, longest, TakeSnapshot(), frame_, emRepeatEnds, shortest});
+  TickMemory();
+}
+
 // ---------------------------------------------------------------------------
 // Limits
 
@@ -145,6 +150,16 @@ bool TREMatchEngine::Pop(TRun& run, const TRENFAState*& t, const char16_t*& p) {
     goSubDepth_ = frame_ < 0 ? 0 : frames_[frame_].Depth;
     p = entry.Position;
     const TRENFAState* resumed = entry.Transition;
+    if (entry.Mode == emRepeatEnds) {
+      // The next shorter end stays on the stack; these ends are all new to
+      // the memo (the repeat's extent covers them), so it is not asked.
+      if (p > entry.Low) {
+        stack_.push_back(entry);
+        stack_.back().Position = StepBack(p, 1, entry.Low);
+      }
+      t = resumed;
+      return true;
+    }
     if (entry.Mode == emLoopExit) resumed = Head(entry.Transition->TransitTo);
     if (entry.Mode == emLoopBody) resumed = entry.Transition->Next;
     // The way out of a possessive loop is taken even when what follows is
@@ -210,7 +225,7 @@ bool TREMatchEngine::Visited(TRun& run, const TRENFAState* t, const char16_t* p,
   uint64_t key = 0;
   if (!MemoKey(t, p, key)) return false;
   if (reached) key |= ReachedBit;
-  TickMemory();
+  KeepInMemoBudget(*run.Memo);
   return !run.Memo->Insert(key);
 }
 
@@ -253,7 +268,7 @@ bool TREMatchEngine::RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const
   if (run.Memo == nullptr) return false;
   uint64_t key = 0;
   if (!MemoKey(t, p, key)) return false;
-  TickMemory();
+  KeepInMemoBudget(*run.Memo);
   if (!run.Memo->Insert(key | ReachedBit)) return true;
   if (t->Kind == nkBound || !MatchesCharacterAlone(t->Code)) return false;
   const bool midPair = t->Code->Kind() != rckAnyChar && p > state_.WindowStart && p < state_.WindowEnd &&
@@ -261,6 +276,7 @@ bool TREMatchEngine::RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const
   if (midPair) return false;
   memo.Cacheable = true;
   memo.Key = key & ((uint64_t{1} << (SerialBits + LoopKeyBits)) - 1);
+  KeepInMemoBudget(*run.Extents);
   const TExtent* found = run.Extents->Find(memo.Key);
   if (found == nullptr) return false;
   const char16_t* start = found->Start;
@@ -273,11 +289,31 @@ bool TREMatchEngine::RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const
   return false;
 }
 
+// True when what follows the way out of a loop is only group ends and
+// empty steps up to the end of the pattern: once the loop is left in the
+// attempt's own run (outside any call), the match is found.
+bool TREMatchEngine::NothingCanFailAfter(const TRENFAState* exit) const {
+  const TRENFAState* t = Head(exit->TransitTo);
+  for (int steps = 0; t != nullptr && steps < program_.StateList.Count(); ++steps) {
+    if (t->Next != nullptr) return false;
+    if (t->Kind == nkEnd) return true;
+    if (t->Kind != nkGroupEnd && t->Kind != nkEmpty) return false;
+    t = Head(t->TransitTo);
+  }
+  return false;
+}
+
 // The memo may only skip a (transition, position) pair whose outcome depends
 // on nothing else. Counters of enclosing loops are part of the key, clamped
 // where higher counts behave alike; a transition whose key would not fit
 // is simply not memoised.
 void TREMatchEngine::PrepareMemoKeys() {
+  finalLoops_.assign(program_.LoopStates.size(), false);
+  for (int state = 0; state < program_.StateList.Count(); ++state) {
+    for (const TRENFAState* t = program_.StateList.Head(state); t != nullptr; t = t->Next) {
+      if (t->Kind == nkLoopExit && t->LoopIndex >= 0) finalLoops_[t->LoopIndex] = NothingCanFailAfter(t);
+    }
+  }
   const int count = program_.StateList.TransitionCount();
   memoLayout_.assign(count, TMemoLayout{});
   if (program_.MemoUnsafe || count >= (1 << SerialBits)) return;
@@ -608,10 +644,15 @@ const TRENFAState* TREMatchEngine::ExecRepeat(const TRENFAState* t, const char16
     p = q;
     return target;
   }
+  // Ends are kept one by one only where steps may be uneven; otherwise
+  // every character boundary between the shortest and the longest end is
+  // one, and a single entry walks them back.
+  const bool stepsEven = MatchesCharacterAlone(code);
   const char16_t* q = p;
+  const char16_t* shortest = min == 0 ? p : nullptr;
   std::vector<const char16_t*>& ends = repeatEnds_;
   ends.clear();
-  ends.push_back(q);
+  if (!stepsEven) ends.push_back(q);
   int count = 0;
   const char16_t* reach = nullptr;
   while (max >= UnboundedRepeat || count < max) {
@@ -631,12 +672,22 @@ const TRENFAState* TREMatchEngine::ExecRepeat(const TRENFAState* t, const char16
       break;
     }
     q += length;
-    ends.push_back(q);
-    TickMemory();
+    if (count == min) shortest = q;
+    if (!stepsEven) {
+      ends.push_back(q);
+      TickMemory();
+    }
   }
   if (count < min) return nullptr;
+  if (memo.Cacheable) run.Extents->Set(memo.Key, {p, reach != nullptr ? reach : q});
+  if (stepsEven) {
+    // A zero-width step filled the mandatory count short of `min` steps.
+    if (shortest == nullptr) shortest = q;
+    if (shortest < q) PushRepeatEnds(target, StepBack(q, 1, shortest), shortest);
+    p = q;
+    return target;
+  }
   const int last = static_cast<int>(ends.size()) - 1;
-  if (memo.Cacheable) run.Extents->Set(memo.Key, {p, reach != nullptr ? reach : ends[last]});
   // Pushed shortest first, so the longest is retried first.
   for (int i = std::min(min, last); i < last; ++i) Push(target, ends[i], run);
   p = ends[last];
@@ -664,6 +715,14 @@ const TRENFAState* TREMatchEngine::ExecLoopExit(const TRENFAState* exit, const c
     return body;
   }
   if (exit->Max < UnboundedRepeat && loop.Count >= exit->Max) return LeaveLoop(exit, run);
+  // A possessive loop that may stop here never backtracks into the
+  // iterations done: the way out pushed now is taken first, and taking it
+  // drops everything above the loop's base. So those entries go now, and
+  // the stack does not grow with the iterations.
+  // A greedy loop that ends the pattern acts alike: the latest way out
+  // always leads to the match.
+  const bool final = exit->LoopKind == lkGreedy && run.Main && frame_ < 0 && finalLoops_[exit->LoopIndex];
+  if (exit->LoopKind == lkPossessive || final) CutTo(std::max(run.Base, loop.StackBase));
   if (exit->LoopKind == lkReluctant || exit->LoopKind == lkSimpleReluctant) {
     Push(exit, p, run, emLoopBody);
     return LeaveLoop(exit, run);

@@ -40,6 +40,10 @@ inline constexpr int MemoAfterBacktracks = 32;
 // Growth steps between two measurements of the memory an attempt holds (a
 // power of two).
 inline constexpr unsigned MemoryCheckInterval = 1024;
+// Each memo table may take this share (1/n) of the memory limit; a key
+// costs about this many bytes at the table's highest load.
+inline constexpr size_t MemoShareOfMemoryLimit = 8;
+inline constexpr size_t MemoBytesPerKey = 64;
 
 // Runs a compiled program over the subject of its match state: a
 // backtracking interpreter over the transition graph with an explicit
@@ -83,13 +87,16 @@ class TREMatchEngine final : public TRECallStack {
     const char16_t* IterationStart = nullptr;
     int StackBase = 0;  // stack size when the loop began (possessive cut)
   };
-  enum TEntryMode : uint8_t { emResume, emLoopExit, emLoopBody };
+  // emRepeatEnds: the shorter ends of a repeat of a code that matches one
+  // character at a time, from Position down to Low, in one entry.
+  enum TEntryMode : uint8_t { emResume, emLoopExit, emLoopBody, emRepeatEnds };
   struct TEntry {
     const TRENFAState* Transition;
     const char16_t* Position;
     int Snapshot;  // offset into snapshots_ of captures and loop runs
     int Frame;     // call frame in force when pushed
     TEntryMode Mode;
+    const char16_t* Low = nullptr;
   };
   struct TFrame {
     int Group;
@@ -158,6 +165,8 @@ class TREMatchEngine final : public TRECallStack {
 
   // --- back-track stack ----------------------------------------------------
   void Push(const TRENFAState* t, const char16_t* p, TRun& run, TEntryMode mode = emResume);
+  // One entry for the ends of a repeat from longest down to shortest.
+  void PushRepeatEnds(const TRENFAState* target, const char16_t* longest, const char16_t* shortest);
   bool Pop(TRun& run, const TRENFAState*& t, const char16_t*& p);
   void CutTo(int size);
   int TakeSnapshot();
@@ -187,6 +196,13 @@ class TREMatchEngine final : public TRECallStack {
     const char16_t* KnownEnd = nullptr;
   };
   bool RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const char16_t* p, TRepeatMemo& memo);
+  // The memo only skips work proven useless, so forgetting it never changes
+  // an answer: a table that reached its share of the memory limit starts
+  // over instead of growing (the match limit still bounds the time).
+  template <class TValue>
+  void KeepInMemoBudget(TREMemoTable<TValue>& memo) {
+    if (memo.Size() * MemoBytesPerKey >= state_.MemoryLimit / MemoShareOfMemoryLimit) memo.Clear();
+  }
 
   // --- captures --------------------------------------------------------------
   TRECapture& Capture(int group) { return *captures_[group]; }
@@ -214,6 +230,7 @@ class TREMatchEngine final : public TRECallStack {
   bool WalkLeads(const TRENFAState* t, int depth, int& negativeClasses);
   bool CollectEntryCodes(const TRENFAState* t, int depth);
   void PrepareMemoKeys();
+  bool NothingCanFailAfter(const TRENFAState* exit) const;
 
   TREMatchState& state_;
   const TREProgram& program_;
@@ -242,6 +259,8 @@ class TREMatchEngine final : public TRECallStack {
     std::vector<int> ClampMax;  // per enclosing loop: counters above this act alike
   };
   std::vector<TMemoLayout> memoLayout_;
+  // Per loop: nothing after its way out can fail (see NothingCanFailAfter).
+  std::vector<bool> finalLoops_;
 
   // Run state of one attempt.
   std::vector<TRECapture*> captures_;
