@@ -514,16 +514,27 @@ void TREMatchEngine::PushAlternatives(const TRENFAState* alternative, const char
   if (alternative != nullptr) Push(alternative, p, run);
 }
 
+// A character test that fails hands over to the next alternative at once,
+// as popping its entry would, without pushing and popping it.
+const TRENFAState* TREMatchEngine::MatchCharacter(const TRENFAState* t, const char16_t*& p, TRun& run) {
+  int length = 0;
+  while (!t->Code->IsEqual(p, length)) {
+    t = t->Next;
+    if (t == nullptr || Visited(run, t, p, false)) return nullptr;
+    if (t->Kind != nkNormal && t->Kind != nkChar) return t;
+  }
+  if (t->Next != nullptr) PushAlternatives(t->Next, p, run);
+  p += length;
+  return Head(t->TransitTo);
+}
+
 const TRENFAState* TREMatchEngine::MatchPrim(const TRENFAState* t, const char16_t*& p, TRun& run, TRunResult& stop) {
+  if (t->Kind == nkNormal || t->Kind == nkChar) return MatchCharacter(t, p, run);
   if (t->Next != nullptr && t->Kind != nkLoopExit && t->Kind != nkThen) PushAlternatives(t->Next, p, run);
   switch (t->Kind) {
     case nkNormal:
-    case nkChar: {
-      int length = 0;
-      if (!t->Code->IsEqual(p, length)) return nullptr;
-      p += length;
-      return Head(t->TransitTo);
-    }
+    case nkChar:
+      return nullptr;  // taken by MatchCharacter above
     case nkCallout:
       return ExecCallout(t, p) ? Head(t->TransitTo) : nullptr;
     case nkEmpty:

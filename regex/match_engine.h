@@ -142,6 +142,7 @@ class TREMatchEngine final : public TRECallStack {
   // Executes one transition; returns the next one or nullptr on failure.
   const TRENFAState* MatchPrim(const TRENFAState* t, const char16_t*& p, TRun& run, TRunResult& stop);
   const TRENFAState* Head(int state) const;
+  const TRENFAState* MatchCharacter(const TRENFAState* t, const char16_t*& p, TRun& run);
 
   const TRENFAState* ExecRepeat(const TRENFAState* t, const char16_t*& p, TRun& run);
   const TRENFAState* ExecLoop(const TRENFAState* t, TRun& run);
