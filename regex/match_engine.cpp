@@ -530,7 +530,9 @@ const TRENFAState* TREMatchEngine::MatchCharacter(const TRENFAState* t, const ch
 
 const TRENFAState* TREMatchEngine::MatchPrim(const TRENFAState* t, const char16_t*& p, TRun& run, TRunResult& stop) {
   if (t->Kind == nkNormal || t->Kind == nkChar) return MatchCharacter(t, p, run);
-  if (t->Next != nullptr && t->Kind != nkLoopExit && t->Kind != nkThen) PushAlternatives(t->Next, p, run);
+  // A (*THEN) that opens an alternative pushes the alternatives after it
+  // too: they are the ones it hands over to.
+  if (t->Next != nullptr && t->Kind != nkLoopExit) PushAlternatives(t->Next, p, run);
   switch (t->Kind) {
     case nkNormal:
     case nkChar:
@@ -560,13 +562,8 @@ const TRENFAState* TREMatchEngine::MatchPrim(const TRENFAState* t, const char16_
       // characters on another way through the body).
       return empty && loop.Count >= t->Min ? LeaveLoop(exit, run) : exit;
     }
-    case nkGroupBegin: {
-      TRECapture& capture = Capture(t->GroupIndex);
-      capture.PendingStart = p;
-      if (capture.Start == nullptr) capture.Start = p;
-      MarkDirty();
-      return Head(t->TransitTo);
-    }
+    case nkGroupBegin:
+      return EnterGroup(t, p);
     case nkGroupEnd: {
       TRECapture& capture = Capture(t->GroupIndex);
       if (capture.PendingStart != nullptr) capture.Success = true;
@@ -872,7 +869,18 @@ const TRENFAState* TREMatchEngine::ExecGoSub(const TRENFAState* t, const char16_
   frame_ = static_cast<int>(frames_.size()) - 1;
   goSubDepth_ = frame.Depth;
   MarkDirty();
-  return begin;
+  // A group's begin shares its chain with the alternatives around the
+  // group, which are no alternatives of the call: the group is entered
+  // here rather than through that chain.
+  return group > 0 ? EnterGroup(begin, p) : begin;
+}
+
+const TRENFAState* TREMatchEngine::EnterGroup(const TRENFAState* begin, const char16_t* p) {
+  TRECapture& capture = Capture(begin->GroupIndex);
+  capture.PendingStart = p;
+  if (capture.Start == nullptr) capture.Start = p;
+  MarkDirty();
+  return Head(begin->TransitTo);
 }
 
 // Leaving a call: the captures and loop counters are those from before the

@@ -159,6 +159,7 @@ class TREMatchEngine final : public TRECallStack {
   const TRENFAState* EndNested(TRunResult result, const char16_t*& p, TRunResult& stop);
   const TRENFAState* ExecGoSub(const TRENFAState* t, const char16_t* p);
   const TRENFAState* ReturnFromCall();
+  const TRENFAState* EnterGroup(const TRENFAState* begin, const char16_t* p);
   const TRENFAState* ExecAccept(const char16_t* p, TRun& run, TRunResult& stop);
   const TRENFAState* ExecThen(const TRENFAState* t, TRun& run);
   bool ExecCallout(const TRENFAState* t, const char16_t*& p);

@@ -79,6 +79,29 @@ TEST(MatchLimits, MemoryLimitStopsADeepRecursion) {
   EXPECT_EQ(RunWithSmallLimits(deep), TOutcome::Limit);
 }
 
+// Repeats over a long subject keep no back-track entry per character: a
+// subject of a million characters matches within a 1 MB limit.
+TEST(MatchLimits, LongRepeatsNeedLittleMemory) {
+  constexpr size_t Units = 1'000'000;
+  std::u16string ab(Units, u'a');
+  std::u16string digits(Units, u'0');
+  for (size_t i = 0; i < Units; ++i) {
+    if (i % 3 == 0) ab[i] = u'b';
+    digits[i] = static_cast<char16_t>(u'0' + i % 10);
+  }
+  std::u16string anyThenX(Units, u'y');
+  anyThenX.back() = u'x';
+  const TLimitCase cases[] = {
+      {u"(?:a|b)*", ab, TOutcome::Match},      {u"((?:a|b))*", ab, TOutcome::Match},
+      {u"(?:a|b)*+", ab, TOutcome::Match},     {u"\\d+$", digits, TOutcome::Match},
+      {u"\\d+5", digits, TOutcome::Match},    {u".*x", anyThenX, TOutcome::Match},
+      {u"(?:\\w)*+$", digits, TOutcome::Match},
+  };
+  for (const TLimitCase& c : cases) {
+    EXPECT_EQ(RunWithSmallLimits(c), c.Outcome) << WideToUtf8(c.Pattern);
+  }
+}
+
 // The limit ends the search; the object stays usable.
 TEST(MatchLimits, ObjectWorksAfterALimit) {
   TMxRegExp regExp;
