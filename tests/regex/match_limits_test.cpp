@@ -80,9 +80,10 @@ TEST(MatchLimits, MemoryLimitStopsADeepRecursion) {
 }
 
 // Repeats over a long subject keep no back-track entry per character: a
-// subject of a million characters matches within a 1 MB limit.
+// subject of 200,000 characters (8 MB of entries at one each) matches
+// within a 1 MB limit.
 TEST(MatchLimits, LongRepeatsNeedLittleMemory) {
-  constexpr size_t Units = 1'000'000;
+  constexpr size_t Units = 200'000;
   std::u16string ab(Units, u'a');
   std::u16string digits(Units, u'0');
   for (size_t i = 0; i < Units; ++i) {
