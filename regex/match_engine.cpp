@@ -852,7 +852,6 @@ const TRENFAState* TREMatchEngine::ExecGoSub(const TRENFAState* t, const char16_
   for (int f = frame_; f >= 0 && frames_[f].CallPosition == p; f = frames_[f].Parent) {
     if (frames_[f].Group == group) RaiseRuntimeError(sRecursionLoop);
   }
-  if (goSubDepth_ >= MaxGoSubDepth) RaiseRuntimeError(sRecursionTooDeep);
   TFrame frame;
   frame.Group = group;
   frame.End = end;

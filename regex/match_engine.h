@@ -31,10 +31,6 @@ enum TRELeadCharMode : uint8_t {
 // What a search checks before any attempt.
 enum TREPreMatchMode : uint8_t { pmNone, pmTail, pmExitst, pmBranch };
 
-// Sub-routine calls active at once. Call frames live on the heap, and a
-// call that recurses without consuming is stopped earlier, so this only
-// bounds memory.
-inline constexpr int MaxGoSubDepth = 200000;
 // Back-tracks a run makes before its memo is switched on.
 inline constexpr int MemoAfterBacktracks = 32;
 // Growth steps between two measurements of the memory an attempt holds (a

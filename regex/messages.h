@@ -54,7 +54,6 @@ inline constexpr const char* sMissingGroupName = "グループ名<%s>は存在�
 
 // Run-time limits of the match engine (EMxRegExpRuntime).
 inline constexpr const char* sRecursionLoop = "終了しない再帰を検出しました";
-inline constexpr const char* sRecursionTooDeep = "再帰呼び出しが深すぎるため照合できません";
 
 // Internal consistency failures; never seen for valid input.
 inline constexpr const char* sNotFoundOldCode = "BUG: not found OldCode";

@@ -228,14 +228,14 @@ TEST(MatchEngine, NeverEndingRecursionIsAnError) {
   EXPECT_THROW(regExp.Exec(u"y"), EMxRegExpRuntime);
 }
 
-// Calls are not bounded by the machine stack: deep recursion that consumes
-// characters still matches.
+// Calls are bounded by the memory limit only, not by the machine stack or
+// a depth: deep recursion that consumes characters still matches.
 TEST(MatchEngine, DeepRecursionThatConsumesMatches) {
   TMxRegExp regExp;
   regExp.SetExpression(u"(a(?1)?)b");
-  const std::u16string subject = std::u16string(20000, u'a') + u"b";
+  const std::u16string subject = std::u16string(250000, u'a') + u"b";
   ASSERT_TRUE(regExp.Exec(subject));
-  EXPECT_EQ(regExp.Groups()[0].GetLength(), 20001);
+  EXPECT_EQ(regExp.Groups()[0].GetLength(), 250001);
 }
 
 // Runs work on a thread with a 256 KB stack, the size an embedding
