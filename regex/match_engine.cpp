@@ -62,27 +62,76 @@ void TREMatchEngine::BindCaptures() {
 }
 
 // ---------------------------------------------------------------------------
-// Back-track stack and snapshots
+// Back-track stack and trail
 
-int TREMatchEngine::TakeSnapshot() {
-  if (snapshotValid_ && !snapshotOffsets_.empty()) return static_cast<int>(snapshotOffsets_.size()) - 1;
-  snapshotOffsets_.push_back(static_cast<int>(snapshotLoops_.size()));
-  for (int i = 0; i < groupCount_; ++i) snapshotCaptures_.push_back(*captures_[i]);
-  snapshotLoops_.insert(snapshotLoops_.end(), loops_.begin(), loops_.end());
-  snapshotValid_ = true;
-  return static_cast<int>(snapshotOffsets_.size()) - 1;
+TRECapture& TREMatchEngine::ChangeCapture(int group) {
+  if (captureStamps_[group] != topSerial_) {
+    captureTrail_.push_back(TCaptureChange{group, captureStamps_[group], *captures_[group]});
+    captureStamps_[group] = topSerial_;
+    TickMemory();
+  }
+  return *captures_[group];
 }
 
-void TREMatchEngine::RestoreSnapshot(int id) {
-  const size_t captureBase = static_cast<size_t>(id) * groupCount_;
-  for (int i = 0; i < groupCount_; ++i) *captures_[i] = snapshotCaptures_[captureBase + i];
-  const size_t loopBase = snapshotOffsets_[id];
-  std::copy(snapshotLoops_.begin() + loopBase, snapshotLoops_.begin() + loopBase + loops_.size(), loops_.begin());
-  // Later snapshots belong to entries already popped.
-  snapshotOffsets_.resize(id + 1);
-  snapshotCaptures_.resize(captureBase + groupCount_);
-  snapshotLoops_.resize(loopBase + loops_.size());
-  snapshotValid_ = true;
+TREMatchEngine::TLoopRun& TREMatchEngine::ChangeLoop(int loop) {
+  if (loopStamps_[loop] != topSerial_) {
+    loopTrail_.push_back(TLoopChange{loop, loopStamps_[loop], loops_[loop]});
+    loopStamps_[loop] = topSerial_;
+    TickMemory();
+  }
+  return loops_[loop];
+}
+
+void TREMatchEngine::Unwind(int captureMark, int loopMark) {
+  while (static_cast<int>(captureTrail_.size()) > captureMark) {
+    const TCaptureChange& change = captureTrail_.back();
+    *captures_[change.Index] = change.Old;
+    captureStamps_[change.Index] = change.Stamp;
+    captureTrail_.pop_back();
+  }
+  while (static_cast<int>(loopTrail_.size()) > loopMark) {
+    const TLoopChange& change = loopTrail_.back();
+    loops_[change.Index] = change.Old;
+    loopStamps_[change.Index] = change.Stamp;
+    loopTrail_.pop_back();
+  }
+}
+
+void TREMatchEngine::CompactTrail() {
+  if (stack_.empty()) {
+    // Nothing can be popped any more: no old value is needed.
+    captureTrail_.clear();
+    loopTrail_.clear();
+    return;
+  }
+  ++compaction_;
+  const TEntry& top = stack_.back();
+  size_t kept = top.CaptureMark;
+  for (size_t i = kept; i < captureTrail_.size(); ++i) {
+    const int index = captureTrail_[i].Index;
+    if (captureSeen_[index] == compaction_) continue;
+    captureSeen_[index] = compaction_;
+    captureTrail_[kept++] = captureTrail_[i];
+  }
+  captureTrail_.resize(kept);
+  kept = top.LoopMark;
+  for (size_t i = kept; i < loopTrail_.size(); ++i) {
+    const int index = loopTrail_[i].Index;
+    if (loopSeen_[index] == compaction_) continue;
+    loopSeen_[index] = compaction_;
+    loopTrail_[kept++] = loopTrail_[i];
+  }
+  loopTrail_.resize(kept);
+}
+
+void TREMatchEngine::PushEntry(TEntry entry) {
+  entry.CaptureMark = static_cast<int>(captureTrail_.size());
+  entry.LoopMark = static_cast<int>(loopTrail_.size());
+  entry.Frame = frame_;
+  entry.Serial = ++pushSerial_;
+  topSerial_ = entry.Serial;
+  stack_.push_back(entry);
+  TickMemory();
 }
 
 void TREMatchEngine::Push(const TRENFAState* t, const char16_t* p, TRun& run, TEntryMode mode) {
@@ -90,13 +139,11 @@ void TREMatchEngine::Push(const TRENFAState* t, const char16_t* p, TRun& run, TE
     const TRENFAState* resumed = mode == emLoopExit ? Head(t->TransitTo) : mode == emLoopBody ? t->Next : t;
     if (WasVisited(run, resumed, p)) return;
   }
-  stack_.push_back(TEntry{t, p, TakeSnapshot(), frame_, mode});
-  TickMemory();
+  PushEntry(TEntry{t, p, 0, 0, 0, mode});
 }
 
 void TREMatchEngine::PushRepeatEnds(const TRENFAState* target, const char16_t* longest, const char16_t* shortest) {
-  stack_.push_back(TEntry{target, longest, TakeSnapshot(), frame_, emRepeatEnds, shortest});
-  TickMemory();
+  PushEntry(TEntry{target, longest, 0, 0, 0, emRepeatEnds, shortest});
 }
 
 // ---------------------------------------------------------------------------
@@ -109,8 +156,8 @@ void TREMatchEngine::CountAgainstMatchLimit() {
 }
 
 size_t TREMatchEngine::HeldBytes() const {
-  size_t bytes = stack_.capacity() * sizeof(TEntry) + snapshotCaptures_.capacity() * sizeof(TRECapture) +
-                 snapshotLoops_.capacity() * sizeof(TLoopRun) + snapshotOffsets_.capacity() * sizeof(int) +
+  size_t bytes = stack_.capacity() * sizeof(TEntry) + captureTrail_.capacity() * sizeof(TCaptureChange) +
+                 loopTrail_.capacity() * sizeof(TLoopChange) +
                  frames_.capacity() * sizeof(TFrame) + savedCaptures_.capacity() * sizeof(TRECapture) +
                  savedLoops_.capacity() * sizeof(TLoopRun) + repeatEnds_.capacity() * sizeof(const char16_t*) +
                  mainMemo_.Bytes() + mainExtents_.Bytes() + runs_.size() * sizeof(TRun) +
@@ -129,14 +176,8 @@ void TREMatchEngine::CheckMemory() const {
 void TREMatchEngine::CutTo(int size) {
   if (static_cast<int>(stack_.size()) <= size) return;
   stack_.resize(size);
-  snapshotValid_ = false;
-  const int keep = stack_.empty() ? 0 : stack_.back().Snapshot + 1;
-  if (static_cast<int>(snapshotOffsets_.size()) > keep) {
-    const size_t loopBase = keep < static_cast<int>(snapshotOffsets_.size()) ? snapshotOffsets_[keep] : 0;
-    snapshotOffsets_.resize(keep);
-    snapshotCaptures_.resize(static_cast<size_t>(keep) * groupCount_);
-    snapshotLoops_.resize(loopBase);
-  }
+  topSerial_ = stack_.empty() ? 0 : stack_.back().Serial;
+  CompactTrail();
 }
 
 bool TREMatchEngine::Pop(TRun& run, const TRENFAState*& t, const char16_t*& p) {
@@ -145,7 +186,8 @@ bool TREMatchEngine::Pop(TRun& run, const TRENFAState*& t, const char16_t*& p) {
     stack_.pop_back();
     CountAgainstMatchLimit();
     CountBacktrack(run);
-    RestoreSnapshot(entry.Snapshot);
+    Unwind(entry.CaptureMark, entry.LoopMark);
+    topSerial_ = stack_.empty() ? 0 : stack_.back().Serial;
     frame_ = entry.Frame;
     goSubDepth_ = frame_ < 0 ? 0 : frames_[frame_].Depth;
     p = entry.Position;
@@ -156,6 +198,7 @@ bool TREMatchEngine::Pop(TRun& run, const TRENFAState*& t, const char16_t*& p) {
       if (p > entry.Low) {
         stack_.push_back(entry);
         stack_.back().Position = StepBack(p, 1, entry.Low);
+        topSerial_ = entry.Serial;
       }
       t = resumed;
       return true;
@@ -170,8 +213,7 @@ bool TREMatchEngine::Pop(TRun& run, const TRENFAState*& t, const char16_t*& p) {
       t = LeaveLoop(entry.Transition, run);
     } else {
       if (entry.Mode == emLoopBody) {
-        loops_[entry.Transition->LoopIndex].IterationStart = p;
-        MarkDirty();
+        ChangeLoop(entry.Transition->LoopIndex).IterationStart = p;
       }
       t = resumed;
     }
@@ -415,10 +457,13 @@ bool TREMatchEngine::MatchStart(const char16_t*& p) {
   BindCaptures();
   loops_.assign(program_.LoopStates.size(), TLoopRun{});
   stack_.clear();
-  snapshotOffsets_.clear();
-  snapshotCaptures_.clear();
-  snapshotLoops_.clear();
-  snapshotValid_ = false;
+  captureTrail_.clear();
+  loopTrail_.clear();
+  captureStamps_.assign(groupCount_, 0);
+  loopStamps_.assign(loops_.size(), 0);
+  captureSeen_.assign(groupCount_, 0);
+  loopSeen_.assign(loops_.size(), 0);
+  topSerial_ = 0;
   frames_.clear();
   savedCaptures_.clear();
   savedLoops_.clear();
@@ -552,10 +597,9 @@ const TRENFAState* TREMatchEngine::MatchPrim(const TRENFAState* t, const char16_
     case nkLoopExit:
       return ExecLoopExit(t, p, run);
     case nkLoopEnd: {
-      TLoopRun& loop = loops_[t->LoopIndex];
+      TLoopRun& loop = ChangeLoop(t->LoopIndex);
       const bool empty = loop.IterationStart == p;
       ++loop.Count;
-      MarkDirty();
       const TRENFAState* exit = Head(t->TransitTo);
       // An optional iteration that consumed nothing would repeat for ever:
       // the loop ends here. Mandatory iterations still run (they may take
@@ -565,19 +609,17 @@ const TRENFAState* TREMatchEngine::MatchPrim(const TRENFAState* t, const char16_
     case nkGroupBegin:
       return EnterGroup(t, p);
     case nkGroupEnd: {
-      TRECapture& capture = Capture(t->GroupIndex);
+      TRECapture& capture = ChangeCapture(t->GroupIndex);
       if (capture.PendingStart != nullptr) capture.Success = true;
       capture.Start = capture.PendingStart;
       capture.End = p;
-      MarkDirty();
       if (frame_ >= 0 && frames_[frame_].End == t) return ReturnFromCall();
       return Head(t->TransitTo);
     }
     case nkKeepPattern:
       // The reported start moves; the entries below stay, so an
       // alternative tried after a failure behind \K is not lost.
-      Capture(0).PendingStart = p;
-      MarkDirty();
+      ChangeCapture(0).PendingStart = p;
       return Head(t->TransitTo);
     case nkSuspend:
     case nkAheadMatch:
@@ -703,11 +745,10 @@ const TRENFAState* TREMatchEngine::ExecRepeat(const TRENFAState* t, const char16
 }
 
 const TRENFAState* TREMatchEngine::ExecLoop(const TRENFAState* t, TRun& run) {
-  TLoopRun& loop = loops_[t->LoopIndex];
+  TLoopRun& loop = ChangeLoop(t->LoopIndex);
   loop.Count = 0;
   loop.IterationStart = nullptr;
   loop.StackBase = std::max(run.Base, static_cast<int>(stack_.size()));
-  MarkDirty();
   return Head(t->TransitTo);
 }
 
@@ -715,11 +756,10 @@ const TRENFAState* TREMatchEngine::ExecLoopExit(const TRENFAState* exit, const c
   // The decision at the loop's body start with these counters was taken
   // here before: everything that follows has been tried.
   if (Visited(run, exit, p, true)) return nullptr;
-  TLoopRun& loop = loops_[exit->LoopIndex];
+  const TLoopRun& loop = loops_[exit->LoopIndex];
   const TRENFAState* body = exit->Next;
   if (loop.Count < exit->Min) {
-    loop.IterationStart = p;
-    MarkDirty();
+    ChangeLoop(exit->LoopIndex).IterationStart = p;
     return body;
   }
   if (exit->Max < UnboundedRepeat && loop.Count >= exit->Max) return LeaveLoop(exit, run);
@@ -736,8 +776,7 @@ const TRENFAState* TREMatchEngine::ExecLoopExit(const TRENFAState* exit, const c
     return LeaveLoop(exit, run);
   }
   Push(exit, p, run, emLoopExit);
-  loop.IterationStart = p;
-  MarkDirty();
+  ChangeLoop(exit->LoopIndex).IterationStart = p;
   return body;
 }
 
@@ -783,7 +822,6 @@ const TRENFAState* TREMatchEngine::EndNested(TRunResult result, const char16_t*&
   CutTo(finished.Base);
   runs_.pop_back();
   --nestDepth_;
-  MarkDirty();
   const TNestedSave& save = nestedSaves_[nestDepth_];
   const TRENFAState* t = finished.Owner;
   const bool bodyMatched = result != TRunResult::Fail;
@@ -867,7 +905,6 @@ const TRENFAState* TREMatchEngine::ExecGoSub(const TRENFAState* t, const char16_
   TickMemory();
   frame_ = static_cast<int>(frames_.size()) - 1;
   goSubDepth_ = frame.Depth;
-  MarkDirty();
   // A group's begin shares its chain with the alternatives around the
   // group, which are no alternatives of the call: the group is entered
   // here rather than through that chain.
@@ -875,10 +912,9 @@ const TRENFAState* TREMatchEngine::ExecGoSub(const TRENFAState* t, const char16_
 }
 
 const TRENFAState* TREMatchEngine::EnterGroup(const TRENFAState* begin, const char16_t* p) {
-  TRECapture& capture = Capture(begin->GroupIndex);
+  TRECapture& capture = ChangeCapture(begin->GroupIndex);
   capture.PendingStart = p;
   if (capture.Start == nullptr) capture.Start = p;
-  MarkDirty();
   return Head(begin->TransitTo);
 }
 
@@ -886,25 +922,23 @@ const TRENFAState* TREMatchEngine::EnterGroup(const TRENFAState* begin, const ch
 // call; what the called group captured is not kept.
 const TRENFAState* TREMatchEngine::ReturnFromCall() {
   const TFrame frame = frames_[frame_];
-  for (int i = 0; i < groupCount_; ++i) *captures_[i] = savedCaptures_[frame.SavedCaptures + i];
-  std::copy(savedLoops_.begin() + frame.SavedLoops, savedLoops_.begin() + frame.SavedLoops + loops_.size(),
-            loops_.begin());
+  for (int i = 0; i < groupCount_; ++i) ChangeCapture(i) = savedCaptures_[frame.SavedCaptures + i];
+  for (size_t i = 0; i < loops_.size(); ++i) ChangeLoop(static_cast<int>(i)) = savedLoops_[frame.SavedLoops + i];
   frame_ = frame.Parent;
   goSubDepth_ = frame_ < 0 ? 0 : frames_[frame_].Depth;
-  MarkDirty();
   return frame.Resume;
 }
 
 const TRENFAState* TREMatchEngine::ExecAccept(const char16_t* p, TRun& run, TRunResult& stop) {
   for (int i = 1; i < groupCount_; ++i) {
-    TRECapture& capture = Capture(i);
-    const bool open = capture.PendingStart != nullptr && (!capture.Success || capture.Start != capture.PendingStart);
+    const TRECapture& current = Capture(i);
+    const bool open = current.PendingStart != nullptr && (!current.Success || current.Start != current.PendingStart);
     if (!open) continue;
+    TRECapture& capture = ChangeCapture(i);
     capture.Start = capture.PendingStart;
     capture.End = p;
     capture.Success = true;
   }
-  MarkDirty();
   if (frame_ >= 0) return ReturnFromCall();
   CutTo(run.Base);
   stop = run.Main ? TRunResult::Stop : TRunResult::Accept;
@@ -958,10 +992,9 @@ void TREMatchEngine::RestoreFrame(int frame) {
 }
 
 void TREMatchEngine::RestoreNestedSave(const TNestedSave& save) {
-  for (int i = 0; i < groupCount_; ++i) *captures_[i] = save.Captures[i];
-  std::copy(save.Loops.begin(), save.Loops.end(), loops_.begin());
+  for (int i = 0; i < groupCount_; ++i) ChangeCapture(i) = save.Captures[i];
+  for (size_t i = 0; i < loops_.size(); ++i) ChangeLoop(static_cast<int>(i)) = save.Loops[i];
   RestoreFrame(save.Frame);
-  MarkDirty();
 }
 
 }  // namespace mxre

@@ -43,7 +43,7 @@ inline constexpr size_t MemoBytesPerKey = 64;
 
 // Runs a compiled program over the subject of its match state: a
 // backtracking interpreter over the transition graph with an explicit
-// back-track stack, capture and loop-counter snapshots, a call stack for
+// back-track stack, a trail of the captures and loop counters it changed, a call stack for
 // sub-routine calls, and a per-position memo that keeps nested quantifiers
 // from retrying the same (transition, position) pair.
 class TREMatchEngine final : public TRECallStack {
@@ -89,10 +89,24 @@ class TREMatchEngine final : public TRECallStack {
   struct TEntry {
     const TRENFAState* Transition;
     const char16_t* Position;
-    int Snapshot;  // offset into snapshots_ of captures and loop runs
-    int Frame;     // call frame in force when pushed
+    int CaptureMark;  // trail sizes when pushed: popping unwinds to them
+    int LoopMark;
+    int Frame;  // call frame in force when pushed
     TEntryMode Mode;
     const char16_t* Low = nullptr;
+    uint64_t Serial = 0;  // unique per push
+  };
+  // A value as it was before a change, kept until the entries pushed
+  // before the change are gone.
+  struct TCaptureChange {
+    int Index;
+    uint64_t Stamp;
+    TRECapture Old;
+  };
+  struct TLoopChange {
+    int Index;
+    uint64_t Stamp;
+    TLoopRun Old;
   };
   struct TFrame {
     int Group;
@@ -167,9 +181,15 @@ class TREMatchEngine final : public TRECallStack {
   void PushRepeatEnds(const TRENFAState* target, const char16_t* longest, const char16_t* shortest);
   bool Pop(TRun& run, const TRENFAState*& t, const char16_t*& p);
   void CutTo(int size);
-  int TakeSnapshot();
-  void RestoreSnapshot(int offset);
-  void MarkDirty() { snapshotValid_ = false; }
+  void PushEntry(TEntry entry);
+  // The capture or loop record about to change: its value is put on the
+  // trail once per back-track entry, so popping can put it back.
+  TRECapture& ChangeCapture(int group);
+  TLoopRun& ChangeLoop(int loop);
+  void Unwind(int captureMark, int loopMark);
+  // After a cut: keeps only the first change per record above the top
+  // entry's marks, so repeated cuts do not make the trail grow.
+  void CompactTrail();
 
   // --- limits ----------------------------------------------------------------
   void CountAgainstMatchLimit();
@@ -268,10 +288,18 @@ class TREMatchEngine final : public TRECallStack {
   // a nested one.
   std::deque<TRun> runs_;
   std::vector<const char16_t*> repeatEnds_;
-  std::vector<TRECapture> snapshotCaptures_;
-  std::vector<TLoopRun> snapshotLoops_;
-  std::vector<int> snapshotOffsets_;  // start of each snapshot in the two arrays
-  bool snapshotValid_ = false;
+  std::vector<TCaptureChange> captureTrail_;
+  std::vector<TLoopChange> loopTrail_;
+  // Serial of the push after which each record was last put on the trail,
+  // and of the entry on top of the stack (0 = none).
+  std::vector<uint64_t> captureStamps_;
+  std::vector<uint64_t> loopStamps_;
+  uint64_t pushSerial_ = 0;
+  uint64_t topSerial_ = 0;
+  // Scratch marks of CompactTrail.
+  std::vector<uint64_t> captureSeen_;
+  std::vector<uint64_t> loopSeen_;
+  uint64_t compaction_ = 0;
   // deque: SaveBeforeNested hands out references that stay valid as it grows.
   std::deque<TNestedSave> nestedSaves_;
   // Memo of the nested run at each depth, reused from run to run.
