@@ -59,8 +59,10 @@ struct TREMatchState {
   TGroupCollection Groups;
   // Limits of one match attempt: back-tracks, and bytes held by the
   // matcher's back-track stack, saved captures, call frames and memo.
-  // Reaching one ends the search with EMxRegExpRuntime.
-  static constexpr uint64_t DefaultMatchLimit = 10'000'000;
+  // Reaching one ends the search with EMxRegExpRuntime. A reasonable
+  // attempt needs far fewer back-tracks; the default lets a runaway one end
+  // in about a second.
+  static constexpr uint64_t DefaultMatchLimit = 5'000'000;
   static constexpr size_t DefaultMemoryLimit = size_t{256} << 20;
   uint64_t MatchLimit = DefaultMatchLimit;
   size_t MemoryLimit = DefaultMemoryLimit;

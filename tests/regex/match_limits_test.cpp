@@ -45,7 +45,7 @@ TOutcome RunWithSmallLimits(const TLimitCase& c) {
 
 TEST(MatchLimits, DefaultsAndProperties) {
   TMxRegExp regExp;
-  EXPECT_EQ(regExp.GetMatchLimit(), 10'000'000u);
+  EXPECT_EQ(regExp.GetMatchLimit(), 5'000'000u);
   EXPECT_EQ(regExp.GetMemoryLimit(), size_t{256} << 20);
   regExp.SetMatchLimit(5);
   regExp.SetMemoryLimit(4096);
