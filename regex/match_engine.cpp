@@ -391,6 +391,9 @@ bool TREMatchEngine::Match(const char16_t* start) {
     return false;
   }
   savedWindowEnd_ = nullptr;
+  // The match limit counts the back-tracks of the whole search, so that a
+  // search over many starts is bounded too.
+  backtracks_ = 0;
   bool matched = false;
   if (preMatchMode_ == pmNone || IsPreMatch(start)) {
     if (memoSubject_ != state_.SubjectStart || memoWindowStart_ != state_.WindowStart ||
@@ -473,7 +476,6 @@ bool TREMatchEngine::MatchStart(const char16_t*& p) {
   skipPosition_ = nullptr;
   pendingSkipName_ = -1;
   attemptCommitted_ = false;
-  backtracks_ = 0;
   TRECapture& whole = Capture(0);
   whole.PendingStart = p;
   if (whole.Start == nullptr) whole.Start = p;

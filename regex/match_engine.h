@@ -319,7 +319,7 @@ class TREMatchEngine final : public TRECallStack {
   const char16_t* skipPosition_ = nullptr;
   int pendingSkipName_ = -1;
   bool attemptCommitted_ = false;
-  uint64_t backtracks_ = 0;  // of the current attempt
+  uint64_t backtracks_ = 0;  // of the current search
   unsigned memoryTicks_ = 0;
 
   TREMemoTable<bool> mainMemo_;

@@ -57,7 +57,7 @@ struct TREMatchState {
   int MarkIndex = -1;
   int ErrorIndex = -1;
   TGroupCollection Groups;
-  // Limits of one match attempt: back-tracks, and bytes held by the
+  // Limits of one search: back-tracks, and bytes held by the
   // matcher's back-track stack, saved captures, call frames and memo.
   // Reaching one ends the search with EMxRegExpRuntime. A reasonable
   // attempt needs far fewer back-tracks; the default lets a runaway one end

@@ -69,7 +69,7 @@ class TMxRegExp {
 
   bool IsCompiled() const { return compiled_; }
 
-  // --- Limits of one match attempt -------------------------------------------
+  // --- Limits of one search (Exec, ExecNext, ExecPos) --------------------
   // Back-tracks, and bytes the matcher may hold (back-track stack, saved
   // captures, call frames, memo). Going over either ends the search with
   // EMxRegExpRuntime naming the limit. The defaults leave room for any
