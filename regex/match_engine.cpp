@@ -4,6 +4,7 @@
 #include "regex/match_engine.h"
 
 #include <algorithm>
+#include <string>
 
 #include "regex/code.h"
 #include "regex/leaf_codes.h"
@@ -61,27 +62,76 @@ void TREMatchEngine::BindCaptures() {
 }
 
 // ---------------------------------------------------------------------------
-// Back-track stack and snapshots
+// Back-track stack and trail
 
-int TREMatchEngine::TakeSnapshot() {
-  if (snapshotValid_ && !snapshotOffsets_.empty()) return static_cast<int>(snapshotOffsets_.size()) - 1;
-  snapshotOffsets_.push_back(static_cast<int>(snapshotLoops_.size()));
-  for (int i = 0; i < groupCount_; ++i) snapshotCaptures_.push_back(*captures_[i]);
-  snapshotLoops_.insert(snapshotLoops_.end(), loops_.begin(), loops_.end());
-  snapshotValid_ = true;
-  return static_cast<int>(snapshotOffsets_.size()) - 1;
+TRECapture& TREMatchEngine::ChangeCapture(int group) {
+  if (captureStamps_[group] != topSerial_) {
+    captureTrail_.push_back(TCaptureChange{group, captureStamps_[group], *captures_[group]});
+    captureStamps_[group] = topSerial_;
+    TickMemory();
+  }
+  return *captures_[group];
 }
 
-void TREMatchEngine::RestoreSnapshot(int id) {
-  const size_t captureBase = static_cast<size_t>(id) * groupCount_;
-  for (int i = 0; i < groupCount_; ++i) *captures_[i] = snapshotCaptures_[captureBase + i];
-  const size_t loopBase = snapshotOffsets_[id];
-  std::copy(snapshotLoops_.begin() + loopBase, snapshotLoops_.begin() + loopBase + loops_.size(), loops_.begin());
-  // Later snapshots belong to entries already popped.
-  snapshotOffsets_.resize(id + 1);
-  snapshotCaptures_.resize(captureBase + groupCount_);
-  snapshotLoops_.resize(loopBase + loops_.size());
-  snapshotValid_ = true;
+TREMatchEngine::TLoopRun& TREMatchEngine::ChangeLoop(int loop) {
+  if (loopStamps_[loop] != topSerial_) {
+    loopTrail_.push_back(TLoopChange{loop, loopStamps_[loop], loops_[loop]});
+    loopStamps_[loop] = topSerial_;
+    TickMemory();
+  }
+  return loops_[loop];
+}
+
+void TREMatchEngine::Unwind(int captureMark, int loopMark) {
+  while (static_cast<int>(captureTrail_.size()) > captureMark) {
+    const TCaptureChange& change = captureTrail_.back();
+    *captures_[change.Index] = change.Old;
+    captureStamps_[change.Index] = change.Stamp;
+    captureTrail_.pop_back();
+  }
+  while (static_cast<int>(loopTrail_.size()) > loopMark) {
+    const TLoopChange& change = loopTrail_.back();
+    loops_[change.Index] = change.Old;
+    loopStamps_[change.Index] = change.Stamp;
+    loopTrail_.pop_back();
+  }
+}
+
+void TREMatchEngine::CompactTrail() {
+  if (stack_.empty()) {
+    // Nothing can be popped any more: no old value is needed.
+    captureTrail_.clear();
+    loopTrail_.clear();
+    return;
+  }
+  ++compaction_;
+  const TEntry& top = stack_.back();
+  size_t kept = top.CaptureMark;
+  for (size_t i = kept; i < captureTrail_.size(); ++i) {
+    const int index = captureTrail_[i].Index;
+    if (captureSeen_[index] == compaction_) continue;
+    captureSeen_[index] = compaction_;
+    captureTrail_[kept++] = captureTrail_[i];
+  }
+  captureTrail_.resize(kept);
+  kept = top.LoopMark;
+  for (size_t i = kept; i < loopTrail_.size(); ++i) {
+    const int index = loopTrail_[i].Index;
+    if (loopSeen_[index] == compaction_) continue;
+    loopSeen_[index] = compaction_;
+    loopTrail_[kept++] = loopTrail_[i];
+  }
+  loopTrail_.resize(kept);
+}
+
+void TREMatchEngine::PushEntry(TEntry entry) {
+  entry.CaptureMark = static_cast<int>(captureTrail_.size());
+  entry.LoopMark = static_cast<int>(loopTrail_.size());
+  entry.Frame = frame_;
+  entry.Serial = ++pushSerial_;
+  topSerial_ = entry.Serial;
+  stack_.push_back(entry);
+  TickMemory();
 }
 
 void TREMatchEngine::Push(const TRENFAState* t, const char16_t* p, TRun& run, TEntryMode mode) {
@@ -89,32 +139,70 @@ void TREMatchEngine::Push(const TRENFAState* t, const char16_t* p, TRun& run, TE
     const TRENFAState* resumed = mode == emLoopExit ? Head(t->TransitTo) : mode == emLoopBody ? t->Next : t;
     if (WasVisited(run, resumed, p)) return;
   }
-  stack_.push_back(TEntry{t, p, TakeSnapshot(), frame_, mode});
+  PushEntry(TEntry{t, p, 0, 0, 0, mode});
+}
+
+void TREMatchEngine::PushRepeatEnds(const TRENFAState* target, const char16_t* longest, const char16_t* shortest) {
+  PushEntry(TEntry{target, longest, 0, 0, 0, emRepeatEnds, shortest});
+}
+
+// ---------------------------------------------------------------------------
+// Limits
+
+void TREMatchEngine::CountAgainstMatchLimit() {
+  if (++backtracks_ > state_.MatchLimit) {
+    RaiseRuntimeError(FormatMessage(sMatchLimitExceeded, std::to_string(state_.MatchLimit)));
+  }
+}
+
+size_t TREMatchEngine::HeldBytes() const {
+  size_t bytes = stack_.capacity() * sizeof(TEntry) + captureTrail_.capacity() * sizeof(TCaptureChange) +
+                 loopTrail_.capacity() * sizeof(TLoopChange) +
+                 frames_.capacity() * sizeof(TFrame) + savedCaptures_.capacity() * sizeof(TRECapture) +
+                 savedLoops_.capacity() * sizeof(TLoopRun) + repeatEnds_.capacity() * sizeof(const char16_t*) +
+                 mainMemo_.Bytes() + mainExtents_.Bytes() + runs_.size() * sizeof(TRun) +
+                 nestedSaves_.size() * (sizeof(TNestedSave) + groupCount_ * sizeof(TRECapture) +
+                                        loops_.size() * sizeof(TLoopRun));
+  for (const TNestedMemo& memo : nestedMemos_) bytes += memo.Visited.Bytes() + memo.Extents.Bytes();
+  return bytes;
+}
+
+void TREMatchEngine::CheckMemory() const {
+  if (HeldBytes() > state_.MemoryLimit) {
+    RaiseRuntimeError(FormatMessage(sMemoryLimitExceeded, std::to_string(state_.MemoryLimit)));
+  }
 }
 
 void TREMatchEngine::CutTo(int size) {
   if (static_cast<int>(stack_.size()) <= size) return;
   stack_.resize(size);
-  snapshotValid_ = false;
-  const int keep = stack_.empty() ? 0 : stack_.back().Snapshot + 1;
-  if (static_cast<int>(snapshotOffsets_.size()) > keep) {
-    const size_t loopBase = keep < static_cast<int>(snapshotOffsets_.size()) ? snapshotOffsets_[keep] : 0;
-    snapshotOffsets_.resize(keep);
-    snapshotCaptures_.resize(static_cast<size_t>(keep) * groupCount_);
-    snapshotLoops_.resize(loopBase);
-  }
+  topSerial_ = stack_.empty() ? 0 : stack_.back().Serial;
+  CompactTrail();
 }
 
 bool TREMatchEngine::Pop(TRun& run, const TRENFAState*& t, const char16_t*& p) {
   while (static_cast<int>(stack_.size()) > run.Base) {
     const TEntry entry = stack_.back();
     stack_.pop_back();
+    CountAgainstMatchLimit();
     CountBacktrack(run);
-    RestoreSnapshot(entry.Snapshot);
+    Unwind(entry.CaptureMark, entry.LoopMark);
+    topSerial_ = stack_.empty() ? 0 : stack_.back().Serial;
     frame_ = entry.Frame;
     goSubDepth_ = frame_ < 0 ? 0 : frames_[frame_].Depth;
     p = entry.Position;
     const TRENFAState* resumed = entry.Transition;
+    if (entry.Mode == emRepeatEnds) {
+      // The next shorter end stays on the stack; these ends are all new to
+      // the memo (the repeat's extent covers them), so it is not asked.
+      if (p > entry.Low) {
+        stack_.push_back(entry);
+        stack_.back().Position = StepBack(p, 1, entry.Low);
+        topSerial_ = entry.Serial;
+      }
+      t = resumed;
+      return true;
+    }
     if (entry.Mode == emLoopExit) resumed = Head(entry.Transition->TransitTo);
     if (entry.Mode == emLoopBody) resumed = entry.Transition->Next;
     // The way out of a possessive loop is taken even when what follows is
@@ -125,8 +213,7 @@ bool TREMatchEngine::Pop(TRun& run, const TRENFAState*& t, const char16_t*& p) {
       t = LeaveLoop(entry.Transition, run);
     } else {
       if (entry.Mode == emLoopBody) {
-        loops_[entry.Transition->LoopIndex].IterationStart = p;
-        MarkDirty();
+        ChangeLoop(entry.Transition->LoopIndex).IterationStart = p;
       }
       t = resumed;
     }
@@ -180,6 +267,7 @@ bool TREMatchEngine::Visited(TRun& run, const TRENFAState* t, const char16_t* p,
   uint64_t key = 0;
   if (!MemoKey(t, p, key)) return false;
   if (reached) key |= ReachedBit;
+  KeepInMemoBudget(*run.Memo);
   return !run.Memo->Insert(key);
 }
 
@@ -222,6 +310,7 @@ bool TREMatchEngine::RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const
   if (run.Memo == nullptr) return false;
   uint64_t key = 0;
   if (!MemoKey(t, p, key)) return false;
+  KeepInMemoBudget(*run.Memo);
   if (!run.Memo->Insert(key | ReachedBit)) return true;
   if (t->Kind == nkBound || !MatchesCharacterAlone(t->Code)) return false;
   const bool midPair = t->Code->Kind() != rckAnyChar && p > state_.WindowStart && p < state_.WindowEnd &&
@@ -229,6 +318,7 @@ bool TREMatchEngine::RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const
   if (midPair) return false;
   memo.Cacheable = true;
   memo.Key = key & ((uint64_t{1} << (SerialBits + LoopKeyBits)) - 1);
+  KeepInMemoBudget(*run.Extents);
   const TExtent* found = run.Extents->Find(memo.Key);
   if (found == nullptr) return false;
   const char16_t* start = found->Start;
@@ -241,11 +331,31 @@ bool TREMatchEngine::RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const
   return false;
 }
 
+// True when what follows the way out of a loop is only group ends and
+// empty steps up to the end of the pattern: once the loop is left in the
+// attempt's own run (outside any call), the match is found.
+bool TREMatchEngine::NothingCanFailAfter(const TRENFAState* exit) const {
+  const TRENFAState* t = Head(exit->TransitTo);
+  for (int steps = 0; t != nullptr && steps < program_.StateList.Count(); ++steps) {
+    if (t->Next != nullptr) return false;
+    if (t->Kind == nkEnd) return true;
+    if (t->Kind != nkGroupEnd && t->Kind != nkEmpty) return false;
+    t = Head(t->TransitTo);
+  }
+  return false;
+}
+
 // The memo may only skip a (transition, position) pair whose outcome depends
 // on nothing else. Counters of enclosing loops are part of the key, clamped
 // where higher counts behave alike; a transition whose key would not fit
 // is simply not memoised.
 void TREMatchEngine::PrepareMemoKeys() {
+  finalLoops_.assign(program_.LoopStates.size(), false);
+  for (int state = 0; state < program_.StateList.Count(); ++state) {
+    for (const TRENFAState* t = program_.StateList.Head(state); t != nullptr; t = t->Next) {
+      if (t->Kind == nkLoopExit && t->LoopIndex >= 0) finalLoops_[t->LoopIndex] = NothingCanFailAfter(t);
+    }
+  }
   const int count = program_.StateList.TransitionCount();
   memoLayout_.assign(count, TMemoLayout{});
   if (program_.MemoUnsafe || count >= (1 << SerialBits)) return;
@@ -281,6 +391,9 @@ bool TREMatchEngine::Match(const char16_t* start) {
     return false;
   }
   savedWindowEnd_ = nullptr;
+  // The match limit counts the back-tracks of the whole search, so that a
+  // search over many starts is bounded too.
+  backtracks_ = 0;
   bool matched = false;
   if (preMatchMode_ == pmNone || IsPreMatch(start)) {
     if (memoSubject_ != state_.SubjectStart || memoWindowStart_ != state_.WindowStart ||
@@ -347,10 +460,13 @@ bool TREMatchEngine::MatchStart(const char16_t*& p) {
   BindCaptures();
   loops_.assign(program_.LoopStates.size(), TLoopRun{});
   stack_.clear();
-  snapshotOffsets_.clear();
-  snapshotCaptures_.clear();
-  snapshotLoops_.clear();
-  snapshotValid_ = false;
+  captureTrail_.clear();
+  loopTrail_.clear();
+  captureStamps_.assign(groupCount_, 0);
+  loopStamps_.assign(loops_.size(), 0);
+  captureSeen_.assign(groupCount_, 0);
+  loopSeen_.assign(loops_.size(), 0);
+  topSerial_ = 0;
   frames_.clear();
   savedCaptures_.clear();
   savedLoops_.clear();
@@ -365,15 +481,15 @@ bool TREMatchEngine::MatchStart(const char16_t*& p) {
   if (whole.Start == nullptr) whole.Start = p;
   state_.AttemptStart = static_cast<int>(p - state_.SubjectStart) + 1;
 
-  TRun run;
-  run.Base = 0;
+  runs_.clear();
+  TRun& run = runs_.emplace_back();
   run.Main = true;
   run.MemoAllowed = !program_.MemoUnsafe;
   if (mainMemoActive_ && run.MemoAllowed) {
     run.Memo = &mainMemo_;
     run.Extents = &mainExtents_;
   }
-  const TRunResult result = MatchCore(Head(program_.EntryState), p, run);
+  const TRunResult result = MatchCore(Head(program_.EntryState), p);
   if (result == TRunResult::Fail) {
     state_.ErrorIndex = state_.MarkIndex;
     return false;
@@ -381,47 +497,54 @@ bool TREMatchEngine::MatchStart(const char16_t*& p) {
   return true;
 }
 
-TREMatchEngine::TRunResult TREMatchEngine::MatchCore(const TRENFAState* current, const char16_t*& p, TRun& run) {
+// The runs nest on runs_: a transition that begins a nested run pushes it
+// and goes on with its body; when the innermost run ends (its stack is
+// exhausted, or it reached its end) EndNested decides where its owner goes.
+TREMatchEngine::TRunResult TREMatchEngine::MatchCore(const TRENFAState* current, const char16_t*& p) {
   for (;;) {
+    TRun& run = runs_.back();
+    TRunResult stop = TRunResult::Fail;
     if (current == nullptr) {
-      if (!Pop(run, current, p)) return TRunResult::Fail;
+      if (Pop(run, current, p)) continue;
+      if (run.Main) return TRunResult::Fail;
+      current = EndNested(TRunResult::Fail, p, stop);
       continue;
     }
-    TRunResult stop = TRunResult::Fail;
-    const TRENFAState* next = MatchPrim(current, p, run, stop);
-    if (stop != TRunResult::Fail) {
-      if (stop == TRunResult::Stop && run.RequiredEnd != nullptr && p != run.RequiredEnd) {
+    current = MatchPrim(current, p, run, stop);
+    while (stop != TRunResult::Fail) {
+      const TRun& ending = runs_.back();
+      if (stop == TRunResult::Stop && ending.RequiredEnd != nullptr && p != ending.RequiredEnd) {
         current = nullptr;
-        continue;
+        break;
       }
-      if (run.Main) {
+      if (ending.Main) {
         TRECapture& whole = Capture(0);
+        // \K inside a look-ahead may have moved the start past the end; a
+        // match never ends before it starts.
+        whole.PendingStart = std::min(whole.PendingStart, p);
         whole.Start = whole.PendingStart;
         whole.End = p;
         whole.Success = true;
         return TRunResult::Stop;
       }
-      return stop;
+      const TRunResult result = stop;
+      stop = TRunResult::Fail;
+      current = EndNested(result, p, stop);
     }
-    current = next;
   }
 }
 
-TREMatchEngine::TRunResult TREMatchEngine::RunFrom(const TRENFAState* start, const char16_t*& p, bool useMemo,
-                                                   const char16_t* requiredEnd) {
-  if (nestDepth_ >= MaxNestedRunDepth) RaiseRuntimeError(sNestTooDeep);
+void TREMatchEngine::PushRun(const TRENFAState* owner, const char16_t* ownerPosition, const char16_t* requiredEnd) {
   ++nestDepth_;
-  TRun run;
+  TRun& run = runs_.emplace_back();
   run.Depth = nestDepth_;
   run.Base = static_cast<int>(stack_.size());
   run.RequiredEnd = requiredEnd;
   // Most nested runs are short; their memo is made on first use.
-  run.MemoAllowed = useMemo && !program_.MemoUnsafe;
-  const TRunResult result = MatchCore(start, p, run);
-  CutTo(run.Base);
-  --nestDepth_;
-  MarkDirty();
-  return result;
+  run.MemoAllowed = !program_.MemoUnsafe;
+  run.Owner = owner;
+  run.OwnerPosition = ownerPosition;
+  TickMemory();
 }
 
 // ---------------------------------------------------------------------------
@@ -438,16 +561,29 @@ void TREMatchEngine::PushAlternatives(const TRENFAState* alternative, const char
   if (alternative != nullptr) Push(alternative, p, run);
 }
 
+// A character test that fails hands over to the next alternative at once,
+// as popping its entry would, without pushing and popping it.
+const TRENFAState* TREMatchEngine::MatchCharacter(const TRENFAState* t, const char16_t*& p, TRun& run) {
+  int length = 0;
+  while (!t->Code->IsEqual(p, length)) {
+    t = t->Next;
+    if (t == nullptr || Visited(run, t, p, false)) return nullptr;
+    if (t->Kind != nkNormal && t->Kind != nkChar) return t;
+  }
+  if (t->Next != nullptr) PushAlternatives(t->Next, p, run);
+  p += length;
+  return Head(t->TransitTo);
+}
+
 const TRENFAState* TREMatchEngine::MatchPrim(const TRENFAState* t, const char16_t*& p, TRun& run, TRunResult& stop) {
-  if (t->Next != nullptr && t->Kind != nkLoopExit && t->Kind != nkThen) PushAlternatives(t->Next, p, run);
+  if (t->Kind == nkNormal || t->Kind == nkChar) return MatchCharacter(t, p, run);
+  // A (*THEN) that opens an alternative pushes the alternatives after it
+  // too: they are the ones it hands over to.
+  if (t->Next != nullptr && t->Kind != nkLoopExit) PushAlternatives(t->Next, p, run);
   switch (t->Kind) {
     case nkNormal:
-    case nkChar: {
-      int length = 0;
-      if (!t->Code->IsEqual(p, length)) return nullptr;
-      p += length;
-      return Head(t->TransitTo);
-    }
+    case nkChar:
+      return nullptr;  // taken by MatchCharacter above
     case nkCallout:
       return ExecCallout(t, p) ? Head(t->TransitTo) : nullptr;
     case nkEmpty:
@@ -463,47 +599,38 @@ const TRENFAState* TREMatchEngine::MatchPrim(const TRENFAState* t, const char16_
     case nkLoopExit:
       return ExecLoopExit(t, p, run);
     case nkLoopEnd: {
-      TLoopRun& loop = loops_[t->LoopIndex];
+      TLoopRun& loop = ChangeLoop(t->LoopIndex);
       const bool empty = loop.IterationStart == p;
       ++loop.Count;
-      MarkDirty();
       const TRENFAState* exit = Head(t->TransitTo);
       // An optional iteration that consumed nothing would repeat for ever:
       // the loop ends here. Mandatory iterations still run (they may take
       // characters on another way through the body).
       return empty && loop.Count >= t->Min ? LeaveLoop(exit, run) : exit;
     }
-    case nkGroupBegin: {
-      TRECapture& capture = Capture(t->GroupIndex);
-      capture.PendingStart = p;
-      if (capture.Start == nullptr) capture.Start = p;
-      MarkDirty();
-      return Head(t->TransitTo);
-    }
+    case nkGroupBegin:
+      return EnterGroup(t, p);
     case nkGroupEnd: {
-      TRECapture& capture = Capture(t->GroupIndex);
+      TRECapture& capture = ChangeCapture(t->GroupIndex);
       if (capture.PendingStart != nullptr) capture.Success = true;
       capture.Start = capture.PendingStart;
       capture.End = p;
-      MarkDirty();
       if (frame_ >= 0 && frames_[frame_].End == t) return ReturnFromCall();
       return Head(t->TransitTo);
     }
     case nkKeepPattern:
       // The reported start moves; the entries below stay, so an
       // alternative tried after a failure behind \K is not lost.
-      Capture(0).PendingStart = p;
-      MarkDirty();
+      ChangeCapture(0).PendingStart = p;
       return Head(t->TransitTo);
     case nkSuspend:
     case nkAheadMatch:
     case nkAheadNoMatch:
-      return ExecNested(t, p, stop);
+    case nkIfMatch:
+      return BeginNested(t, p);
     case nkBehindMatch:
     case nkBehindNoMatch:
-      return ExecBehind(t, p);
-    case nkIfMatch:
-      return ExecIfMatch(t, p);
+      return BeginBehind(t, p);
     case nkDefine:
       return Head(t->ExtendTo);
     case nkGoSub:
@@ -569,10 +696,15 @@ const TRENFAState* TREMatchEngine::ExecRepeat(const TRENFAState* t, const char16
     p = q;
     return target;
   }
+  // Ends are kept one by one only where steps may be uneven; otherwise
+  // every character boundary between the shortest and the longest end is
+  // one, and a single entry walks them back.
+  const bool stepsEven = MatchesCharacterAlone(code);
   const char16_t* q = p;
+  const char16_t* shortest = min == 0 ? p : nullptr;
   std::vector<const char16_t*>& ends = repeatEnds_;
   ends.clear();
-  ends.push_back(q);
+  if (!stepsEven) ends.push_back(q);
   int count = 0;
   const char16_t* reach = nullptr;
   while (max >= UnboundedRepeat || count < max) {
@@ -592,11 +724,22 @@ const TRENFAState* TREMatchEngine::ExecRepeat(const TRENFAState* t, const char16
       break;
     }
     q += length;
-    ends.push_back(q);
+    if (count == min) shortest = q;
+    if (!stepsEven) {
+      ends.push_back(q);
+      TickMemory();
+    }
   }
   if (count < min) return nullptr;
+  if (memo.Cacheable) run.Extents->Set(memo.Key, {p, reach != nullptr ? reach : q});
+  if (stepsEven) {
+    // A zero-width step filled the mandatory count short of `min` steps.
+    if (shortest == nullptr) shortest = q;
+    if (shortest < q) PushRepeatEnds(target, StepBack(q, 1, shortest), shortest);
+    p = q;
+    return target;
+  }
   const int last = static_cast<int>(ends.size()) - 1;
-  if (memo.Cacheable) run.Extents->Set(memo.Key, {p, reach != nullptr ? reach : ends[last]});
   // Pushed shortest first, so the longest is retried first.
   for (int i = std::min(min, last); i < last; ++i) Push(target, ends[i], run);
   p = ends[last];
@@ -604,11 +747,10 @@ const TRENFAState* TREMatchEngine::ExecRepeat(const TRENFAState* t, const char16
 }
 
 const TRENFAState* TREMatchEngine::ExecLoop(const TRENFAState* t, TRun& run) {
-  TLoopRun& loop = loops_[t->LoopIndex];
+  TLoopRun& loop = ChangeLoop(t->LoopIndex);
   loop.Count = 0;
   loop.IterationStart = nullptr;
   loop.StackBase = std::max(run.Base, static_cast<int>(stack_.size()));
-  MarkDirty();
   return Head(t->TransitTo);
 }
 
@@ -616,21 +758,27 @@ const TRENFAState* TREMatchEngine::ExecLoopExit(const TRENFAState* exit, const c
   // The decision at the loop's body start with these counters was taken
   // here before: everything that follows has been tried.
   if (Visited(run, exit, p, true)) return nullptr;
-  TLoopRun& loop = loops_[exit->LoopIndex];
+  const TLoopRun& loop = loops_[exit->LoopIndex];
   const TRENFAState* body = exit->Next;
   if (loop.Count < exit->Min) {
-    loop.IterationStart = p;
-    MarkDirty();
+    ChangeLoop(exit->LoopIndex).IterationStart = p;
     return body;
   }
   if (exit->Max < UnboundedRepeat && loop.Count >= exit->Max) return LeaveLoop(exit, run);
+  // A possessive loop that may stop here never backtracks into the
+  // iterations done: the way out pushed now is taken first, and taking it
+  // drops everything above the loop's base. So those entries go now, and
+  // the stack does not grow with the iterations.
+  // A greedy loop that ends the pattern acts alike: the latest way out
+  // always leads to the match.
+  const bool final = exit->LoopKind == lkGreedy && run.Main && frame_ < 0 && finalLoops_[exit->LoopIndex];
+  if (exit->LoopKind == lkPossessive || final) CutTo(std::max(run.Base, loop.StackBase));
   if (exit->LoopKind == lkReluctant || exit->LoopKind == lkSimpleReluctant) {
     Push(exit, p, run, emLoopBody);
     return LeaveLoop(exit, run);
   }
   Push(exit, p, run, emLoopExit);
-  loop.IterationStart = p;
-  MarkDirty();
+  ChangeLoop(exit->LoopIndex).IterationStart = p;
   return body;
 }
 
@@ -641,40 +789,16 @@ const TRENFAState* TREMatchEngine::LeaveLoop(const TRENFAState* exit, TRun& run)
   return Head(exit->TransitTo);
 }
 
-const TRENFAState* TREMatchEngine::ExecNested(const TRENFAState* t, const char16_t*& p, TRunResult& stop) {
-  const TNestedSave& save = SaveBeforeNested();
-  const char16_t* q = p;
-  const TRunResult result = RunFrom(Head(t->TransitTo), q, true, nullptr);
-  const bool bodyMatched = result != TRunResult::Fail;
-  const TRENFAState* after = Head(Head(t->ExtendTo)->TransitTo);
-  switch (t->Kind) {
-    case nkSuspend:
-      if (!bodyMatched) {
-        RestoreNestedSave(save);
-        return nullptr;
-      }
-      p = q;
-      if (result == TRunResult::Accept) {
-        stop = TRunResult::Accept;
-        return t;
-      }
-      return after;
-    case nkAheadMatch:
-      if (!bodyMatched) {
-        RestoreNestedSave(save);
-        return nullptr;
-      }
-      RestoreFrame(save.Frame);
-      return after;
-    default:
-      RestoreNestedSave(save);
-      return bodyMatched ? nullptr : after;
-  }
+const TRENFAState* TREMatchEngine::BeginNested(const TRENFAState* t, const char16_t*& p) {
+  SaveBeforeNested();
+  PushRun(t, p, nullptr);
+  return Head(t->TransitTo);
 }
 
-const TRENFAState* TREMatchEngine::ExecBehind(const TRENFAState* t, const char16_t*& p) {
-  // Lengths are in characters; a width fold may spend two units (a letter
-  // and its sound mark) on one pattern character.
+// Lengths are in characters; a width fold may spend two units (a letter and
+// its sound mark) on one pattern character. The farthest start is tried
+// first; each start must let the body end exactly at p.
+const TRENFAState* TREMatchEngine::BeginBehind(const TRENFAState* t, const char16_t*& p) {
   int max = t->Max;
   const int min = program_.HasWidthFold ? 0 : t->Min;
   if (program_.HasWidthFold && max >= 0) max *= 2;
@@ -685,38 +809,67 @@ const TRENFAState* TREMatchEngine::ExecBehind(const TRENFAState* t, const char16
     if (IsLowSurrogate(*farthest) && farthest > state_.WindowStart && IsHighSurrogate(farthest[-1])) --farthest;
     ++steps;
   }
-  const TNestedSave& save = SaveBeforeNested();
-  bool found = false;
-  // Farthest start first; each start must let the body end exactly at p.
-  const char16_t* start = farthest;
-  for (int distance = steps; distance >= min && !found; --distance) {
-    const char16_t* q = start;
-    found = RunFrom(Head(t->TransitTo), q, true, p) != TRunResult::Fail;
-    start = AdvanceOne(start);
-  }
-  const TRENFAState* after = Head(Head(t->ExtendTo)->TransitTo);
-  if (found && t->Kind == nkBehindMatch) {
-    RestoreFrame(save.Frame);
-    return after;
-  }
-  RestoreNestedSave(save);
-  return (!found && t->Kind == nkBehindNoMatch) ? after : nullptr;
+  if (steps < min) return t->Kind == nkBehindNoMatch ? Head(Head(t->ExtendTo)->TransitTo) : nullptr;
+  SaveBeforeNested();
+  PushRun(t, p, p);
+  TRun& run = runs_.back();
+  run.NextStart = AdvanceOne(farthest);
+  run.TriesLeft = steps - min;
+  p = farthest;
+  return Head(t->TransitTo);
 }
 
-const TRENFAState* TREMatchEngine::ExecIfMatch(const TRENFAState* t, const char16_t*& p) {
-  const TNestedSave& save = SaveBeforeNested();
-  const char16_t* q = p;
-  const bool yes = RunFrom(Head(t->TransitTo), q, true, nullptr) != TRunResult::Fail;
-  if (yes) {
-    RestoreFrame(save.Frame);
-  } else {
-    RestoreNestedSave(save);
+const TRENFAState* TREMatchEngine::EndNested(TRunResult result, const char16_t*& p, TRunResult& stop) {
+  const TRun finished = runs_.back();
+  CutTo(finished.Base);
+  runs_.pop_back();
+  --nestDepth_;
+  const TNestedSave& save = nestedSaves_[nestDepth_];
+  const TRENFAState* t = finished.Owner;
+  const bool bodyMatched = result != TRunResult::Fail;
+  const TRENFAState* after = Head(Head(t->ExtendTo)->TransitTo);
+  if (t->Kind != nkSuspend) p = finished.OwnerPosition;
+  switch (t->Kind) {
+    case nkSuspend:
+      if (!bodyMatched) {
+        RestoreNestedSave(save);
+        return nullptr;
+      }
+      if (result == TRunResult::Accept) stop = TRunResult::Accept;
+      return after;
+    case nkAheadMatch:
+    case nkBehindMatch:
+      if (!bodyMatched) break;
+      RestoreFrame(save.Frame);
+      return after;
+    case nkIfMatch: {
+      if (bodyMatched) {
+        RestoreFrame(save.Frame);
+      } else {
+        RestoreNestedSave(save);
+      }
+      // The end state's chain: the condition's end, then the "yes" branch,
+      // then the "no" branch (an empty transition when there is none).
+      const TRENFAState* conditionEnd = Head(t->ExtendTo);
+      const TRENFAState* branch = bodyMatched ? conditionEnd->Next : conditionEnd->Next->Next;
+      return branch == nullptr ? nullptr : Head(branch->TransitTo);
+    }
+    default:
+      break;
   }
-  // The end state's chain: the condition's end, then the "yes" branch, then
-  // the "no" branch (an empty transition when there is none).
-  const TRENFAState* conditionEnd = Head(t->ExtendTo);
-  const TRENFAState* branch = yes ? conditionEnd->Next : conditionEnd->Next->Next;
-  return branch == nullptr ? nullptr : Head(branch->TransitTo);
+  RestoreNestedSave(save);
+  const bool behind = t->Kind == nkBehindMatch || t->Kind == nkBehindNoMatch;
+  if (behind && !bodyMatched && finished.TriesLeft > 0) {
+    // The next start, one character nearer; the save stays in its slot.
+    PushRun(t, finished.OwnerPosition, finished.OwnerPosition);
+    TRun& run = runs_.back();
+    run.NextStart = AdvanceOne(finished.NextStart);
+    run.TriesLeft = finished.TriesLeft - 1;
+    p = finished.NextStart;
+    return Head(t->TransitTo);
+  }
+  const bool negative = t->Kind == nkAheadNoMatch || t->Kind == nkBehindNoMatch;
+  return negative && !bodyMatched ? after : nullptr;
 }
 
 const TRENFAState* TREMatchEngine::ExecGoSub(const TRENFAState* t, const char16_t* p) {
@@ -739,7 +892,6 @@ const TRENFAState* TREMatchEngine::ExecGoSub(const TRENFAState* t, const char16_
   for (int f = frame_; f >= 0 && frames_[f].CallPosition == p; f = frames_[f].Parent) {
     if (frames_[f].Group == group) RaiseRuntimeError(sRecursionLoop);
   }
-  if (goSubDepth_ >= MaxGoSubDepth) RaiseRuntimeError(sRecursionTooDeep);
   TFrame frame;
   frame.Group = group;
   frame.End = end;
@@ -752,35 +904,43 @@ const TRENFAState* TREMatchEngine::ExecGoSub(const TRENFAState* t, const char16_
   for (int i = 0; i < groupCount_; ++i) savedCaptures_.push_back(*captures_[i]);
   savedLoops_.insert(savedLoops_.end(), loops_.begin(), loops_.end());
   frames_.push_back(frame);
+  TickMemory();
   frame_ = static_cast<int>(frames_.size()) - 1;
   goSubDepth_ = frame.Depth;
-  MarkDirty();
-  return begin;
+  // A group's begin shares its chain with the alternatives around the
+  // group, which are no alternatives of the call: the group is entered
+  // here rather than through that chain.
+  return group > 0 ? EnterGroup(begin, p) : begin;
+}
+
+const TRENFAState* TREMatchEngine::EnterGroup(const TRENFAState* begin, const char16_t* p) {
+  TRECapture& capture = ChangeCapture(begin->GroupIndex);
+  capture.PendingStart = p;
+  if (capture.Start == nullptr) capture.Start = p;
+  return Head(begin->TransitTo);
 }
 
 // Leaving a call: the captures and loop counters are those from before the
 // call; what the called group captured is not kept.
 const TRENFAState* TREMatchEngine::ReturnFromCall() {
   const TFrame frame = frames_[frame_];
-  for (int i = 0; i < groupCount_; ++i) *captures_[i] = savedCaptures_[frame.SavedCaptures + i];
-  std::copy(savedLoops_.begin() + frame.SavedLoops, savedLoops_.begin() + frame.SavedLoops + loops_.size(),
-            loops_.begin());
+  for (int i = 0; i < groupCount_; ++i) ChangeCapture(i) = savedCaptures_[frame.SavedCaptures + i];
+  for (size_t i = 0; i < loops_.size(); ++i) ChangeLoop(static_cast<int>(i)) = savedLoops_[frame.SavedLoops + i];
   frame_ = frame.Parent;
   goSubDepth_ = frame_ < 0 ? 0 : frames_[frame_].Depth;
-  MarkDirty();
   return frame.Resume;
 }
 
 const TRENFAState* TREMatchEngine::ExecAccept(const char16_t* p, TRun& run, TRunResult& stop) {
   for (int i = 1; i < groupCount_; ++i) {
-    TRECapture& capture = Capture(i);
-    const bool open = capture.PendingStart != nullptr && (!capture.Success || capture.Start != capture.PendingStart);
+    const TRECapture& current = Capture(i);
+    const bool open = current.PendingStart != nullptr && (!current.Success || current.Start != current.PendingStart);
     if (!open) continue;
+    TRECapture& capture = ChangeCapture(i);
     capture.Start = capture.PendingStart;
     capture.End = p;
     capture.Success = true;
   }
-  MarkDirty();
   if (frame_ >= 0) return ReturnFromCall();
   CutTo(run.Base);
   stop = run.Main ? TRunResult::Stop : TRunResult::Accept;
@@ -834,10 +994,9 @@ void TREMatchEngine::RestoreFrame(int frame) {
 }
 
 void TREMatchEngine::RestoreNestedSave(const TNestedSave& save) {
-  for (int i = 0; i < groupCount_; ++i) *captures_[i] = save.Captures[i];
-  std::copy(save.Loops.begin(), save.Loops.end(), loops_.begin());
+  for (int i = 0; i < groupCount_; ++i) ChangeCapture(i) = save.Captures[i];
+  for (size_t i = 0; i < loops_.size(); ++i) ChangeLoop(static_cast<int>(i)) = save.Loops[i];
   RestoreFrame(save.Frame);
-  MarkDirty();
 }
 
 }  // namespace mxre

@@ -31,20 +31,19 @@ enum TRELeadCharMode : uint8_t {
 // What a search checks before any attempt.
 enum TREPreMatchMode : uint8_t { pmNone, pmTail, pmExitst, pmBranch };
 
-// Nested runs (atomic groups, look-around, conditions) recurse on the
-// machine stack; a pattern or a recursion that nests deeper than this is
-// stopped with a runtime error instead of overflowing the stack.
-inline constexpr int MaxNestedRunDepth = 200;
-// Sub-routine calls active at once. Call frames live on the heap, and a
-// call that recurses without consuming is stopped earlier, so this only
-// bounds memory.
-inline constexpr int MaxGoSubDepth = 200000;
 // Back-tracks a run makes before its memo is switched on.
 inline constexpr int MemoAfterBacktracks = 32;
+// Growth steps between two measurements of the memory an attempt holds (a
+// power of two).
+inline constexpr unsigned MemoryCheckInterval = 1024;
+// Each memo table may take this share (1/n) of the memory limit; a key
+// costs about this many bytes at the table's highest load.
+inline constexpr size_t MemoShareOfMemoryLimit = 8;
+inline constexpr size_t MemoBytesPerKey = 64;
 
 // Runs a compiled program over the subject of its match state: a
 // backtracking interpreter over the transition graph with an explicit
-// back-track stack, capture and loop-counter snapshots, a call stack for
+// back-track stack, a trail of the captures and loop counters it changed, a call stack for
 // sub-routine calls, and a per-position memo that keeps nested quantifiers
 // from retrying the same (transition, position) pair.
 class TREMatchEngine final : public TRECallStack {
@@ -84,13 +83,30 @@ class TREMatchEngine final : public TRECallStack {
     const char16_t* IterationStart = nullptr;
     int StackBase = 0;  // stack size when the loop began (possessive cut)
   };
-  enum TEntryMode : uint8_t { emResume, emLoopExit, emLoopBody };
+  // emRepeatEnds: the shorter ends of a repeat of a code that matches one
+  // character at a time, from Position down to Low, in one entry.
+  enum TEntryMode : uint8_t { emResume, emLoopExit, emLoopBody, emRepeatEnds };
   struct TEntry {
     const TRENFAState* Transition;
     const char16_t* Position;
-    int Snapshot;  // offset into snapshots_ of captures and loop runs
-    int Frame;     // call frame in force when pushed
+    int CaptureMark;  // trail sizes when pushed: popping unwinds to them
+    int LoopMark;
+    int Frame;  // call frame in force when pushed
     TEntryMode Mode;
+    const char16_t* Low = nullptr;
+    uint64_t Serial = 0;  // unique per push
+  };
+  // A value as it was before a change, kept until the entries pushed
+  // before the change are gone.
+  struct TCaptureChange {
+    int Index;
+    uint64_t Stamp;
+    TRECapture Old;
+  };
+  struct TLoopChange {
+    int Index;
+    uint64_t Stamp;
+    TLoopRun Old;
   };
   struct TFrame {
     int Group;
@@ -108,6 +124,10 @@ class TREMatchEngine final : public TRECallStack {
     const char16_t* Start = nullptr;
     const char16_t* End = nullptr;
   };
+  // One run of the program: the attempt itself, or the body of an atomic
+  // group, look-around or condition met inside an enclosing run. Runs are
+  // kept in runs_, not on the machine stack, so nesting is bounded only by
+  // the memory limit.
   struct TRun {
     int Base = 0;  // stack entries below this belong to enclosing runs
     int Depth = 0;  // nesting depth of this run (0 = the attempt itself)
@@ -118,25 +138,38 @@ class TREMatchEngine final : public TRECallStack {
     int Backtracks = 0;
     TREMemoTable<bool>* Memo = nullptr;
     TREMemoTable<TExtent>* Extents = nullptr;
+    // The transition that began a nested run and the position it was met at.
+    const TRENFAState* Owner = nullptr;
+    const char16_t* OwnerPosition = nullptr;
+    // Look-behind: where the next try starts and the tries left after this.
+    const char16_t* NextStart = nullptr;
+    int TriesLeft = 0;
   };
 
   bool MatchStart(const char16_t*& p);
   bool TryAt(const char16_t* p);
-  TRunResult RunFrom(const TRENFAState* start, const char16_t*& p, bool useMemo, const char16_t* requiredEnd);
-  TRunResult MatchCore(const TRENFAState* current, const char16_t*& p, TRun& run);
+  TRunResult MatchCore(const TRENFAState* current, const char16_t*& p);
   // Executes one transition; returns the next one or nullptr on failure.
   const TRENFAState* MatchPrim(const TRENFAState* t, const char16_t*& p, TRun& run, TRunResult& stop);
   const TRENFAState* Head(int state) const;
+  const TRENFAState* MatchCharacter(const TRENFAState* t, const char16_t*& p, TRun& run);
 
   const TRENFAState* ExecRepeat(const TRENFAState* t, const char16_t*& p, TRun& run);
   const TRENFAState* ExecLoop(const TRENFAState* t, TRun& run);
   const TRENFAState* ExecLoopExit(const TRENFAState* exit, const char16_t*& p, TRun& run);
   const TRENFAState* LeaveLoop(const TRENFAState* exit, TRun& run);
-  const TRENFAState* ExecNested(const TRENFAState* t, const char16_t*& p, TRunResult& stop);
-  const TRENFAState* ExecBehind(const TRENFAState* t, const char16_t*& p);
-  const TRENFAState* ExecIfMatch(const TRENFAState* t, const char16_t*& p);
+  // A nested run begins: the run is pushed on runs_ and its first
+  // transition returned (nullptr when a look-behind has no start to try).
+  const TRENFAState* BeginNested(const TRENFAState* t, const char16_t*& p);
+  const TRENFAState* BeginBehind(const TRENFAState* t, const char16_t*& p);
+  void PushRun(const TRENFAState* owner, const char16_t* ownerPosition, const char16_t* requiredEnd);
+  // The innermost nested run ended with result: returns where its owner
+  // goes on (nullptr = fails); stop turns Accept when an atomic group's
+  // body accepted, which ends the enclosing run too.
+  const TRENFAState* EndNested(TRunResult result, const char16_t*& p, TRunResult& stop);
   const TRENFAState* ExecGoSub(const TRENFAState* t, const char16_t* p);
   const TRENFAState* ReturnFromCall();
+  const TRENFAState* EnterGroup(const TRENFAState* begin, const char16_t* p);
   const TRENFAState* ExecAccept(const char16_t* p, TRun& run, TRunResult& stop);
   const TRENFAState* ExecThen(const TRENFAState* t, TRun& run);
   bool ExecCallout(const TRENFAState* t, const char16_t*& p);
@@ -144,11 +177,28 @@ class TREMatchEngine final : public TRECallStack {
 
   // --- back-track stack ----------------------------------------------------
   void Push(const TRENFAState* t, const char16_t* p, TRun& run, TEntryMode mode = emResume);
+  // One entry for the ends of a repeat from longest down to shortest.
+  void PushRepeatEnds(const TRENFAState* target, const char16_t* longest, const char16_t* shortest);
   bool Pop(TRun& run, const TRENFAState*& t, const char16_t*& p);
   void CutTo(int size);
-  int TakeSnapshot();
-  void RestoreSnapshot(int offset);
-  void MarkDirty() { snapshotValid_ = false; }
+  void PushEntry(TEntry entry);
+  // The capture or loop record about to change: its value is put on the
+  // trail once per back-track entry, so popping can put it back.
+  TRECapture& ChangeCapture(int group);
+  TLoopRun& ChangeLoop(int loop);
+  void Unwind(int captureMark, int loopMark);
+  // After a cut: keeps only the first change per record above the top
+  // entry's marks, so repeated cuts do not make the trail grow.
+  void CompactTrail();
+
+  // --- limits ----------------------------------------------------------------
+  void CountAgainstMatchLimit();
+  // Called where the held memory grows; measures it now and then.
+  void TickMemory() {
+    if ((++memoryTicks_ & (MemoryCheckInterval - 1)) == 0) CheckMemory();
+  }
+  void CheckMemory() const;
+  size_t HeldBytes() const;
 
   // --- memo ------------------------------------------------------------------
   bool MemoKey(const TRENFAState* t, const char16_t* p, uint64_t& key) const;
@@ -164,6 +214,13 @@ class TREMatchEngine final : public TRECallStack {
     const char16_t* KnownEnd = nullptr;
   };
   bool RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const char16_t* p, TRepeatMemo& memo);
+  // The memo only skips work proven useless, so forgetting it never changes
+  // an answer: a table that reached its share of the memory limit starts
+  // over instead of growing (the match limit still bounds the time).
+  template <class TValue>
+  void KeepInMemoBudget(TREMemoTable<TValue>& memo) {
+    if (memo.Size() * MemoBytesPerKey >= state_.MemoryLimit / MemoShareOfMemoryLimit) memo.Clear();
+  }
 
   // --- captures --------------------------------------------------------------
   TRECapture& Capture(int group) { return *captures_[group]; }
@@ -191,6 +248,7 @@ class TREMatchEngine final : public TRECallStack {
   bool WalkLeads(const TRENFAState* t, int depth);
   bool CollectEntryCodes(const TRENFAState* t, int depth);
   void PrepareMemoKeys();
+  bool NothingCanFailAfter(const TRENFAState* exit) const;
 
   TREMatchState& state_;
   const TREProgram& program_;
@@ -225,16 +283,29 @@ class TREMatchEngine final : public TRECallStack {
     std::vector<int> ClampMax;  // per enclosing loop: counters above this act alike
   };
   std::vector<TMemoLayout> memoLayout_;
+  // Per loop: nothing after its way out can fail (see NothingCanFailAfter).
+  std::vector<bool> finalLoops_;
 
   // Run state of one attempt.
   std::vector<TRECapture*> captures_;
   std::vector<TLoopRun> loops_;
   std::vector<TEntry> stack_;
+  // deque: MatchPrim holds a reference to the current run while it pushes
+  // a nested one.
+  std::deque<TRun> runs_;
   std::vector<const char16_t*> repeatEnds_;
-  std::vector<TRECapture> snapshotCaptures_;
-  std::vector<TLoopRun> snapshotLoops_;
-  std::vector<int> snapshotOffsets_;  // start of each snapshot in the two arrays
-  bool snapshotValid_ = false;
+  std::vector<TCaptureChange> captureTrail_;
+  std::vector<TLoopChange> loopTrail_;
+  // Serial of the push after which each record was last put on the trail,
+  // and of the entry on top of the stack (0 = none).
+  std::vector<uint64_t> captureStamps_;
+  std::vector<uint64_t> loopStamps_;
+  uint64_t pushSerial_ = 0;
+  uint64_t topSerial_ = 0;
+  // Scratch marks of CompactTrail.
+  std::vector<uint64_t> captureSeen_;
+  std::vector<uint64_t> loopSeen_;
+  uint64_t compaction_ = 0;
   // deque: SaveBeforeNested hands out references that stay valid as it grows.
   std::deque<TNestedSave> nestedSaves_;
   // Memo of the nested run at each depth, reused from run to run.
@@ -254,6 +325,8 @@ class TREMatchEngine final : public TRECallStack {
   const char16_t* skipPosition_ = nullptr;
   int pendingSkipName_ = -1;
   bool attemptCommitted_ = false;
+  uint64_t backtracks_ = 0;  // of the current search
+  unsigned memoryTicks_ = 0;
 
   TREMemoTable<bool> mainMemo_;
   bool mainMemoActive_ = false;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -55,6 +57,15 @@ struct TREMatchState {
   int MarkIndex = -1;
   int ErrorIndex = -1;
   TGroupCollection Groups;
+  // Limits of one search: back-tracks, and bytes held by the
+  // matcher's back-track stack, saved captures, call frames and memo.
+  // Reaching one ends the search with EMxRegExpRuntime. A reasonable
+  // attempt needs far fewer back-tracks; the default lets a runaway one end
+  // in about a second.
+  static constexpr uint64_t DefaultMatchLimit = 5'000'000;
+  static constexpr size_t DefaultMemoryLimit = size_t{256} << 20;
+  uint64_t MatchLimit = DefaultMatchLimit;
+  size_t MemoryLimit = DefaultMemoryLimit;
   // Root of the code tree while the pattern compiles (null afterwards).
   TRECode* Root = nullptr;
   // The matcher while it runs a compiled form of this expression.

@@ -61,6 +61,7 @@ class TREMemoTable {
     }
   }
   size_t Size() const { return size_; }
+  size_t Bytes() const { return slots_.capacity() * sizeof(TSlot); }
 
  private:
   struct TSlot {

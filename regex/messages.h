@@ -55,9 +55,7 @@ inline constexpr const char* sRangeOverGroupNumber = "グループ番号<%d>は�
 inline constexpr const char* sMissingGroupName = "グループ名<%s>は存在しません";
 
 // Run-time limits of the match engine (EMxRegExpRuntime).
-inline constexpr const char* sNestTooDeep = "正規表現の入れ子が深すぎるため照合できません";
 inline constexpr const char* sRecursionLoop = "終了しない再帰を検出しました";
-inline constexpr const char* sRecursionTooDeep = "再帰呼び出しが深すぎるため照合できません";
 
 // Internal consistency failures; never seen for valid input.
 inline constexpr const char* sNotFoundOldCode = "BUG: not found OldCode";
@@ -69,6 +67,13 @@ inline constexpr const char* sNotDefineGroupIndex = "BUG?: Not Define Group Inde
 
 // The marker placed after the offending character in a quoted pattern.
 inline constexpr const char* sErrorMark = " <-- ";
+
+// Limits of one search and failures of the standard library, wrapped as
+// EMxRegExpRuntime so that only the engine's own exceptions reach callers.
+inline constexpr const char* sMatchLimitExceeded = "後戻りの回数が上限(MatchLimit: %s回)を超えたため照合を中止しました";
+inline constexpr const char* sMemoryLimitExceeded =
+    "照合に使うメモリが上限(MemoryLimit: %sバイト)を超えたため照合を中止しました";
+inline constexpr const char* sOutOfMemory = "メモリが足りないため処理できません(%s)";
 
 // Fills the first "%s" of format with argument; a format without "%s" is
 // returned unchanged (so a message may safely be formatted twice).

@@ -3,6 +3,10 @@
 // tests/regex/mx_regexp_test.cpp and tests/regex/replace_split_test.cpp.
 #include "regex/mx_regexp.h"
 
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+
 #include "regex/unicode/char_fold.h"
 #include "regex/unicode/char_kinds.h"
 #include "regex/match_state.h"
@@ -26,8 +30,21 @@ TREOption OptionOfIndex(int index) {
   }
 }
 
-}  // namespace
+// The standard library's own failures (memory exhausted, a length beyond
+// what a container holds) leave the engine as EMxRegExpRuntime like every
+// other failure of a search.
+template <class TWork>
+auto Guarded(TWork&& work) -> decltype(work()) {
+  try {
+    return work();
+  } catch (const std::bad_alloc& error) {
+    RaiseRuntimeError(FormatMessage(sOutOfMemory, error.what()));
+  } catch (const std::length_error& error) {
+    RaiseRuntimeError(FormatMessage(sOutOfMemory, error.what()));
+  }
+}
 
+}  // namespace
 
 // --- Pattern and options ----------------------------------------------------
 
@@ -84,36 +101,54 @@ void TMxRegExp::SetWindow(const char16_t* start, const char16_t* end) {
   state_->WindowEnd = end;
 }
 
+uint64_t TMxRegExp::GetMatchLimit() const { return state_->MatchLimit; }
+
+void TMxRegExp::SetMatchLimit(uint64_t backtracks) { state_->MatchLimit = backtracks; }
+
+size_t TMxRegExp::GetMemoryLimit() const { return state_->MemoryLimit; }
+
+void TMxRegExp::SetMemoryLimit(size_t bytes) { state_->MemoryLimit = bytes; }
+
 void TMxRegExp::Compile() {
   if (compiled_) return;
-  ClearCompiledForm();
-  state_->ClearCodes();
-  state_->Groups.Clear();
-  state_->NameList.clear();
-  BuildCompiledForm();
-  // The matcher works on the state graph and the leaves; the operator nodes
-  // are only needed while the graph is built.
-  state_->ClearNodes();
+  Guarded([this] {
+    ClearCompiledForm();
+    state_->ClearCodes();
+    state_->Groups.Clear();
+    state_->NameList.clear();
+    BuildCompiledForm();
+    // The matcher works on the state graph and the leaves; the operator
+    // nodes are only needed while the graph is built.
+    state_->ClearNodes();
+  });
   compiled_ = true;
 }
 
 bool TMxRegExp::Exec(const WideString& input) {
-  position_ = 1;
-  windowLength_ = 0;
-  Compile();
-  SetInputString(input);
-  const bool found = MatchOnce(state_->SubjectStart);
-  subjectJustSet_ = false;
-  return found;
+  return Guarded([&] {
+    position_ = 1;
+    windowLength_ = 0;
+    Compile();
+    SetInputString(input);
+    const bool found = MatchOnce(state_->SubjectStart);
+    subjectJustSet_ = false;
+    return found;
+  });
 }
 
 bool TMxRegExp::ExecNext() {
   if (!compiled_) Error(sExecFuncNotCall);
   if (!matched_) return false;
+  return Guarded([this] { return MatchNext(); });
+}
+
+bool TMxRegExp::MatchNext() {
   const char16_t* start = state_->LastMatchEnd;
-  if (state_->LastMatchStart == state_->LastMatchEnd) {
-    // After an empty match the next attempt starts one character later (a
-    // surrogate pair is one character), or the sequence ends.
+  // A match that ends where its attempt began (an empty one, or one whose
+  // start \K moved back) would be found again from there: the next attempt
+  // starts one character later (a surrogate pair is one character), or the
+  // sequence ends.
+  if (state_->LastMatchStart == state_->LastMatchEnd || state_->LastMatchEnd <= lastAttemptStart_) {
     if (start >= state_->WindowEnd) {
       matched_ = false;
       state_->Groups.Reset();
@@ -129,6 +164,10 @@ bool TMxRegExp::ExecNext() {
 }
 
 bool TMxRegExp::ExecPos(int index, int matchLen) {
+  return Guarded([&] { return MatchFrom(index, matchLen); });
+}
+
+bool TMxRegExp::MatchFrom(int index, int matchLen) {
   position_ = index;
   windowLength_ = matchLen;
   if (index <= 0 || state_->SubjectStart == nullptr) return false;
@@ -155,6 +194,10 @@ bool TMxRegExp::ExecPos(int index, int matchLen) {
 }
 
 bool TMxRegExp::MatchOnce(const char16_t* start) {
+  // Until the search ends the previous match stays unusable, also when the
+  // search stops at a limit.
+  matched_ = false;
+  lastAttemptStart_ = start;
   matched_ = RunEngine(start);
   if (!matched_) {
     state_->Groups.Reset();
@@ -162,6 +205,7 @@ bool TMxRegExp::MatchOnce(const char16_t* start) {
     return false;
   }
   TRECapture& whole = state_->Groups.GetItems(0).Captures().Top();
+  lastAttemptStart_ = state_->SubjectStart + (state_->AttemptStart - 1);
   whole.Start = whole.PendingStart;
   whole.Success = true;
   state_->LastMatchStart = whole.Start;
@@ -236,23 +280,27 @@ WideString TMxRegExp::Substitute(const WideString& replaceTemplate) const {
 }
 
 WideString TMxRegExp::Replace(const WideString& input, const WideString& replacement, int count, int index) {
-  WideString result;
-  SetInputString(input);
-  const WideString replaceTemplate = DecodeEscape(replacement);
-  const char16_t* previousEnd = state_->SubjectStart;
-  int replaced = 0;
-  for (bool found = ExecPos(index, 0); found; found = ExecNext()) {
-    if (state_->LastMatchStart == state_->LastMatchEnd) continue;
-    if (count > 0 && replaced == count) break;
-    WideString replaceWith = Substitute(replaceTemplate);
-    if (OnReplace) OnReplace(*this, replaceWith);
-    result.append(previousEnd, state_->LastMatchStart);
-    result += replaceWith;
-    previousEnd = state_->LastMatchEnd;
-    ++replaced;
-  }
-  result.append(previousEnd, state_->SubjectEnd);
-  return result;
+  return Guarded([&] {
+    WideString result;
+    SetInputString(input);
+    const WideString replaceTemplate = DecodeEscape(replacement);
+    const char16_t* previousEnd = state_->SubjectStart;
+    int replaced = 0;
+    for (bool found = ExecPos(index, 0); found; found = ExecNext()) {
+      if (state_->LastMatchStart == state_->LastMatchEnd) continue;
+      if (count > 0 && replaced == count) break;
+      WideString replaceWith = Substitute(replaceTemplate);
+      if (OnReplace) OnReplace(*this, replaceWith);
+      // A start that \K moved back into text already replaced counts from
+      // the end of that text.
+      result.append(previousEnd, std::max(previousEnd, state_->LastMatchStart));
+      result += replaceWith;
+      previousEnd = std::max(previousEnd, state_->LastMatchEnd);
+      ++replaced;
+    }
+    result.append(previousEnd, state_->SubjectEnd);
+    return result;
+  });
 }
 
 WideString TMxRegExp::Replace(const WideString& input, const TMxRegExpReplaceFunction& replaceFunction, int count,
@@ -274,19 +322,21 @@ WideString TMxRegExp::Replace(const WideString& input, const TMxRegExpReplaceFun
 
 void TMxRegExp::Split(const WideString& input, std::vector<WideString>& strings, int count, int index) {
   strings.clear();
-  SetInputString(input);
-  if (!ExecPos(index, 0)) return;
-  const char16_t* previousEnd = state_->SubjectStart;
-  int pieces = 0;
-  do {
-    if (state_->LastMatchStart == state_->LastMatchEnd) continue;
-    // With a count the list holds at most count items, the last one the rest.
-    if (count > 0 && pieces >= count - 1) break;
-    strings.emplace_back(previousEnd, state_->LastMatchStart);
-    previousEnd = state_->LastMatchEnd;
-    ++pieces;
-  } while (ExecNext());
-  strings.emplace_back(previousEnd, state_->SubjectEnd);
+  Guarded([&] {
+    SetInputString(input);
+    if (!ExecPos(index, 0)) return;
+    const char16_t* previousEnd = state_->SubjectStart;
+    int pieces = 0;
+    do {
+      if (state_->LastMatchStart == state_->LastMatchEnd) continue;
+      // With a count the list holds at most count items, the last one the rest.
+      if (count > 0 && pieces >= count - 1) break;
+      strings.emplace_back(previousEnd, std::max(previousEnd, state_->LastMatchStart));
+      previousEnd = std::max(previousEnd, state_->LastMatchEnd);
+      ++pieces;
+    } while (ExecNext());
+    strings.emplace_back(previousEnd, state_->SubjectEnd);
+  });
 }
 
 // --- Class functions --------------------------------------------------------

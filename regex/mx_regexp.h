@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,6 +69,16 @@ class TMxRegExp {
 
   bool IsCompiled() const { return compiled_; }
 
+  // --- Limits of one search (Exec, ExecNext, ExecPos) --------------------
+  // Back-tracks, and bytes the matcher may hold (back-track stack, saved
+  // captures, call frames, memo). Going over either ends the search with
+  // EMxRegExpRuntime naming the limit. The defaults leave room for any
+  // reasonable search; a caller that runs untrusted patterns may lower them.
+  uint64_t GetMatchLimit() const;
+  void SetMatchLimit(uint64_t backtracks);
+  size_t GetMemoryLimit() const;
+  void SetMemoryLimit(size_t bytes);
+
   // --- Subject and matching ------------------------------------------------
   const WideString& GetInputString() const { return inputString_; }
   void SetInputString(const WideString& text);
@@ -122,6 +134,8 @@ class TMxRegExp {
   void ClearMatchMemo();
 
   bool MatchOnce(const char16_t* start);
+  bool MatchNext();
+  bool MatchFrom(int index, int matchLen);
   void SetWindow(const char16_t* start, const char16_t* end);
 
   WideString expression_;
@@ -132,6 +146,8 @@ class TMxRegExp {
   bool matched_ = false;
   int position_ = 1;
   int windowLength_ = 0;
+  // Where the attempt that found the last match began.
+  const char16_t* lastAttemptStart_ = nullptr;
   // The subject, window, last match, groups and leaves the stages share.
   std::unique_ptr<TREMatchState> state_;
   // The compiled program and its matcher (mx_regexp_pipeline.cpp); made on

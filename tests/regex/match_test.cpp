@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -143,10 +146,47 @@ TEST(MatchEngine, Verbs) {
       {u"a(*ACCEPT)bc", u"ax", true, 1, 1},
       {u"(a(*ACCEPT)b)c", u"ax", true, 1, 1, {u"a"}},
       {u"a(*THEN)x|ab", u"ab", true, 1, 2},
+      // A (*THEN) that opens an alternative still lets the later ones run.
+      {u"(*THEN)a|b", u"b", true, 1, 1},
+      {u"(?:(*THEN)a|b)c", u"bc", true, 1, 2},
       // A skip position at the attempt start moves the search on by one.
       {u"(*SKIP)a|b", u"b", false, 0, 0},
       {u"(*SKIP)a", u"xa", true, 2, 1},
       {u"a+(*SKIP)b", u"aaac ab", true, 6, 2},
+  };
+  for (const TMatchCase& c : cases) ExpectCase(c);
+}
+
+// Expected values agree with PCRE2 on the same patterns and subjects.
+TEST(MatchEngine, RecursiveGroupsWithBackReferences) {
+  const TMatchCase cases[] = {
+      {u"^((.)(?1)\\2|.)$", u"xabax", true, 1, 5, {u"xabax", u"x"}},
+      {u"^((.)(?1)\\2|.)$", u"abcd", false, 0, 0},
+      // The alternatives around a called group are not the call's own.
+      {u"^(?:((.)(?1)\\2|)|b)$", u"ab", false, 0, 0},
+      {u"^(?:((.)(?1)\\2|)|((.)(?3)\\4|.))$", u"abcd", false, 0, 0},
+      {u"^(?:((.)(?1)\\2|)|((.)(?3)\\4|.))$", u"abab", false, 0, 0},
+      {u"^(?:((.)(?1)\\2|)|((.)(?3)\\4|.))$", u"abccba", true, 1, 6, {u"abccba", u"a", u"", u""}},
+      {u"^(?:((.)(?1)\\2|)|((.)(?3)\\4|.))$", u"racecar", true, 1, 7, {u"", u"", u"racecar", u"r"}},
+  };
+  for (const TMatchCase& c : cases) ExpectCase(c);
+  const TMatchCase ignoringCase[] = {
+      {u"^((.)(?1)\\2|.)$", u"RaceCar", true, 1, 7, {u"RaceCar", u"R"}},
+      {u"^((.)(?1)\\2|.)$", u"Abba", false, 0, 0},
+      {u"^(?:((.)(?1)\\2|)|((.)(?3)\\4|.))$", u"Abba", true, 1, 4, {u"Abba", u"A", u"", u""}},
+      {u"^(?:((.)(?1)\\2|)|((.)(?3)\\4|.))$", u"abA", true, 1, 3, {u"", u"", u"abA", u"a"}},
+      {u"^(?:((.)(?1)\\2|)|((.)(?3)\\4|.))$", u"abcd", false, 0, 0},
+  };
+  for (const TMatchCase& c : ignoringCase) ExpectCase(c, {roIgnoreCase});
+}
+
+// What a look-around or condition captured while failing is not kept.
+TEST(MatchEngine, FailedLookAroundLeavesNoCaptures) {
+  const TMatchCase cases[] = {
+      {u"(?!(a)b)a(?(1)x|y)", u"ay", true, 1, 2, {u""}},
+      {u"(?(?=(a)b)ab|a)(?(1)X|c)", u"ac", true, 1, 2, {u""}},
+      {u"(?:(?=(a)b)|a)(?(1)X|c)", u"ac", true, 1, 2, {u""}},
+      {u"(?<!(a)b)c\\1?", u"xbc", true, 3, 1, {u""}},
   };
   for (const TMatchCase& c : cases) ExpectCase(c);
 }
@@ -188,20 +228,44 @@ TEST(MatchEngine, NeverEndingRecursionIsAnError) {
   EXPECT_THROW(regExp.Exec(u"y"), EMxRegExpRuntime);
 }
 
-// Calls are not bounded by the machine stack: deep recursion that consumes
-// characters still matches.
+// Calls are bounded by the memory limit only, not by the machine stack or
+// a depth: deep recursion that consumes characters still matches.
 TEST(MatchEngine, DeepRecursionThatConsumesMatches) {
   TMxRegExp regExp;
   regExp.SetExpression(u"(a(?1)?)b");
-  const std::u16string subject = std::u16string(20000, u'a') + u"b";
+  const std::u16string subject = std::u16string(250000, u'a') + u"b";
   ASSERT_TRUE(regExp.Exec(subject));
-  EXPECT_EQ(regExp.Groups()[0].GetLength(), 20001);
+  EXPECT_EQ(regExp.Groups()[0].GetLength(), 250001);
 }
 
-TEST(MatchEngine, DeepNestingIsAnErrorNotACrash) {
-  TMxRegExp regExp;
-  regExp.SetExpression(u"(a(?>(?1))?)");
-  EXPECT_THROW(regExp.Exec(std::u16string(500, u'a')), EMxRegExpRuntime);
+// Runs work on a thread with a 256 KB stack, the size an embedding
+// application may give its worker threads.
+void RunOnSmallStack(const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 256 * 1024);
+  pthread_t thread;
+  auto body = [](void* argument) -> void* {
+    (*static_cast<const std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, body, const_cast<std::function<void()>*>(&work)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+// Atomic groups, look-around and conditions nest on the heap: a recursion
+// through them as deep as the subject is long still matches.
+TEST(MatchEngine, DeepNestedRunsMatchOnASmallStack) {
+  RunOnSmallStack([] {
+    const std::u16string as(3000, u'a');
+    const std::u16string bs(3000, u'b');
+    ExpectCase({u"(a(?>(?1))?)", as.c_str(), true, 1, 3000});
+    ExpectCase({u"^(a(?=a|b)(?1)?b)$", (as + bs).c_str(), true, 1, 6000});
+    ExpectCase({u"^(a(?(?=a)(?1))b)$", (as + bs).c_str(), true, 1, 6000});
+    ExpectCase({u"^(a(?<=a)(?1)?b)$", (as + bs).c_str(), true, 1, 6000});
+    ExpectCase({u"^(?:(?!x)(?>a))*$", as.c_str(), true, 1, 3000});
+  });
 }
 
 TEST(MatchEngine, ExecNextAdvancesOverEmptyMatches) {

@@ -23,6 +23,10 @@ namespace {
 // recursion) from running for minutes.
 constexpr size_t MaxSubjectUnits = 40;
 constexpr int MaxMatches = 64;
+// Limits far below the defaults, so that a runaway pattern ends in
+// milliseconds with the limit error instead of stalling the fuzzer.
+constexpr uint64_t FuzzMatchLimit = 200'000;
+constexpr size_t FuzzMemoryLimit = size_t{16} << 20;
 
 std::u16string TakeUnits(const uint8_t*& data, const uint8_t* end, size_t count) {
   std::u16string text;
@@ -63,12 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     regExp.Optimize = optimize;
     regExp.SetOptionSet(mxre::TREOptions::FromBits(optionBits));
     regExp.SetExpression(pattern);
+    regExp.SetMatchLimit(FuzzMatchLimit);
+    regExp.SetMemoryLimit(FuzzMemoryLimit);
     const std::vector<int> found = FindAll(regExp, subject);
     if (optimize != mxre::opNone) {
       mxre::TMxRegExp plain;
       plain.Optimize = mxre::opNone;
       plain.SetOptionSet(regExp.GetOptionSet());
       plain.SetExpression(pattern);
+      plain.SetMatchLimit(FuzzMatchLimit);
+      plain.SetMemoryLimit(FuzzMemoryLimit);
       if (FindAll(plain, subject) != found) std::abort();
     }
     regExp.Replace(subject, u"[$&|$1|${n}|$+]");
