@@ -125,6 +125,8 @@ TEST(MatchContract, StandardFailuresLeaveAsEngineErrors) {
 
 // \K inside look-around moves the start; a match still never ends before
 // it starts, and ExecNext, Replace and Split still move on.
+// \K written inside a look-around is refused when the pattern compiles; a
+// group called from inside one can still carry it there at match time.
 TEST(MatchContract, KeepInsideLookAroundNeverReversesTheMatch) {
   struct TKeepCase {
     const char16_t* Pattern;
@@ -134,9 +136,9 @@ TEST(MatchContract, KeepInsideLookAroundNeverReversesTheMatch) {
     std::vector<std::u16string> Pieces;       // Split
   };
   const TKeepCase cases[] = {
-      {u"(?=ab\\K)", u"ab", {{1, 0}}, u"ab", {u"ab"}},
-      {u"(?<=\\Ka)b", u"ab", {{1, 2}}, u"<ab>", {u"", u""}},
-      {u"(?<=\\K.)", u"xy", {{1, 1}, {2, 1}}, u"<x><y>", {u"", u"", u""}},
+      {u"(?=ab(?1))(?(DEFINE)(\\K))", u"ab", {{1, 0}}, u"ab", {u"ab"}},
+      {u"(?<=(?1)b)(?(DEFINE)(\\Ka))", u"ab", {{3, 0}}, u"ab", {u"ab"}},
+      {u"(?<=(?1))(?(DEFINE)(\\K.))", u"xy", {{2, 0}, {3, 0}}, u"xy", {u"xy"}},
   };
   for (const TKeepCase& c : cases) {
     TMxRegExp regExp;
