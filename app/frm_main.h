@@ -97,6 +97,7 @@ class TFrmMain : public QWidget {
   QString IniFileName() const;
   void LoadSettings();
   void SaveSettings();
+  TOutputEncoding ReadOutputEncoding() const;
 
   // Run control (frm_main_run_control.cpp).
   void btnActionClick();

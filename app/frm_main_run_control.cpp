@@ -85,6 +85,7 @@ bool TFrmMain::ReadWorkerSettings(TWorkerSettings& settings) {
     return false;
   }
   settings.waitSlice = env_.waitSlice;
+  settings.outputEncoding = ReadOutputEncoding();
   return true;
 }
 

@@ -163,6 +163,7 @@ int main(int argc, char** argv) {
   if (!stf::ReadSiteConfig(iniFile, files.baseFolder, settings.site, errorText)) return Fail(exSetupFailed, errorText);
   // Without --page-file the run makes a private page file of its own.
   settings.pageFileName = options.pageFile;
+  settings.outputEncoding = options.encoding;
   if (!settings.pageFileName.empty() && !CanWrite(settings.pageFileName)) {
     return Fail(exSetupFailed, "作業ファイル " + settings.pageFileName + " を作成できません。");
   }

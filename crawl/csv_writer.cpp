@@ -20,6 +20,8 @@ const std::array<std::string_view, FacilityFieldCount> FacilityHeaderNames = {
 
 namespace {
 
+const std::string Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
 template <typename Fields>
 std::string QuotedLine(const Fields& fields) {
   std::string line;
@@ -43,13 +45,14 @@ std::string CsvHeaderLine() { return QuotedLine(FacilityHeaderNames); }
 
 TCsvWriter::~TCsvWriter() { Close(); }
 
-bool TCsvWriter::Open(const std::string& fileName) {
+bool TCsvWriter::Open(const std::string& fileName, TOutputEncoding encoding) {
   Close();
+  encoding_ = encoding;
   committedBytes_ = 0;
   writeError_ = 0;
   fd_ = open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) return false;
-  WriteLine(CsvHeaderLine());
+  WriteLine(encoding_ == TOutputEncoding::Utf8Bom ? Utf8ByteOrderMark + CsvHeaderLine() : CsvHeaderLine());
   return true;
 }
 
@@ -60,7 +63,8 @@ bool TCsvWriter::WriteCsvRow(const FacilityRecord& record) { return WriteLine(Fo
 // line keeps a reader from taking that part for a row.
 bool TCsvWriter::WriteLine(const std::string& utf8Line) {
   if (fd_ < 0 || writeError_ != 0) return false;
-  const std::string bytes = Utf8ToCp932(utf8Line) + "\r\n";
+  const std::string bytes =
+      (encoding_ == TOutputEncoding::Utf8Bom ? RepairedUtf8(utf8Line) : Utf8ToCp932(utf8Line)) + "\r\n";
   std::size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t count = write(fd_, bytes.data() + written, bytes.size() - written);

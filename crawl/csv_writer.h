@@ -1,10 +1,11 @@
 #pragma once
-// The output file: code page 932 bytes, CR LF, thirty quoted columns with
-// the fixed header. Every value is enclosed in double quotes and a double
+// The output file: code page 932 bytes (or UTF-8 behind a byte-order mark),
+// CR LF, thirty quoted columns with the fixed header. Every value is enclosed in double quotes and a double
 // quote inside a value is doubled, so every CSV reader sees thirty columns.
 #include <string>
 
 #include "crawl/facility_record.h"
+#include "crawl/output_encoding.h"
 
 namespace stf {
 
@@ -21,9 +22,9 @@ class TCsvWriter {
   TCsvWriter& operator=(const TCsvWriter&) = delete;
 
   // Creates `fileName` (replacing any file of that name) and writes the
-  // header. False when the file cannot be created; a header that cannot be
-  // written shows in WriteError().
-  bool Open(const std::string& fileName);
+  // header (behind a byte-order mark for UTF-8). False when the file cannot
+  // be created; a header that cannot be written shows in WriteError().
+  bool Open(const std::string& fileName, TOutputEncoding encoding = TOutputEncoding::Cp932);
   // Writes one row through to the file, so a process that is killed later
   // still leaves every finished row on disk. False on a write error: the
   // file is cut back to the rows written whole before it, and every later
@@ -40,6 +41,7 @@ class TCsvWriter {
   int fd_ = -1;
   long long committedBytes_ = 0;  // the file's length after the last whole line
   int writeError_ = 0;
+  TOutputEncoding encoding_ = TOutputEncoding::Cp932;
 };
 
 }  // namespace stf

@@ -7,6 +7,7 @@
 #include "crawl/crawler.h"
 #include "crawl/csv_writer.h"
 #include "crawl/private_page_file.h"
+#include "text/cp932.h"
 #include "text/page_text.h"
 
 namespace stf {
@@ -55,6 +56,8 @@ void TMyThread::Execute() {
   resultCode_.store(NothingWrittenCode);
   outputError_.store(0);
   layoutDrift_.store(false);
+  const TLineCharactersScope lineCharacters(settings_.outputEncoding == TOutputEncoding::Utf8Bom ? TLineCharacters::All
+                                                                                              : TLineCharacters::Cp932);
   if (settings_.pageFileName.empty()) {
     const TPrivatePageFile pageFile;
     RunCrawl(pageFile.Name());
@@ -72,7 +75,7 @@ void TMyThread::Execute() {
 // cost the user time. A write that fails later ends it in the same way.
 void TMyThread::RunCrawl(const std::string& pageFileName) {
   TCsvWriter csv;
-  if (!csv.Open(run_.saveFileName)) {
+  if (!csv.Open(run_.saveFileName, settings_.outputEncoding)) {
     resultCode_.store(OutputFailedCode);
     return;
   }

@@ -35,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "crawl/output_encoding.h"
 #include "crawl/site_config.h"
 #include "crawl/stop_signal.h"
 
@@ -86,6 +87,9 @@ struct TWorkerSettings {
   // The page file; empty (the normal case) gives the run a private one
   // (private_page_file.h). A named file is replaced and removed by the run.
   std::string pageFileName;
+  // The output file's encoding; under UTF-8 the page text keeps the
+  // characters code page 932 lacks.
+  TOutputEncoding outputEncoding = TOutputEncoding::Cp932;
   // The pause after each fetch, the only spacing between requests of a run.
   std::chrono::milliseconds waitSlice{300};
   std::chrono::milliseconds connectTimeout{std::chrono::seconds(30)};
