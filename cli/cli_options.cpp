@@ -3,7 +3,7 @@
 namespace stf::cli {
 
 const char* const UsageText =
-    "使い方: stayfetch-cli -o 出力.csv [--encoding cp932|utf8-bom] [--ini 設定ファイル] [--db エリアDB]\n"
+    "使い方: stayfetch-cli -o 出力.csv [--resume] [--encoding cp932|utf8-bom] [--ini 設定ファイル] [--db エリアDB]\n"
     "                     [--page-file 作業ファイル] 対象...\n"
     "対象:\n"
     "  \"表示名,サイトのパス\"        例: \"北海道,hokkaido\" / \"札幌,hokkaido/sapporo.html\"\n"
@@ -11,6 +11,8 @@ const char* const UsageText =
     "  --area 都道府県名 詳細エリア名  エリアデータベースの詳細エリア\n"
     "都道府県単位の対象と詳細エリアの対象は同時に指定できません。\n"
     "--encoding: 出力ファイルの文字コード。cp932 (既定) か utf8-bom (BOM 付き UTF-8、すべての文字を保持)。\n"
+    "--resume: 中断した取得を出力ファイルの横の記録 (出力.csv.stayfetch-run) から続けます。\n"
+    "          記録が同じ対象・文字コードのものでないとき、または出力ファイルが変更されているときは終了コード 4。\n"
     "\n"
     "      stayfetch-cli --refresh-areas [--ini 設定ファイル] [--db エリアDB] [--page-file 作業ファイル]\n"
     "エリアデータベースの詳細エリアをサイトの地図ページから作り直します。\n"
@@ -58,6 +60,8 @@ bool ParseCliArguments(const std::vector<std::string>& args, TCliOptions& option
         return false;
       }
       options.encoding = *encoding;
+    } else if (arg == "--resume") {
+      options.resume = true;
     } else if (arg == "--refresh-areas") {
       options.refreshAreas = true;
     } else if (arg == "--pref") {

@@ -22,6 +22,8 @@ struct TCliOptions {
   std::string pageFile;  // empty: a private page file per run
   std::vector<TTargetArgument> targets;
   TOutputEncoding encoding = TOutputEncoding::Cp932;
+  // Continue the interrupted run whose journal is beside the output file.
+  bool resume = false;
   bool showHelp = false;
   // Rebuild the area database's detail areas instead of collecting (cli_refresh.h).
   bool refreshAreas = false;
