@@ -132,6 +132,9 @@ class TFrmMain : public QWidget {
   void EnableByMode();
   QString WithLayoutNotice(const QString& text) const;
   bool ReadWorkerSettings(TWorkerSettings& settings);
+  // Offers to continue the run whose journal lies beside saveFileName;
+  // false when the user closed the question without a choice.
+  bool ChooseRunStart(TWorkerSettings& settings);
   void StartWorker(TWorkerSettings settings);
   void RefillDetailList();
 
