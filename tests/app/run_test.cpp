@@ -310,6 +310,20 @@ TEST_F(RunTest, CancelledRunContinuesFromItsJournalToTheBytesOfAWholeRun) {
   EXPECT_FALSE(QFileInfo::exists(journal)) << "a completed run removes its journal";
 }
 
+TEST_F(RunTest, OutputEncodingInTheSettingsFileGivesUtf8WithAByteOrderMark) {
+  StartSampleSite();
+  QSettings(IniFile(), QSettings::IniFormat).setValue(QStringLiteral("Config/OutputEncoding"), QStringLiteral("utf8-bom"));
+  OpenWindow();
+  W().clstArea->SetChecked(46, true);
+  StartRun(QStringLiteral("utf8.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  QFile csv(W().saveFileName);
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  const QByteArray bytes = csv.readAll();
+  EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF\"施設ID\""));
+  EXPECT_TRUE(QString::fromUtf8(bytes).contains(QStringLiteral("星空観察会（20–22時）🌌")));
+}
+
 TEST_F(RunTest, AJournalOfAnotherSelectionIsExplainedAndTheRunStartsOver) {
   waitSlice_ = std::chrono::milliseconds(20);
   StartSampleSite();
