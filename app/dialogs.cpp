@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <vector>
+
 #include "app/messages.h"
 
 namespace stf {
@@ -36,6 +38,20 @@ void TQtDialogs::Notice(QWidget* owner, const QString& text, const QString& capt
 bool TQtDialogs::Question(QWidget* owner, const QString& text, const QString& caption, bool yesIsDefault) {
   return ShowBox(owner, QMessageBox::Question, text, caption, QMessageBox::Yes | QMessageBox::No,
                  yesIsDefault ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
+}
+
+int TQtDialogs::Choose(QWidget* owner, const QString& text, const QString& caption, const QStringList& choices) {
+  QMessageBox box(QMessageBox::Question, caption, DisplayText(text), QMessageBox::NoButton, owner);
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  std::vector<QAbstractButton*> buttons;
+  for (const QString& choice : choices) buttons.push_back(box.addButton(choice, QMessageBox::AcceptRole));
+  if (!buttons.empty()) box.setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
+  box.addButton(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+  box.exec();
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 std::optional<QString> TQtDialogs::SaveFileName(QWidget* owner, const QString& proposedName) {

@@ -2,6 +2,7 @@
 // The message boxes and the save dialog the window shows. The window calls
 // them through this interface so that tests can answer them without a screen.
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -16,6 +17,9 @@ class TDialogs {
   virtual void Notice(QWidget* owner, const QString& text, const QString& caption) = 0;
   // A question: Yes and No buttons, question icon; true for Yes.
   virtual bool Question(QWidget* owner, const QString& text, const QString& caption, bool yesIsDefault) = 0;
+  // A question whose buttons carry `choices`; the index of the chosen one,
+  // or -1 when the box was closed without a choice.
+  virtual int Choose(QWidget* owner, const QString& text, const QString& caption, const QStringList& choices) = 0;
   // The save dialog, opened on `proposedName`; the chosen full path, or
   // nullopt when the user cancelled.
   virtual std::optional<QString> SaveFileName(QWidget* owner, const QString& proposedName) = 0;
@@ -26,6 +30,7 @@ class TQtDialogs : public TDialogs {
  public:
   void Notice(QWidget* owner, const QString& text, const QString& caption) override;
   bool Question(QWidget* owner, const QString& text, const QString& caption, bool yesIsDefault) override;
+  int Choose(QWidget* owner, const QString& text, const QString& caption, const QStringList& choices) override;
   std::optional<QString> SaveFileName(QWidget* owner, const QString& proposedName) override;
 };
 

@@ -97,6 +97,7 @@ class TFrmMain : public QWidget {
   QString IniFileName() const;
   void LoadSettings();
   void SaveSettings();
+  TOutputEncoding ReadOutputEncoding() const;
 
   // Run control (frm_main_run_control.cpp).
   void btnActionClick();
@@ -133,6 +134,9 @@ class TFrmMain : public QWidget {
   QString WithRunSummary(const QString& text) const;
   void ShowProgressValue(int value);
   bool ReadWorkerSettings(TWorkerSettings& settings);
+  // Offers to continue the run whose journal lies beside saveFileName;
+  // false when the user closed the question without a choice.
+  bool ChooseRunStart(TWorkerSettings& settings);
   void StartWorker(TWorkerSettings settings);
   void RefillDetailList();
 

@@ -18,6 +18,7 @@
 #include "app/messages.h"
 #include "app/w7_taskbar.h"
 #include "app/worker_bridge.h"
+#include "crawl/run_journal.h"
 #include "crawl/site_config.h"
 
 namespace stf {
@@ -58,7 +59,8 @@ void TFrmMain::btnActionClick() {
   const std::optional<QString> chosen = env_.dialogs->SaveFileName(this, saveFileName);
   if (!chosen) return;
   saveFileName = WithCsvExtension(*chosen);
-  if (QFileInfo::exists(saveFileName) && !QFile::remove(saveFileName)) {
+  if (!ChooseRunStart(settings)) return;
+  if (!settings.resumeFrom && QFileInfo::exists(saveFileName) && !QFile::remove(saveFileName)) {
     env_.dialogs->Notice(this, msg::FileInUse, msg::CaptionError);
     return;
   }
@@ -85,7 +87,41 @@ bool TFrmMain::ReadWorkerSettings(TWorkerSettings& settings) {
     return false;
   }
   settings.waitSlice = env_.waitSlice;
+  settings.outputEncoding = ReadOutputEncoding();
   return true;
+}
+
+// A journal that fits the selection (same targets, mode and encoding, and
+// a file that still holds what it vouches for) offers to continue its run
+// in the same file; one that does not fit is explained before the run
+// starts over, replacing file and journal.
+bool TFrmMain::ChooseRunStart(TWorkerSettings& settings) {
+  const std::string csvFile = saveFileName.toStdString();
+  if (!QFileInfo::exists(QString::fromStdString(JournalFileName(csvFile)))) return true;
+  TRunState selection;
+  BuildTargets(selection);
+  // The run's own BuildTargets reports a database error.
+  areaDbError_.clear();
+  TJournalState state;
+  const TJournalCheck check =
+      CheckJournal(csvFile, {settings.outputEncoding, selection.prefectureMode, selection.TargetList}, state);
+  if (check != TJournalCheck::Matches) {
+    env_.dialogs->Notice(this,
+                         msg::ResumeRejected + QStringLiteral("\n") + QString::fromStdString(JournalCheckText(check)) +
+                             QStringLiteral("\n") + msg::ResumeStartsOver,
+                         msg::CaptionResume);
+    return true;
+  }
+  switch (env_.dialogs->Choose(this, msg::ResumeQuestion, msg::CaptionResume,
+                               {msg::ResumeContinue, msg::ResumeStartOver})) {
+    case 0:
+      settings.resumeFrom = std::move(state);
+      return true;
+    case 1:
+      return true;
+    default:
+      return false;
+  }
 }
 
 void TFrmMain::StartWorker(TWorkerSettings settings) {

@@ -19,6 +19,7 @@ const QString KeyArea = QStringLiteral("Config/Area");
 const QString KeySelectMode = QStringLiteral("Config/SelectMode");
 const QString KeySelectArea = QStringLiteral("Config/SelectArea");
 const QString KeySelectDetail = QStringLiteral("Config/SelectDetail");
+const QString KeyOutputEncoding = QStringLiteral("Config/OutputEncoding");
 
 // A value that is not a whole number reads as 0.
 int ReadInteger(const QSettings& settings, const QString& key) {
@@ -72,6 +73,15 @@ void TFrmMain::LoadSettings() {
   } else {
     rdSelArea1->setChecked(true);
   }
+}
+
+// Read at the start of each run, so an edit of the file applies to the next
+// run. The window does not write the key: a file without it, or with a name
+// it does not know, gives code page 932 as before.
+TOutputEncoding TFrmMain::ReadOutputEncoding() const {
+  const QSettings settings(IniFileName(), QSettings::IniFormat);
+  return ParseOutputEncoding(settings.value(KeyOutputEncoding).toString().toStdString())
+      .value_or(TOutputEncoding::Cp932);
 }
 
 void TFrmMain::SaveSettings() {

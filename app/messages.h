@@ -39,4 +39,13 @@ inline const QString ProposedFileStem = QStringLiteral("宿泊施設一覧");
 inline const QString StatusWaiting = QStringLiteral("ページ情報を取得中です。しばらくお待ちください。");
 inline const QString StatusInitial = QStringLiteral("　　");
 
+// The journal of an earlier run beside the chosen output file.
+inline const QString CaptionResume = QStringLiteral("前回の取得");
+inline const QString ResumeQuestion =
+    QStringLiteral("このファイルには中断した前回の取得の続きがあります。\n続きから取得しますか？最初からやり直しますか？");
+inline const QString ResumeContinue = QStringLiteral("続きから取得");
+inline const QString ResumeStartOver = QStringLiteral("最初から取得");
+inline const QString ResumeRejected = QStringLiteral("前回の取得の続きから取得できません。");
+inline const QString ResumeStartsOver = QStringLiteral("最初から取得します。");
+
 }  // namespace stf::msg

@@ -3,12 +3,16 @@
 namespace stf::cli {
 
 const char* const UsageText =
-    "使い方: stayfetch-cli -o 出力.csv [--ini 設定ファイル] [--db エリアDB] [--page-file 作業ファイル] 対象...\n"
+    "使い方: stayfetch-cli -o 出力.csv [--resume] [--encoding cp932|utf8-bom] [--ini 設定ファイル] [--db エリアDB]\n"
+    "                     [--page-file 作業ファイル] 対象...\n"
     "対象:\n"
     "  \"表示名,サイトのパス\"        例: \"北海道,hokkaido\" / \"札幌,hokkaido/sapporo.html\"\n"
     "  --pref 都道府県名             エリアデータベースの都道府県 (例: --pref 北海道)\n"
     "  --area 都道府県名 詳細エリア名  エリアデータベースの詳細エリア\n"
     "都道府県単位の対象と詳細エリアの対象は同時に指定できません。\n"
+    "--encoding: 出力ファイルの文字コード。cp932 (既定) か utf8-bom (BOM 付き UTF-8、すべての文字を保持)。\n"
+    "--resume: 中断した取得を出力ファイルの横の記録 (出力.csv.stayfetch-run) から続けます。\n"
+    "          記録が同じ対象・文字コードのものでないとき、または出力ファイルが変更されているときは終了コード 4。\n"
     "\n"
     "      stayfetch-cli --refresh-areas [--ini 設定ファイル] [--db エリアDB] [--page-file 作業ファイル]\n"
     "エリアデータベースの詳細エリアをサイトの地図ページから作り直します。\n"
@@ -47,6 +51,17 @@ bool ParseCliArguments(const std::vector<std::string>& args, TCliOptions& option
                                                           : nullptr;
     if (value) {
       if (!TakeValue(args, i, *value, errorText)) return false;
+    } else if (arg == "--encoding") {
+      std::string name;
+      if (!TakeValue(args, i, name, errorText)) return false;
+      const std::optional<TOutputEncoding> encoding = ParseOutputEncoding(name);
+      if (!encoding) {
+        errorText = "--encoding には cp932 か utf8-bom を指定してください: " + name;
+        return false;
+      }
+      options.encoding = *encoding;
+    } else if (arg == "--resume") {
+      options.resume = true;
     } else if (arg == "--refresh-areas") {
       options.refreshAreas = true;
     } else if (arg == "--pref") {

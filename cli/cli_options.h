@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "crawl/output_encoding.h"
+
 namespace stf::cli {
 
 // A target as given: a ready "display name,site path" line, a prefecture
@@ -19,6 +21,9 @@ struct TCliOptions {
   std::string dbFile;    // empty: the area database of the layout
   std::string pageFile;  // empty: a private page file per run
   std::vector<TTargetArgument> targets;
+  TOutputEncoding encoding = TOutputEncoding::Cp932;
+  // Continue the interrupted run whose journal is beside the output file.
+  bool resume = false;
   bool showHelp = false;
   // Rebuild the area database's detail areas instead of collecting (cli_refresh.h).
   bool refreshAreas = false;

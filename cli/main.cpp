@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "areadb/area_db.h"
+#include "crawl/run_journal.h"
 #include "crawl/run_progress.h"
 #include "crawl/site_config.h"
 #include "crawl/worker.h"
@@ -95,7 +96,10 @@ int ReportRun(const stf::TMyThread& thread, const std::string& outputFile, bool 
                                    ")。書き込めた施設まではファイルに残っています。");
   }
   if (thread.LayoutMayHaveChanged()) std::cerr << "stayfetch-cli: " << stf::LayoutChangedText << "\n";
-  if (stopped) return Fail(exStopped, "中断しました。それまでに取得した施設は " + outputFile + " に保存されています。");
+  if (stopped) {
+    return Fail(exStopped, "中断しました。それまでに取得した施設は " + outputFile +
+                               " に保存されています。--resume を付けて同じ指定で実行すると続きから取得します。");
+  }
   if (resultCode == stf::FetchFailedCode) {
     return Fail(exSiteUnreachable,
                 "サイトへのアクセスができませんでした。しばらく時間を置いてから再度実行してください。");
@@ -123,6 +127,29 @@ bool WaitForRun(stf::TMyThread& thread, std::future<int>& ended, int signalFd) {
     }
   }
   return stopped;
+}
+
+// With --resume the run continues the journal beside the output file, and
+// only a journal of the same run: anything else would mix two runs in one
+// file. Without it an earlier journal goes with the file it describes.
+bool ChooseRunStart(const stf::cli::TCliOptions& options, const stf::TJournalHead& head,
+                    stf::TWorkerSettings& settings) {
+  stf::TJournalState state;
+  const stf::TJournalCheck check = stf::CheckJournal(options.outputFile, head, state);
+  if (!options.resume) {
+    if (check != stf::TJournalCheck::Missing) {
+      std::cerr << "stayfetch-cli: 前回の取得の記録を破棄して、最初から取得します (続きから取得するには --resume)。\n";
+    }
+    return true;
+  }
+  if (check != stf::TJournalCheck::Matches) {
+    Fail(exSetupFailed, "続きから取得できません: " + stf::JournalCheckText(check) +
+                            " --resume を付けずに実行すると最初から取得します。");
+    return false;
+  }
+  std::cerr << "前回の続きから取得します (取得済み " << state.rows << "件)。\n";
+  settings.resumeFrom = std::move(state);
+  return true;
 }
 
 }  // namespace
@@ -166,6 +193,7 @@ int main(int argc, char** argv) {
   if (!stf::ReadSiteConfig(iniFile, files.baseFolder, settings.site, errorText)) return Fail(exSetupFailed, errorText);
   // Without --page-file the run makes a private page file of its own.
   settings.pageFileName = options.pageFile;
+  settings.outputEncoding = options.encoding;
   if (!settings.pageFileName.empty() && !CanWrite(settings.pageFileName)) {
     return Fail(exSetupFailed, "作業ファイル " + settings.pageFileName + " を作成できません。");
   }
@@ -181,6 +209,9 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   const int signalFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
+
+  const stf::TJournalHead journalHead{options.encoding, targets.prefectureMode, targets.lines};
+  if (!ChooseRunStart(options, journalHead, settings)) return exSetupFailed;
 
   TCliHost host(std::move(targets));
   std::future<int> ended = host.Ended();

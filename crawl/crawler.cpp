@@ -25,7 +25,8 @@ bool LayoutMayHaveChanged(const TLayoutTally& tally) {
 }
 
 TCrawler::TCrawler(TCrawlHost& host, const TWorkerSettings& settings, const std::string& pageFileName, TRunState& run,
-                   TCsvWriter& csv, TStopSignal& stop, std::atomic<int>& resultCode)
+                   TCsvWriter& csv, TStopSignal& stop, std::atomic<int>& resultCode, TRunJournal& journal,
+                   const TJournalState* resumed)
     : host_(host),
       site_(settings.site),
       run_(run),
@@ -34,7 +35,9 @@ TCrawler::TCrawler(TCrawlHost& host, const TWorkerSettings& settings, const std:
       resultCode_(resultCode),
       fetcher_(pageFileName, settings.waitSlice,
                TDownloadOptions{settings.site.caFile, settings.connectTimeout, settings.stallTimeout, &stop},
-               resultCode) {}
+               resultCode),
+      journal_(journal),
+      resumed_(resumed) {}
 
 // A user asking for an area expects all of its facilities, so the result
 // pages after the first (the page number is the last element of the search
@@ -44,11 +47,19 @@ TCrawler::TCrawler(TCrawlHost& host, const TWorkerSettings& settings, const std:
 // not always the number of facilities it lists. Each fetch is judged by its
 // own outcome: one page that could not be fetched costs that page and the
 // rest of its target, not the rest of the run.
-void TCrawler::CrawlTarget(const std::string& sitePath) {
+//
+// An interrupted run walks an unfinished target from its first result page
+// again: the count of facilities begun and the facilities seen on earlier
+// pages decide where the walk ends, as in a run that was never interrupted.
+bool TCrawler::CrawlTarget(std::size_t targetIndex, const std::string& sitePath) {
   seenFacilities_.clear();
+  occurrences_.clear();
+  targetIndex_ = targetIndex;
+  targetComplete_ = true;
+  page_ = 1;
   TPageLines lines;
   const std::string firstAddress = SearchAddress(site_.searchHost, sitePath, run_.prefectureMode, 1);
-  if (fetcher_.FetchPage(firstAddress, lines) != TFetchResult::Fetched || lines.empty()) return;
+  if (fetcher_.FetchPage(firstAddress, lines) != TFetchResult::Fetched || lines.empty()) return false;
   run_.TargetTotal = 0;
   run_.TargetDone = 0;
   run_.TargetTotal = ReadTargetTotal(lines, stop_);
@@ -57,15 +68,25 @@ void TCrawler::CrawlTarget(const std::string& sitePath) {
   NoteTargetBegun(entries.size());
   if (run_.TargetTotal < 1 || stop_.IsSet()) {
     host_.ShowStatus(run_);
-    return;
+    return !stop_.IsSet();
   }
-  for (int page = 2; CrawlResultPage(entries) > 0 && run_.TargetDone < run_.TargetTotal && !stop_.IsSet(); ++page) {
+  for (int page = 2; RecordPage() && CrawlResultPage(entries) > 0 && run_.TargetDone < run_.TargetTotal &&
+                     !stop_.IsSet();
+       ++page) {
     const std::string address = SearchAddress(site_.searchHost, sitePath, run_.prefectureMode, page);
-    if (fetcher_.FetchPage(address, lines) != TFetchResult::Fetched) return;
+    if (fetcher_.FetchPage(address, lines) != TFetchResult::Fetched) return false;
+    page_ = page;
     entries = ReadFacilityEntries(lines, stop_);
     if (!entries.empty() && ReadTargetTotal(lines, stop_) < 1) tally_.entriesWithoutTotal = true;
-    if (!ListsNewFacility(entries)) return;
+    if (!ListsNewFacility(entries)) break;
   }
+  return targetComplete_ && !stop_.IsSet();
+}
+
+bool TCrawler::RecordPage() {
+  if (journal_.RecordPage(targetIndex_, page_)) return true;
+  FailOutput();
+  return false;
 }
 
 void TCrawler::NoteTargetBegun(std::size_t entriesOnFirstPage) {
@@ -102,12 +123,19 @@ int TCrawler::CrawlResultPage(const std::vector<TFacilityEntry>& entries) {
   int begun = 0;
   for (const TFacilityEntry& entry : entries) {
     if (run_.TargetDone >= run_.TargetTotal || stop_.IsSet()) break;
-    seenFacilities_.insert(FacilityKeyOf(entry));
+    const std::string key = FacilityKeyOf(entry);
+    seenFacilities_.insert(key);
+    const int occurrence = ++occurrences_[key];
     ++run_.TargetDone;
     ++begun;
     EstimateTimeLeft();
     host_.ShowStatus(run_);
-    ExtractFacility(entry.detailAddress, entry.price);
+    if (resumed_ && resumed_->completeFacilities.contains({targetIndex_, occurrence, key})) continue;
+    if (ExtractFacility(entry.detailAddress, entry.price)) {
+      RecordRow(key, occurrence);
+    } else {
+      targetComplete_ = false;
+    }
   }
   return begun;
 }
@@ -115,13 +143,13 @@ int TCrawler::CrawlResultPage(const std::vector<TFacilityEntry>& entries) {
 // A row is written only for a facility whose pages were all read: a stop
 // that cut the page scan or the script fetch short, or a script that could
 // not be fetched, would leave fields empty that the site fills.
-void TCrawler::ExtractFacility(const std::string& detailAddress, const std::string& price) {
+bool TCrawler::ExtractFacility(const std::string& detailAddress, const std::string& price) {
   TPageLines lines;
   const TFetchResult page = fetcher_.FetchPage(detailAddress, lines);
   if (page == TFetchResult::Failed) skippedFacilities_.push_back(detailAddress);
-  if (page != TFetchResult::Fetched || lines.empty()) return;
+  if (page != TFetchResult::Fetched || lines.empty()) return false;
   FacilityRecord record = ReadFacilityPage(lines, detailAddress, price, site_.domain, stop_);
-  if (stop_.IsSet()) return;
+  if (stop_.IsSet()) return false;
   if (!record[fdId].empty()) {
     switch (ReadInfectionMeasures(record[fdId])) {
       case TMeasures::Listed:
@@ -131,10 +159,10 @@ void TCrawler::ExtractFacility(const std::string& detailAddress, const std::stri
         break;
       case TMeasures::Unknown:
         if (!stop_.IsSet()) skippedFacilities_.push_back(detailAddress);
-        return;
+        return false;
     }
   }
-  WriteRow(record);
+  return WriteRow(record);
 }
 
 // A 404 for the script is the site's way of saying the facility lists no
@@ -157,15 +185,29 @@ TCrawler::TMeasures TCrawler::ReadInfectionMeasures(const std::string& id) {
 
 // A row that cannot be written ends the run: the rows after it could not be
 // kept either.
-void TCrawler::WriteRow(const FacilityRecord& record) {
+bool TCrawler::WriteRow(const FacilityRecord& record) {
   if (!csv_.WriteCsvRow(record)) {
-    resultCode_.store(OutputWriteFailedCode);
-    stop_.Request();
-    return;
+    FailOutput();
+    return false;
   }
   resultCode_.store(RowsWrittenCode);
   ++tally_.rowsWritten;
   if (record[fdName].empty() || record[fdAddress].empty()) ++tally_.rowsWithoutNameOrAddress;
+  return true;
+}
+
+// The row reaches the disk before the journal says so: after a kill or a
+// power cut the journal never vouches for a row the file lacks.
+void TCrawler::RecordRow(const std::string& facility, int occurrence) {
+  if (!csv_.Sync() ||
+      !journal_.RecordRow(targetIndex_, page_, occurrence, facility, csv_.CommittedBytes(), csv_.Checksum())) {
+    FailOutput();
+  }
+}
+
+void TCrawler::FailOutput() {
+  resultCode_.store(OutputWriteFailedCode);
+  stop_.Request();
 }
 
 }  // namespace stf

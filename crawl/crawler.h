@@ -3,12 +3,14 @@
 // after page, and for every entry the facility page, its infection-measures
 // script and its CSV row.
 #include <atomic>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "crawl/csv_writer.h"
 #include "crawl/page_fetcher.h"
+#include "crawl/run_journal.h"
 #include "crawl/search_page.h"
 #include "crawl/worker.h"
 
@@ -29,16 +31,21 @@ bool LayoutMayHaveChanged(const TLayoutTally& tally);
 class TCrawler {
  public:
   // `stop` is raised by the crawler itself when a row cannot be written.
+  // Each row written is recorded in `journal`; the facilities `resumed`
+  // (the journal of an interrupted run, or null) lists as complete are
+  // neither fetched nor written again.
   TCrawler(TCrawlHost& host, const TWorkerSettings& settings, const std::string& pageFileName, TRunState& run,
-           TCsvWriter& csv, TStopSignal& stop, std::atomic<int>& resultCode);
+           TCsvWriter& csv, TStopSignal& stop, std::atomic<int>& resultCode, TRunJournal& journal,
+           const TJournalState* resumed);
 
-  // Crawls one target: result page 1, then the following pages until the
-  // site's total is reached, a page yields no entry or no facility not seen
-  // on an earlier page of the target, a page cannot be fetched, or a stop is
-  // requested.
-  void CrawlTarget(const std::string& sitePath);
-  // Fetches one facility page and writes its row.
-  void ExtractFacility(const std::string& detailAddress, const std::string& price);
+  // Crawls target `targetIndex` of the run: result page 1, then the
+  // following pages until the site's total is reached, a page yields no
+  // entry or no facility not seen on an earlier page of the target, a page
+  // cannot be fetched, or a stop is requested. True when the target was
+  // walked to its end with a row for every facility it listed.
+  bool CrawlTarget(std::size_t targetIndex, const std::string& sitePath);
+  // Fetches one facility page and writes its row; true when it did.
+  bool ExtractFacility(const std::string& detailAddress, const std::string& price);
 
   const TLayoutTally& Tally() const { return tally_; }
   const TFetchTally& FetchTally() const { return fetcher_.Tally(); }
@@ -53,7 +60,12 @@ class TCrawler {
   // True when the page lists a facility none of the earlier pages listed.
   bool ListsNewFacility(const std::vector<TFacilityEntry>& entries) const;
   TMeasures ReadInfectionMeasures(const std::string& id);
-  void WriteRow(const FacilityRecord& record);
+  bool WriteRow(const FacilityRecord& record);
+  // Puts the row just written on the disk and records it in the journal.
+  void RecordRow(const std::string& facility, int occurrence);
+  // Records the result page being walked; false when that fails.
+  bool RecordPage();
+  void FailOutput();
   // The progress counters behind the time left.
   void NoteTargetBegun(std::size_t entriesOnFirstPage);
   void EstimateTimeLeft();
@@ -65,7 +77,13 @@ class TCrawler {
   TStopSignal& stop_;
   std::atomic<int>& resultCode_;
   TPageFetcher fetcher_;
-  std::set<std::string> seenFacilities_;  // of the current target
+  TRunJournal& journal_;
+  const TJournalState* resumed_;
+  std::set<std::string> seenFacilities_;       // of the current target
+  std::map<std::string, int> occurrences_;     // listings of each facility in the current target
+  std::size_t targetIndex_ = 0;
+  int page_ = 0;
+  bool targetComplete_ = true;  // every facility of the current target so far has its row
   TLayoutTally tally_;
   std::vector<std::string> skippedFacilities_;
   int targetsBegun_ = 0;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "crawl/run_journal.h"
 #include "text/cp932.h"
 
 namespace stf {
@@ -19,6 +20,8 @@ const std::array<std::string_view, FacilityFieldCount> FacilityHeaderNames = {
 };
 
 namespace {
+
+const std::string Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 template <typename Fields>
 std::string QuotedLine(const Fields& fields) {
@@ -43,14 +46,36 @@ std::string CsvHeaderLine() { return QuotedLine(FacilityHeaderNames); }
 
 TCsvWriter::~TCsvWriter() { Close(); }
 
-bool TCsvWriter::Open(const std::string& fileName) {
+bool TCsvWriter::Open(const std::string& fileName, TOutputEncoding encoding) {
   Close();
+  encoding_ = encoding;
   committedBytes_ = 0;
+  checksum_ = ChecksumStart;
   writeError_ = 0;
   fd_ = open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) return false;
-  WriteLine(CsvHeaderLine());
+  WriteLine(encoding_ == TOutputEncoding::Utf8Bom ? Utf8ByteOrderMark + CsvHeaderLine() : CsvHeaderLine());
   return true;
+}
+
+bool TCsvWriter::Continue(const std::string& fileName, TOutputEncoding encoding, long long length,
+                          std::uint64_t checksum) {
+  Close();
+  encoding_ = encoding;
+  committedBytes_ = length;
+  checksum_ = checksum;
+  writeError_ = 0;
+  fd_ = open(fileName.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd_ < 0) return false;
+  if (ftruncate(fd_, static_cast<off_t>(length)) != 0 || lseek(fd_, 0, SEEK_END) < 0) writeError_ = errno;
+  return true;
+}
+
+bool TCsvWriter::Sync() {
+  if (fd_ < 0 || writeError_ != 0) return false;
+  if (fdatasync(fd_) == 0) return true;
+  writeError_ = errno;
+  return false;
 }
 
 bool TCsvWriter::WriteCsvRow(const FacilityRecord& record) { return WriteLine(FormatCsvRow(record)); }
@@ -60,7 +85,8 @@ bool TCsvWriter::WriteCsvRow(const FacilityRecord& record) { return WriteLine(Fo
 // line keeps a reader from taking that part for a row.
 bool TCsvWriter::WriteLine(const std::string& utf8Line) {
   if (fd_ < 0 || writeError_ != 0) return false;
-  const std::string bytes = Utf8ToCp932(utf8Line) + "\r\n";
+  const std::string bytes =
+      (encoding_ == TOutputEncoding::Utf8Bom ? RepairedUtf8(utf8Line) : Utf8ToCp932(utf8Line)) + "\r\n";
   std::size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t count = write(fd_, bytes.data() + written, bytes.size() - written);
@@ -75,6 +101,7 @@ bool TCsvWriter::WriteLine(const std::string& utf8Line) {
     written += static_cast<std::size_t>(count);
   }
   committedBytes_ += static_cast<long long>(bytes.size());
+  checksum_ = ChecksumOf(bytes.data(), bytes.size(), checksum_);
   return true;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
-// The output file: code page 932 bytes, CR LF, thirty quoted columns with
-// the fixed header. Every value is enclosed in double quotes and a double
+// The output file: code page 932 bytes (or UTF-8 behind a byte-order mark),
+// CR LF, thirty quoted columns with the fixed header. Every value is enclosed in double quotes and a double
 // quote inside a value is doubled, so every CSV reader sees thirty columns.
+#include <cstdint>
 #include <string>
 
 #include "crawl/facility_record.h"
+#include "crawl/output_encoding.h"
 
 namespace stf {
 
@@ -21,14 +23,25 @@ class TCsvWriter {
   TCsvWriter& operator=(const TCsvWriter&) = delete;
 
   // Creates `fileName` (replacing any file of that name) and writes the
-  // header. False when the file cannot be created; a header that cannot be
-  // written shows in WriteError().
-  bool Open(const std::string& fileName);
+  // header (behind a byte-order mark for UTF-8). False when the file cannot
+  // be created; a header that cannot be written shows in WriteError().
+  bool Open(const std::string& fileName, TOutputEncoding encoding = TOutputEncoding::Cp932);
+  // Opens the file of an interrupted run to append to it: whatever follows
+  // its first `length` bytes (a row its journal never vouched for) is cut
+  // off. `checksum` is the journal's checksum of those bytes.
+  bool Continue(const std::string& fileName, TOutputEncoding encoding, long long length, std::uint64_t checksum);
   // Writes one row through to the file, so a process that is killed later
   // still leaves every finished row on disk. False on a write error: the
   // file is cut back to the rows written whole before it, and every later
   // row is refused.
   bool WriteCsvRow(const FacilityRecord& record);
+  // Puts the rows written so far on the disk (for the journal that vouches
+  // for them); false, with WriteError(), when that fails.
+  bool Sync();
+  // The file's length after the last whole line, and the running checksum
+  // (ChecksumOf in run_journal.h) of those bytes.
+  long long CommittedBytes() const { return committedBytes_; }
+  std::uint64_t Checksum() const { return checksum_; }
   // Closes the file; false when a write or the close itself failed.
   bool Close();
   // The errno of the first failed write or close, 0 while there is none.
@@ -39,7 +52,9 @@ class TCsvWriter {
 
   int fd_ = -1;
   long long committedBytes_ = 0;  // the file's length after the last whole line
+  std::uint64_t checksum_ = 0;
   int writeError_ = 0;
+  TOutputEncoding encoding_ = TOutputEncoding::Cp932;
 };
 
 }  // namespace stf

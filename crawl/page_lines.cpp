@@ -13,6 +13,6 @@ bool LineBeginsWith(std::string_view line, std::string_view prefix) {
   return line.substr(first, end - first).starts_with(prefix);
 }
 
-std::string ConvertedLine(std::string_view line) { return Utf8ToAnsi(TrimmedView(line)); }
+std::string ConvertedLine(std::string_view line) { return PageLineCharacters(TrimmedView(line)); }
 
 }  // namespace stf

@@ -31,10 +31,13 @@
 //   atomics: final once EndNotify is called.
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "crawl/output_encoding.h"
+#include "crawl/run_journal.h"
 #include "crawl/run_summary.h"
 #include "crawl/site_config.h"
 #include "crawl/stop_signal.h"
@@ -70,6 +73,7 @@ struct TRunState {
 };
 
 class TMyThread;
+class TCsvWriter;
 
 class TCrawlHost {
  public:
@@ -94,6 +98,14 @@ struct TWorkerSettings {
   // The page file; empty (the normal case) gives the run a private one
   // (private_page_file.h). A named file is replaced and removed by the run.
   std::string pageFileName;
+  // The output file's encoding; under UTF-8 the page text keeps the
+  // characters code page 932 lacks.
+  TOutputEncoding outputEncoding = TOutputEncoding::Cp932;
+  // The journal of the interrupted run to continue (CheckJournal found it
+  // matching the run), or nothing for a new run. A new run replaces the CSV
+  // file and the journal beside it; a continued run appends to both. The
+  // host's BuildTargets must give the targets the journal was checked with.
+  std::optional<TJournalState> resumeFrom;
   // The pause after each fetch, the only spacing between requests of a run.
   std::chrono::milliseconds waitSlice{300};
   std::chrono::milliseconds connectTimeout{std::chrono::seconds(30)};
@@ -140,6 +152,8 @@ class TMyThread {
  private:
   void Execute();
   void RunCrawl(const std::string& pageFileName);
+  bool OpenJournal(TRunJournal& journal, TCsvWriter& csv, const std::string& journalFile);
+  bool CrawlTargets(const std::string& pageFileName, TCsvWriter& csv, TRunJournal& journal);
 
   TCrawlHost& host_;
   TWorkerSettings settings_;

@@ -148,6 +148,29 @@ void AppendNarrowed(char32_t cp, std::string& out) {
   for (std::uint32_t k = 0; k < (packed & 0xFF); ++k) out.push_back(static_cast<char>(packed >> (8 * (k + 1))));
 }
 
+// Under TLineCharacters::All a character whose narrowed form is "?" (one code
+// page 932 lacks) stays as it is; every other character takes the same form
+// as under Cp932, so the later rules meet the same text.
+std::string NarrowedLine(std::string_view line, TLineCharacters characters) {
+  std::string text;
+  text.reserve(line.size());
+  for (std::size_t i = 0, length = 0; i < line.size(); i += length) {
+    char32_t cp;
+    if (!DecodeOne(line, i, cp, length)) return {};
+    if (cp < 0x80) {
+      text.push_back(static_cast<char>(cp));
+      continue;
+    }
+    const std::size_t before = text.size();
+    AppendNarrowed(cp, text);
+    if (characters == TLineCharacters::All && text.size() == before + 1 && text.back() == '?') {
+      text.pop_back();
+      text.append(line.substr(i, length));
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string Utf8ToCp932(std::string_view text) {
@@ -190,19 +213,34 @@ std::string Cp932ToUtf8(std::string_view bytes) {
   return text;
 }
 
-std::string Utf8ToAnsi(std::string_view line) {
-  std::string text;
-  text.reserve(line.size());
-  for (std::size_t i = 0, length = 0; i < line.size(); i += length) {
+std::string Utf8ToAnsi(std::string_view line) { return NarrowedLine(line, TLineCharacters::Cp932); }
+
+namespace {
+
+thread_local TLineCharacters lineCharacters = TLineCharacters::Cp932;
+
+}  // namespace
+
+TLineCharactersScope::TLineCharactersScope(TLineCharacters characters) : previous_(lineCharacters) {
+  lineCharacters = characters;
+}
+
+TLineCharactersScope::~TLineCharactersScope() { lineCharacters = previous_; }
+
+std::string PageLineCharacters(std::string_view line) { return NarrowedLine(line, lineCharacters); }
+
+std::string RepairedUtf8(std::string_view text) {
+  std::string repaired;
+  repaired.reserve(text.size());
+  for (std::size_t i = 0, length = 0; i < text.size(); i += length) {
     char32_t cp;
-    if (!DecodeOne(line, i, cp, length)) return {};
-    if (cp < 0x80) {
-      text.push_back(static_cast<char>(cp));
+    if (DecodeOne(text, i, cp, length)) {
+      repaired.append(text.substr(i, length));
     } else {
-      AppendNarrowed(cp, text);
+      repaired.push_back('?');
     }
   }
-  return text;
+  return repaired;
 }
 
 std::optional<std::u16string> Utf8ToUtf16IfValid(std::string_view text) {

@@ -13,6 +13,32 @@ namespace stf {
 // not valid UTF-8 becomes empty text. The result is UTF-8.
 std::string Utf8ToAnsi(std::string_view line);
 
+// Which characters the text taken from a page line keeps: those code page 932
+// holds (the others become "?", as Utf8ToAnsi does), or also the ones it
+// lacks, for output that can carry them. The choice belongs to the calling
+// thread: a crawl makes it on its worker thread for the length of the run.
+enum class TLineCharacters { Cp932, All };
+
+class TLineCharactersScope {
+ public:
+  explicit TLineCharactersScope(TLineCharacters characters);
+  ~TLineCharactersScope();
+  TLineCharactersScope(const TLineCharactersScope&) = delete;
+  TLineCharactersScope& operator=(const TLineCharactersScope&) = delete;
+
+ private:
+  TLineCharacters previous_;
+};
+
+// One page line under the thread's TLineCharacters (Cp932 unless a scope
+// says otherwise): Utf8ToAnsi, or under All the same narrowing except that a
+// character code page 932 lacks stays itself instead of becoming "?".
+std::string PageLineCharacters(std::string_view line);
+
+// UTF-8 text with each broken sequence replaced by one "?", the same damage
+// rule Utf8ToCp932 follows.
+std::string RepairedUtf8(std::string_view text);
+
 // The code page 932 bytes of UTF-8 text; characters without a code become
 // "?", and so does each broken UTF-8 sequence (a bad lead byte with the
 // continuation bytes behind it), so damage stays where it is.

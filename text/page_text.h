@@ -20,7 +20,8 @@ void SplitText(std::string_view text, std::string_view delimiter, std::vector<st
 // character code page 932 lacked, in addresses a dash) becomes "-".
 std::string NormalizeWidth(std::string_view text);
 
-// The visible text of one raw page line: trim, Utf8ToAnsi, StripTags, trim.
+// The visible text of one raw page line: trim, PageLineCharacters (code
+// page 932 characters unless the thread keeps all), StripTags, trim.
 std::string LineText(std::string_view rawLine);
 
 }  // namespace stf

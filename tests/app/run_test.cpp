@@ -16,6 +16,7 @@
 #include "app/check_list_box.h"
 #include "app/messages.h"
 #include "areadb/area_db.h"
+#include "crawl/run_journal.h"
 #include "crawl/run_progress.h"
 #include "crawl/site_config.h"
 #include "crawl/worker.h"
@@ -300,6 +301,91 @@ TEST_F(RunTest, CancelAnsweredNoGoesOnAndYesStopsWithoutAMessage) {
   EXPECT_EQ(W().runStatus, rsCancelled);
   EXPECT_TRUE(ReadAll(W().saveFileName).startsWith(QLatin1Char('"')));
   ExpectIdleInPrefectureMode();
+}
+
+TEST_F(RunTest, CancelledRunContinuesFromItsJournalToTheBytesOfAWholeRun) {
+  waitSlice_ = std::chrono::milliseconds(20);
+  StartSampleSite();
+  OpenWindow();
+  W().clstArea->SetChecked(0, true);
+  W().clstArea->SetChecked(12, true);
+  StartRun(QStringLiteral("whole.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  const QString whole = W().saveFileName;
+
+  StartRun(QStringLiteral("part.csv"));
+  const QString part = W().saveFileName;
+  const QString journal = QString::fromStdString(JournalFileName(part.toStdString()));
+  ASSERT_TRUE(WaitUntil([&] { return W().lblStatus->text().contains(QStringLiteral(" 施設情報 : 3件/")); }));
+  dialogs_.answers = {true};
+  W().btnCancel->click();
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  ASSERT_TRUE(QFileInfo::exists(journal)) << "a cancelled run keeps its journal";
+  const qint64 cancelledSize = QFileInfo(part).size();
+
+  // Closing the question starts nothing and keeps file and journal.
+  const std::size_t shownBefore = dialogs_.shown.size();
+  dialogs_.saveAnswer = part;
+  W().btnAction->click();
+  EXPECT_FALSE(W().btnCancel->isEnabled());
+  ASSERT_EQ(dialogs_.shown.size(), shownBefore + 1);
+  EXPECT_EQ(dialogs_.shown.back().text, msg::ResumeQuestion);
+  EXPECT_EQ(dialogs_.offeredChoices.back(), (QStringList{QStringLiteral("続きから取得"), QStringLiteral("最初から取得")}));
+  EXPECT_TRUE(QFileInfo::exists(journal));
+
+  dialogs_.choices = {0};
+  StartRun(QStringLiteral("part.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  EXPECT_TRUE(dialogs_.shown.back().text.startsWith(msg::CompletedOpenQuestion));
+  QFile wholeFile(whole), partFile(part);
+  ASSERT_TRUE(wholeFile.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(partFile.open(QIODevice::ReadOnly));
+  const QByteArray partBytes = partFile.readAll();
+  EXPECT_EQ(partBytes, wholeFile.readAll()) << "continued from the cancelled file, not from scratch";
+  EXPECT_GT(partBytes.size(), cancelledSize);
+  EXPECT_FALSE(QFileInfo::exists(journal)) << "a completed run removes its journal";
+}
+
+TEST_F(RunTest, OutputEncodingInTheSettingsFileGivesUtf8WithAByteOrderMark) {
+  StartSampleSite();
+  QSettings(IniFile(), QSettings::IniFormat).setValue(QStringLiteral("Config/OutputEncoding"), QStringLiteral("utf8-bom"));
+  OpenWindow();
+  W().clstArea->SetChecked(46, true);
+  StartRun(QStringLiteral("utf8.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  QFile csv(W().saveFileName);
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  const QByteArray bytes = csv.readAll();
+  EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF\"施設ID\""));
+  EXPECT_TRUE(QString::fromUtf8(bytes).contains(QStringLiteral("星空観察会（20–22時）🌌")));
+}
+
+TEST_F(RunTest, AJournalOfAnotherSelectionIsExplainedAndTheRunStartsOver) {
+  waitSlice_ = std::chrono::milliseconds(20);
+  StartSampleSite();
+  OpenWindow();
+  W().clstArea->SetChecked(0, true);
+  StartRun(QStringLiteral("part.csv"));
+  const QString journal = QString::fromStdString(JournalFileName(W().saveFileName.toStdString()));
+  ASSERT_TRUE(WaitUntil([&] { return W().lblStatus->text().contains(QStringLiteral(" 施設情報 : 2件/")); }));
+  dialogs_.answers = {true};
+  W().btnCancel->click();
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  ASSERT_TRUE(QFileInfo::exists(journal));
+
+  W().clstArea->SetChecked(0, false);
+  W().clstArea->SetChecked(46, true);
+  waitSlice_ = std::chrono::milliseconds(1);
+  StartRun(QStringLiteral("part.csv"));
+  ASSERT_GE(dialogs_.shown.size(), 2u);
+  const TShownBox& notice = dialogs_.shown[1];
+  EXPECT_FALSE(notice.question);
+  EXPECT_EQ(notice.caption, msg::CaptionResume);
+  EXPECT_TRUE(notice.text.contains(QStringLiteral("別の取得対象"))) << notice.text.toStdString();
+  EXPECT_TRUE(notice.text.endsWith(msg::ResumeStartsOver));
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  EXPECT_FALSE(QFileInfo::exists(journal));
+  EXPECT_TRUE(dialogs_.offeredChoices.empty());
 }
 
 TEST_F(RunTest, ClosingDuringARunAsksThenEndsAfterTheWorkerWithSettingsWritten) {

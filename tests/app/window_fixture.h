@@ -53,6 +53,14 @@ class TFakeDialogs : public TDialogs {
     answers.pop_front();
     return answer;
   }
+  int Choose(QWidget* owner, const QString& text, const QString& caption, const QStringList& offered) override {
+    Record(owner, true, text, caption, false);
+    offeredChoices.push_back(offered);
+    if (choices.empty()) return -1;
+    const int choice = choices.front();
+    choices.pop_front();
+    return choice;
+  }
   std::optional<QString> SaveFileName(QWidget*, const QString& proposedName) override {
     proposals.push_back(proposedName);
     return saveAnswer;
@@ -62,6 +70,8 @@ class TFakeDialogs : public TDialogs {
   std::deque<bool> answers;                 // for questions; none left: No
   std::function<void()> whileQuestionOpen;  // runs once, inside the next question
   std::optional<QString> saveAnswer;        // nullopt: the user cancels the dialog
+  std::deque<int> choices;                  // for Choose; none left: closed (-1)
+  std::vector<QStringList> offeredChoices;
   std::vector<QString> proposals;
 
  private:

@@ -24,12 +24,14 @@
 
 namespace {
 
-// Saves into a fixed file and answers every question with No.
+// Saves into a fixed file, answers every question with No and starts every
+// run over.
 class TRunDialogs : public stf::TDialogs {
  public:
   explicit TRunDialogs(QString saveName) : saveName_(std::move(saveName)) {}
   void Notice(QWidget*, const QString&, const QString&) override {}
   bool Question(QWidget*, const QString&, const QString&, bool) override { return false; }
+  int Choose(QWidget*, const QString&, const QString&, const QStringList&) override { return 1; }
   std::optional<QString> SaveFileName(QWidget*, const QString&) override { return saveName_; }
 
  private:

@@ -116,6 +116,8 @@ TEST_F(CliTest, BadUsageAndBadSetupAreRefusedBeforeAnyFetch) {
       {"-o", out, "A,a", "B,a/b.html"},
       {"-o", out, "--pref", "ムー県"},
       {"-o"},
+      {"-o", out, "--encoding", "utf-16", "A,a"},
+      {"-o", out, "--encoding"},
   };
   for (const auto& args : badUsage) {
     const TChildRun run = Cli(args);

@@ -147,7 +147,7 @@ TEST_F(CrawlSampleSite, ColumnsFollowTheFacilityPage) {
     EXPECT_EQ(r[fdCancelPolicy], "当日：100% 前日：50% 3日前まで：無料");
     EXPECT_EQ(r[fdNoShow], "宿泊料金の100%" + more("（事前決済の場合）"));
     EXPECT_EQ(r[22], "車いす対応エレベーター、スロープ");
-    EXPECT_EQ(r[fdOther], "全室Wi-Fi完備 チェックイン 21時以降はご連絡ください");
+    EXPECT_EQ(r[fdOther], "全室Wi-Fi完備 チェックイン 21時以降はご連絡ください 星空観察会（20?22時）?");
     EXPECT_EQ(r[7].empty(), id % 3 == 0) << "FAX only where the page has it";
     if (!r[7].empty()) {
       EXPECT_TRUE(r[7].ends_with("-9999" + more("（24時間受付）")));
@@ -182,6 +182,43 @@ TEST_F(CrawlSampleSite, ColumnsFollowTheFacilityPage) {
   EXPECT_TRUE(seenMultiLine);
   EXPECT_TRUE(seenPrice["none"]);
   EXPECT_TRUE(seenPrice["円～"]) << "prices end in the wave dash the page's 〜 became";
+}
+
+// Names with 𠮷 are every third of eight name tails; the その他 column of
+// every facility carries an EN DASH and an emoji.
+TEST_F(CrawlSampleSite, Utf8OutputKeepsTheCharactersCodePage932Lacks) {
+  const std::string key = MultiPageKeyWithRepeat();
+  const auto runWith = [this, &key](TOutputEncoding encoding, const std::string& csvFile) {
+    TRecordingHost host({"県," + key});
+    TWorkerSettings settings = FastSettings(Site(), dir_.File("db/tmp.dat"));
+    settings.outputEncoding = encoding;
+    EXPECT_TRUE(RunWorker(host, settings, dir_.File(csvFile)).ended);
+  };
+  runWith(TOutputEncoding::Utf8Bom, "utf8.csv");
+  runWith(TOutputEncoding::Cp932, "cp932.csv");
+  bool wellFormed = false;
+  const auto utf8 = ReadUtf8BomCsvFile(dir_.File("utf8.csv"), wellFormed);
+  EXPECT_TRUE(wellFormed);
+  const auto cp932 = ReadCsvFile(dir_.File("cp932.csv"), wellFormed);
+  EXPECT_TRUE(wellFormed);
+  ASSERT_EQ(utf8.size(), cp932.size());
+  ASSERT_GT(utf8.size(), 1u);
+  EXPECT_EQ(utf8[0], cp932[0]);
+  bool sawAstralName = false;
+  for (std::size_t row = 1; row < utf8.size(); ++row) {
+    SCOPED_TRACE(utf8[row][fdId]);
+    ASSERT_EQ(utf8[row].size(), FacilityFieldCount);
+    EXPECT_TRUE(utf8[row][fdOther].ends_with(" 星空観察会（20–22時）🌌"));
+    EXPECT_TRUE(cp932[row][fdOther].ends_with(" 星空観察会（20?22時）?"));
+    if (utf8[row][fdName].find("𠮷田屋") != std::string::npos) {
+      sawAstralName = true;
+      EXPECT_NE(cp932[row][fdName].find("?田屋"), std::string::npos);
+    }
+    for (const int field : {int{fdId}, int{fdPostalCode}, int{fdAddress}, int{fdLowestPrice}, int{fdDetailUrl}}) {
+      EXPECT_EQ(utf8[row][field], cp932[row][field]) << "the same cleanup in both encodings";
+    }
+  }
+  EXPECT_TRUE(sawAstralName);
 }
 
 TEST_F(CrawlSampleSite, AnEmptyTargetListLeavesTheHeaderOnly) {

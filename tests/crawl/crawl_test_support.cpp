@@ -72,7 +72,20 @@ std::string ReadFileBytes(const std::string& fileName) {
 }
 
 std::vector<std::vector<std::string>> ReadCsvFile(const std::string& fileName, bool& wellFormed) {
-  const std::string text = Cp932ToUtf8(ReadFileBytes(fileName));
+  return ParseCsvText(Cp932ToUtf8(ReadFileBytes(fileName)), wellFormed);
+}
+
+std::vector<std::vector<std::string>> ReadUtf8BomCsvFile(const std::string& fileName, bool& wellFormed) {
+  const std::string bytes = ReadFileBytes(fileName);
+  const std::string_view byteOrderMark = "\xEF\xBB\xBF";
+  if (!bytes.starts_with(byteOrderMark)) {
+    wellFormed = false;
+    return {};
+  }
+  return ParseCsvText(bytes.substr(byteOrderMark.size()), wellFormed);
+}
+
+std::vector<std::vector<std::string>> ParseCsvText(const std::string& text, bool& wellFormed) {
   wellFormed = true;
   std::vector<std::vector<std::string>> records;
   std::vector<std::string> record;

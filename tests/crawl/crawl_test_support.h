@@ -70,6 +70,11 @@ TRunOutcome RunWorker(TRecordingHost& host, const TWorkerSettings& settings, con
 // The records of a CSV file in code page 932, decoded as RFC 4180 (quoted
 // fields, doubled quotes, CR LF). `wellFormed` turns false on any breach.
 std::vector<std::vector<std::string>> ReadCsvFile(const std::string& fileName, bool& wellFormed);
+// The same for a UTF-8 file behind a byte-order mark; a file without the
+// mark is not well formed.
+std::vector<std::vector<std::string>> ReadUtf8BomCsvFile(const std::string& fileName, bool& wellFormed);
+// RFC 4180 records of UTF-8 text.
+std::vector<std::vector<std::string>> ParseCsvText(const std::string& text, bool& wellFormed);
 
 std::string ReadFileBytes(const std::string& fileName);
 

@@ -75,6 +75,34 @@ TEST(TCsvWriter, BrokenUtf8CostsOneCharacterOfItsFieldOnly) {
   EXPECT_EQ(records[1][fdDetailUrl], "https://h/123_std.html");
 }
 
+TEST(TCsvWriter, Utf8OutputKeepsEveryCharacterBehindAByteOrderMark) {
+  test::TTempDir dir;
+  const std::string file = dir.File("out.csv");
+  TCsvWriter writer;
+  ASSERT_TRUE(writer.Open(file, TOutputEncoding::Utf8Bom));
+  FacilityRecord record;
+  record[fdName] = "𠮷田屋 – 🌌 髙島屋～";
+  record[fdReviewUrl] = "\x82\xbchttps://h/review/123/";  // a broken sequence, as in code page 932 output
+  EXPECT_TRUE(writer.WriteCsvRow(record));
+  EXPECT_TRUE(writer.Close());
+  EXPECT_EQ(test::ReadFileBytes(file).substr(0, 3), "\xEF\xBB\xBF");
+  bool wellFormed = false;
+  const auto records = test::ReadUtf8BomCsvFile(file, wellFormed);
+  EXPECT_TRUE(wellFormed);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0][0], "施設ID");
+  EXPECT_EQ(records[1][fdName], "𠮷田屋 – 🌌 髙島屋～");
+  EXPECT_EQ(records[1][fdReviewUrl], "?https://h/review/123/");
+}
+
+TEST(OutputEncoding, NamesReadBackAndOthersAreRefused) {
+  for (const TOutputEncoding encoding : {TOutputEncoding::Cp932, TOutputEncoding::Utf8Bom}) {
+    EXPECT_EQ(ParseOutputEncoding(OutputEncodingName(encoding)), encoding);
+  }
+  EXPECT_EQ(ParseOutputEncoding("UTF8-BOM"), TOutputEncoding::Utf8Bom);
+  for (const char* other : {"", "utf8", "utf-8", "sjis", "cp932 "}) EXPECT_FALSE(ParseOutputEncoding(other)) << other;
+}
+
 TEST(TCsvWriter, AFullDiskIsReportedAndRefusesLaterRows) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   TCsvWriter writer;

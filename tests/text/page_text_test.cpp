@@ -1,4 +1,5 @@
 #include "text/page_text.h"
+#include "text/cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,18 @@ TEST(LineText, TrimsConvertsStripsAndTrimsAgain) {
   EXPECT_EQ(LineText("  <dd> 札幌市<br> </dd>\r"), "札幌市");
   EXPECT_EQ(LineText("<p>吉野家 𠮷</p>"), "吉野家 ?");
   EXPECT_EQ(LineText("<p>\xff</p>"), "");
+}
+
+// Under TLineCharacters::All the characters code page 932 lacks stay, and
+// every other one takes the form it takes under code page 932.
+TEST(LineText, KeepsWhatCodePage932LacksWhileTheThreadAsksForAll) {
+  {
+    const TLineCharactersScope all(TLineCharacters::All);
+    EXPECT_EQ(LineText("<p>吉野家 𠮷 – 🌌 3,000円〜</p>"), "吉野家 𠮷 – 🌌 3,000円～");
+    EXPECT_EQ(LineText("<p>1−5 ?</p>"), LineText("<p>1－5 ?</p>")) << "the same folding as code page 932";
+    EXPECT_EQ(LineText("<p>\xff</p>"), "");
+  }
+  EXPECT_EQ(LineText("<p>𠮷 – 🌌</p>"), "? ? ?") << "the scope ends with its block";
 }
 
 }  // namespace

@@ -262,7 +262,8 @@ std::string FacilityPage(std::uint32_t id, const TSiteNames& names, const TSiteF
   EndLabel(page);
   AppendItem(page, "連絡なしの不泊について", More(id, {"宿泊料金の100%"}, "（事前決済の場合）"));
   AppendList(page, "バリアフリー対応", {"車いす対応エレベーター", "スロープ"});
-  AppendItem(page, "その他", {"全室Wi-Fi完備", "チェックイン　　　　21時以降はご連絡ください"});
+  // EN DASH and the emoji are characters code page 932 lacks.
+  AppendItem(page, "その他", {"全室Wi-Fi完備", "チェックイン　　　　21時以降はご連絡ください", "星空観察会（20–22時）🌌"});
   page += "</div>\n";
   // After その他 the crawl reads nothing more: this rating is not the facility's.
   page += "<div class=\"related\">\n<strong class=\"rating\">関連施設の評価</strong>\n<span>1.00</span>\n</div>\n";
