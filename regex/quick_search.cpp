@@ -4,6 +4,7 @@
 
 #include "regex/unicode/char_fold.h"
 #include "regex/unicode/unicode_prop.h"
+#include "regex/unit_scan.h"
 
 namespace mxre {
 
@@ -104,8 +105,10 @@ bool TREQuickSearch::EqualAt(const char16_t* p, int& units) const {
 bool TREQuickSearch::ScanOne(const char16_t* p) {
   const int m = static_cast<int>(folded_.size());
   if (scanOptions_.IsEmpty()) {
-    for (const char16_t* last = end_ - m; p <= last; ++p) {
-      if (p[0] == folded_[0] && (m == 1 || p[1] == folded_[1])) {
+    // The first unit may sit in the last place only when it is the whole text.
+    const char16_t* scanEnd = end_ - m + 1;
+    for (p = FindUnit(p, scanEnd, folded_[0]); p < scanEnd; p = FindUnit(p + 1, scanEnd, folded_[0])) {
+      if (m == 1 || p[1] == folded_[1]) {
         match_ = p;
         matchLength_ = m;
         return true;
