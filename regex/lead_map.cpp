@@ -41,6 +41,15 @@ void TRELeadMap::Seal() {
     for (const TRECode* code : exact_) possible = possible || ExactAcceptsSmall(*code, unit);
     small_[unit] = possible;
   }
+  smallCount_ = 0;
+  for (char16_t unit = 0; unit < 256 && smallCount_ >= 0; ++unit) {
+    if (!small_[unit]) continue;
+    if (smallCount_ == MaxScanMembers) {
+      smallCount_ = -1;
+    } else {
+      smallMembers_[smallCount_++] = unit;
+    }
+  }
 }
 
 bool TRELeadMap::IsExistsWide(const char16_t* p, const char16_t* end) const {
@@ -54,6 +63,10 @@ bool TRELeadMap::IsExistsWide(const char16_t* p, const char16_t* end) const {
 
 const char16_t* TRELeadMap::Find(const char16_t* p, const char16_t* end) const {
   while (p < end) {
+    if (smallCount_ >= 0) {
+      p = SkipSmallNonMembers(p, end, smallMembers_.data(), smallCount_);
+      if (p == end) break;
+    }
     const char16_t unit = *p;
     if (unit < 256) {
       if (small_[unit]) return p;
@@ -71,6 +84,7 @@ void TRELeadMap::Clear() {
   hasPositive_ = false;
   exact_.clear();
   small_.reset();
+  smallCount_ = -1;
 }
 
 }  // namespace mxre

@@ -1,9 +1,11 @@
 #pragma once
+#include <array>
 #include <bitset>
 #include <vector>
 
 #include "regex/char_map.h"
 #include "regex/options.h"
+#include "regex/unit_scan.h"
 
 namespace mxre {
 
@@ -40,6 +42,10 @@ class TRELeadMap {
   bool hasPositive_ = false;
   std::vector<TRECode*> exact_;
   std::bitset<256> small_;
+  // The units below 256 in small_, when there are few enough for Find to
+  // skip eight units at a time; smallCount_ is -1 when there are more.
+  std::array<char16_t, MaxScanMembers> smallMembers_{};
+  int smallCount_ = -1;
 };
 
 }  // namespace mxre

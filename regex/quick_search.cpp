@@ -2,8 +2,11 @@
 // the optimiser; covered by tests/regex/optimize_test.cpp.
 #include "regex/quick_search.h"
 
+#include <algorithm>
+
 #include "regex/unicode/char_fold.h"
 #include "regex/unicode/unicode_prop.h"
+#include "regex/unit_scan.h"
 
 namespace mxre {
 
@@ -93,7 +96,8 @@ bool TREQuickSearch::IsMatch(const char16_t* p) {
   // shift, which assumes equal spans, is only used when spans are equal.
   if (scanOptions_.Contains(coIgnoreWidth)) return ScanFolded(p);
   if (end_ - p < static_cast<int>(folded_.size())) return false;
-  if (folded_.size() <= 2) return ScanOne(p);
+  if (scanOptions_.IsEmpty()) return ScanPlain(p);
+  if (folded_.size() <= 2) return ScanFolded(p);
   return ScanSunday(p);
 }
 
@@ -101,19 +105,22 @@ bool TREQuickSearch::EqualAt(const char16_t* p, int& units) const {
   return FoldedEqual(folded_.data(), static_cast<int>(folded_.size()), p, end_, scanOptions_, units);
 }
 
-bool TREQuickSearch::ScanOne(const char16_t* p) {
+// Without folds the vector scan for the first unit outruns the Sunday
+// shifts: it passes eight units per step, and each place it stops at costs
+// one unit comparison loop.
+bool TREQuickSearch::ScanPlain(const char16_t* p) {
   const int m = static_cast<int>(folded_.size());
-  if (scanOptions_.IsEmpty()) {
-    for (const char16_t* last = end_ - m; p <= last; ++p) {
-      if (p[0] == folded_[0] && (m == 1 || p[1] == folded_[1])) {
-        match_ = p;
-        matchLength_ = m;
-        return true;
-      }
+  const char16_t* text = folded_.data();
+  // The first unit may sit in the last place only when it is the whole text.
+  const char16_t* scanEnd = end_ - m + 1;
+  for (p = FindUnit(p, scanEnd, text[0]); p < scanEnd; p = FindUnit(p + 1, scanEnd, text[0])) {
+    if (std::equal(text + 1, text + m, p + 1)) {
+      match_ = p;
+      matchLength_ = m;
+      return true;
     }
-    return false;
   }
-  return ScanFolded(p);
+  return false;
 }
 
 namespace {

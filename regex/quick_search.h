@@ -9,8 +9,9 @@
 
 namespace mxre {
 
-// Literal substring search (Sunday's algorithm on UTF-16 units) with the
-// engine's case, width and kana folds. The skip table is indexed by the low
+// Literal substring search with the engine's case, width and kana folds:
+// Sunday's algorithm on UTF-16 units for folded texts, a vector scan for the
+// first unit for plain ones. The skip table is indexed by the low
 // 8 bits of a unit, so unrelated characters may share a (smaller, still safe)
 // shift.
 class TREQuickSearch {
@@ -41,7 +42,7 @@ class TREQuickSearch {
 
  private:
   bool FoldingChangesNothing() const;
-  bool ScanOne(const char16_t* p);
+  bool ScanPlain(const char16_t* p);
   bool ScanFolded(const char16_t* p);
   bool ScanSunday(const char16_t* p);
   char16_t FoldedUnitAt(const char16_t* x) const;

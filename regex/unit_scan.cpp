@@ -1,0 +1,66 @@
+// Vectorised unit scans for the search-start finders (literal first units,
+// lead maps); covered by tests/regex/unit_scan_test.cpp.
+#include "regex/unit_scan.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace mxre {
+
+namespace {
+
+constexpr int BlockUnits = 8;
+
+bool IsSmallMember(char16_t unit, const char16_t* members, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (unit == members[i]) return true;
+  }
+  return false;
+}
+
+#if defined(__SSE2__)
+__m128i LoadBlock(const char16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// movemask gives two bits per 16-bit lane; the lowest set bit's lane.
+int FirstLane(int mask) { return __builtin_ctz(static_cast<unsigned>(mask)) / 2; }
+#endif
+
+}  // namespace
+
+const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t unit) {
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
+  for (; end - p >= BlockUnits; p += BlockUnits) {
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(LoadBlock(p), wanted));
+    if (mask != 0) return p + FirstLane(mask);
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p == unit) return p;
+  }
+  return end;
+}
+
+const char16_t* SkipSmallNonMembers(const char16_t* p, const char16_t* end, const char16_t* members, int count) {
+#if defined(__SSE2__)
+  __m128i wanted[MaxScanMembers];
+  for (int i = 0; i < count; ++i) wanted[i] = _mm_set1_epi16(static_cast<short>(members[i]));
+  const __m128i highByte = _mm_set1_epi16(static_cast<short>(0xFF00));
+  const __m128i zero = _mm_setzero_si128();
+  for (; end - p >= BlockUnits; p += BlockUnits) {
+    const __m128i block = LoadBlock(p);
+    // A lane is of interest when its high byte is set or it is a member.
+    __m128i hits = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(block, highByte), zero), _mm_set1_epi16(-1));
+    for (int i = 0; i < count; ++i) hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, wanted[i]));
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return p + FirstLane(mask);
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p >= 256 || IsSmallMember(*p, members, count)) return p;
+  }
+  return end;
+}
+
+}  // namespace mxre
