@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "crawl/run_journal.h"
+#include "crawl/write_all.h"
 #include "text/cp932.h"
 
 namespace stf {
@@ -87,18 +88,12 @@ bool TCsvWriter::WriteLine(const std::string& utf8Line) {
   if (fd_ < 0 || writeError_ != 0) return false;
   const std::string bytes =
       (encoding_ == TOutputEncoding::Utf8Bom ? RepairedUtf8(utf8Line) : Utf8ToCp932(utf8Line)) + "\r\n";
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t count = write(fd_, bytes.data() + written, bytes.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      writeError_ = count < 0 ? errno : ENOSPC;
-      if (ftruncate(fd_, static_cast<off_t>(committedBytes_)) == 0) {
-        lseek(fd_, static_cast<off_t>(committedBytes_), SEEK_SET);
-      }
-      return false;
+  writeError_ = WriteAll(fd_, bytes);
+  if (writeError_ != 0) {
+    if (ftruncate(fd_, static_cast<off_t>(committedBytes_)) == 0) {
+      lseek(fd_, static_cast<off_t>(committedBytes_), SEEK_SET);
     }
-    written += static_cast<std::size_t>(count);
+    return false;
   }
   committedBytes_ += static_cast<long long>(bytes.size());
   checksum_ = ChecksumOf(bytes.data(), bytes.size(), checksum_);

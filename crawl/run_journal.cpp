@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "crawl/write_all.h"
+
 namespace stf {
 namespace {
 
@@ -223,17 +225,8 @@ bool TRunJournal::Remove() {
 // less than the CSV holds by more than the row being written.
 bool TRunJournal::Append(const std::string& line) {
   if (fd_ < 0 || writeError_ != 0) return false;
-  const std::string bytes = line + "\n";
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t count = write(fd_, bytes.data() + written, bytes.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      writeError_ = count < 0 ? errno : ENOSPC;
-      return false;
-    }
-    written += static_cast<std::size_t>(count);
-  }
+  writeError_ = WriteAll(fd_, line + "\n");
+  if (writeError_ != 0) return false;
   if (fdatasync(fd_) != 0) {
     writeError_ = errno;
     return false;

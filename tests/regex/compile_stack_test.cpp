@@ -2,7 +2,6 @@
 // succeed, nested ones beyond the nesting limit are refused with a compile
 // error; neither may exhaust the stack.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <functional>
 #include <string>
@@ -11,6 +10,7 @@
 #include "regex/mx_regexp.h"
 #include "regex/parser.h"
 #include "regex/wide_text.h"
+#include "tests/support/stack_thread.h"
 
 namespace mxre {
 namespace {
@@ -18,21 +18,6 @@ namespace {
 constexpr size_t SmallStack = 256 * 1024;
 // Room for a pattern nested right at the limit, sanitizer frames included.
 constexpr size_t LimitStack = 1024 * 1024;
-
-// Runs work on a thread of its own with a stack of the given size.
-void RunOnStack(size_t stackSize, const std::function<void()>& work) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, stackSize), 0);
-  pthread_t thread;
-  auto body = [](void* argument) -> void* {
-    (*static_cast<const std::function<void()>*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, body, const_cast<std::function<void()>*>(&work)), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
-}
 
 std::string Repeat(const std::string& text, int count) {
   std::string repeated;
@@ -44,7 +29,7 @@ std::string Repeat(const std::string& text, int count) {
 // "(accepted)" or the compile error, obtained on a stack of the given size.
 std::string CompileOnStack(const std::string& pattern, size_t stackSize = SmallStack) {
   std::string outcome;
-  RunOnStack(stackSize, [&pattern, &outcome] {
+  stf::test::RunOnStack(stackSize, [&pattern, &outcome] {
     try {
       TMxRegExp regex;
       regex.SetExpression(Utf8ToWideReplacingInvalid(pattern));

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "regex/errors.h"
 #include "regex/mx_regexp.h"
 #include "regex/wide_text.h"
+#include "tests/support/stack_thread.h"
 
 namespace mxre {
 namespace {
@@ -240,19 +239,7 @@ TEST(MatchEngine, DeepRecursionThatConsumesMatches) {
 
 // Runs work on a thread with a 256 KB stack, the size an embedding
 // application may give its worker threads.
-void RunOnSmallStack(const std::function<void()>& work) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, 256 * 1024);
-  pthread_t thread;
-  auto body = [](void* argument) -> void* {
-    (*static_cast<const std::function<void()>*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, body, const_cast<std::function<void()>*>(&work)), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
-}
+void RunOnSmallStack(const std::function<void()>& work) { stf::test::RunOnStack(256 * 1024, work); }
 
 // Atomic groups, look-around and conditions nest on the heap: a recursion
 // through them as deep as the subject is long still matches.
