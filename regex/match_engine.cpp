@@ -97,6 +97,25 @@ void TREMatchEngine::Unwind(int captureMark, int loopMark) {
   }
 }
 
+namespace {
+
+// Above `mark` only the oldest change of each index is needed to restore the
+// state at the top entry; `seen` remembers, by `stamp`, the indexes kept.
+template <typename TChange>
+void KeepFirstChangePerIndex(std::vector<TChange>& trail, std::vector<uint64_t>& seen, size_t mark,
+                             uint64_t stamp) {
+  size_t kept = mark;
+  for (size_t i = mark; i < trail.size(); ++i) {
+    const int index = trail[i].Index;
+    if (seen[index] == stamp) continue;
+    seen[index] = stamp;
+    trail[kept++] = trail[i];
+  }
+  trail.resize(kept);
+}
+
+}  // namespace
+
 void TREMatchEngine::CompactTrail() {
   if (stack_.empty()) {
     // Nothing can be popped any more: no old value is needed.
@@ -106,22 +125,8 @@ void TREMatchEngine::CompactTrail() {
   }
   ++compaction_;
   const TEntry& top = stack_.back();
-  size_t kept = top.CaptureMark;
-  for (size_t i = kept; i < captureTrail_.size(); ++i) {
-    const int index = captureTrail_[i].Index;
-    if (captureSeen_[index] == compaction_) continue;
-    captureSeen_[index] = compaction_;
-    captureTrail_[kept++] = captureTrail_[i];
-  }
-  captureTrail_.resize(kept);
-  kept = top.LoopMark;
-  for (size_t i = kept; i < loopTrail_.size(); ++i) {
-    const int index = loopTrail_[i].Index;
-    if (loopSeen_[index] == compaction_) continue;
-    loopSeen_[index] = compaction_;
-    loopTrail_[kept++] = loopTrail_[i];
-  }
-  loopTrail_.resize(kept);
+  KeepFirstChangePerIndex(captureTrail_, captureSeen_, top.CaptureMark, compaction_);
+  KeepFirstChangePerIndex(loopTrail_, loopSeen_, top.LoopMark, compaction_);
 }
 
 void TREMatchEngine::PushEntry(TEntry entry) {
