@@ -800,11 +800,25 @@ const TRENFAState* TREMatchEngine::BeginNested(const TRENFAState* t, const char1
   return Head(t->TransitTo);
 }
 
+// References compare with captures in units; a unit count bounds the
+// characters they span.
+int TREMatchEngine::BehindReachNow(const TREBehindReach& reach) const {
+  long long longest = reach.InnerLongest;
+  for (int group : reach.Groups) {
+    if (group < 0 || group >= state_.Groups.GetCount()) continue;
+    const TRECapture& capture = state_.Groups[group].Captures().Top();
+    if (capture.Success && capture.Start != nullptr && capture.End != nullptr) {
+      longest = std::max<long long>(longest, capture.End - capture.Start);
+    }
+  }
+  return static_cast<int>(std::min<long long>(0x3FFFFFFF, reach.Fixed + reach.References * longest));
+}
+
 // Lengths are in characters; a width fold may spend two units (a letter and
 // its sound mark) on one pattern character. The farthest start is tried
 // first; each start must let the body end exactly at p.
 const TRENFAState* TREMatchEngine::BeginBehind(const TRENFAState* t, const char16_t*& p) {
-  int max = t->Max;
+  int max = t->BehindReach >= 0 ? BehindReachNow(program_.BehindReaches[t->BehindReach]) : t->Max;
   const int min = program_.HasWidthFold ? 0 : t->Min;
   if (program_.HasWidthFold && max >= 0) max *= 2;
   const char16_t* farthest = p;

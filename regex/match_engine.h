@@ -161,6 +161,7 @@ class TREMatchEngine final : public TRECallStack {
   // A nested run begins: the run is pushed on runs_ and its first
   // transition returned (nullptr when a look-behind has no start to try).
   const TRENFAState* BeginNested(const TRENFAState* t, const char16_t*& p);
+  int BehindReachNow(const TREBehindReach& reach) const;
   const TRENFAState* BeginBehind(const TRENFAState* t, const char16_t*& p);
   void PushRun(const TRENFAState* owner, const char16_t* ownerPosition, const char16_t* requiredEnd);
   // The innermost nested run ended with result: returns where its owner

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "regex/behind_reach.h"
 #include "regex/leaf_codes.h"
 #include "regex/messages.h"
 #include "regex/match_state.h"
@@ -455,6 +456,12 @@ void TRENFA::GenerateNested(TREBinCode* node, TRENFAKind kind, int from, int to,
   if (kind == nkBehindMatch || kind == nkBehindNoMatch) {
     t->Min = std::max(0, body.Length.Min);
     t->Max = body.Length.Max;  // -1: unbounded, the engine looks back to the window start
+    if (t->Max < 0) {
+      if (std::optional<TREBehindReach> reach = BehindReachOf(node->Left, state_.Groups)) {
+        t->BehindReach = static_cast<int>(program_.BehindReaches.size());
+        program_.BehindReaches.push_back(std::move(*reach));
+      }
+    }
   }
   if (!lookAround) {
     context.Length = AddLengths(context.Length, body.Length);

@@ -59,6 +59,9 @@ struct TRENFAState {
   int ExtendTo = -1;
   bool InBranch = false;
   int LoopIndex = -1;
+  // Look-behind whose Max depends on back references: its entry in the
+  // program's BehindReaches, else -1.
+  int BehindReach = -1;
   // Dense number of this transition (0 .. transition count - 1), used as
   // the key of the engine's per-position memo.
   int Serial = 0;

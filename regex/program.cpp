@@ -14,6 +14,7 @@ void TREProgram::Clear() {
   BranchCount = MinMatchLength = MaxMatchLength = 0;
   HasGoSub = HasEndAnchor = MemoUnsafe = HasLookAhead = HasWidthFold = false;
   LeadingAnyHead = nullptr;
+  BehindReaches.clear();
 }
 
 }  // namespace mxre

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "regex/loop_state.h"
 #include "regex/nfa_state.h"
 #include "regex/optimize_data.h"
@@ -6,6 +8,17 @@
 namespace mxre {
 
 class TRECode;
+
+// The start bound of a look-behind whose body holds back references: at
+// most Fixed characters plus References times the longest capture the
+// references may compare with (the current captures of Groups, and
+// InnerLongest for those the body itself captures).
+struct TREBehindReach {
+  int Fixed = 0;
+  int References = 0;
+  int InnerLongest = 0;
+  std::vector<int> Groups;
+};
 
 // A compiled pattern: what the NFA builder fills in, the search optimiser
 // refines (possessive repeats) and the match engine reads as it is. The
@@ -33,6 +46,8 @@ struct TREProgram {
   bool HasWidthFold = false;
   // The lead record made for a leading '.*' (a line-head or text-head code).
   TRECode* LeadingAnyHead = nullptr;
+  // Indexed by the look-behind transitions' BehindReach.
+  std::vector<TREBehindReach> BehindReaches;
 
   void Clear();
 };

@@ -103,6 +103,25 @@ TEST(MatchLimits, LongRepeatsNeedLittleMemory) {
   }
 }
 
+// A look-behind holding back references looks back no farther than its
+// other items plus the captures those references compare with, not to the
+// window start at every position (which made a long search quadratic).
+TEST(MatchLimits, LookBehindWithReferencesReachesBackBoundedly) {
+  std::u16string pairs;
+  std::u16string triples;
+  for (int i = 0; i < 100'000; ++i) pairs += u"ab";
+  for (int i = 0; i < 60'000; ++i) triples += u"abx";
+  const TLimitCase cases[] = {
+      {u"(.)(?<=\\1\\1)", pairs + u"cc", TOutcome::Match},
+      {u"x(?<=(\\w)\\1x)", triples + u"aax", TOutcome::Match},
+      {u"(?<n>.)(?<=\\k<n>\\k<n>)", pairs + u"cc", TOutcome::Match},
+      {u"(?i)(.)(?<=\\1\\1)", pairs + u"cC", TOutcome::Match},
+  };
+  for (const TLimitCase& c : cases) {
+    EXPECT_EQ(RunWithSmallLimits(c), c.Outcome) << WideToUtf8(c.Pattern);
+  }
+}
+
 // The limit ends the search; the object stays usable.
 TEST(MatchLimits, ObjectWorksAfterALimit) {
   TMxRegExp regExp;

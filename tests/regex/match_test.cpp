@@ -114,6 +114,19 @@ TEST(MatchEngine, LookAroundAndKeep) {
   for (const TMatchCase& c : cases) ExpectCase(c);
 }
 
+// A look-behind holding back references starts exactly as far back as its
+// items and the captures compared with allow, and no nearer.
+TEST(MatchEngine, LookBehindWithReferencesReachesFarEnough) {
+  const TMatchCase cases[] = {
+      {u"(ab|b)c(?<=\\1c)", u"xabc", true, 2, 3, {u"ab"}},
+      {u"c(?<=(a|bb)\\1c)", u"bbbbc", true, 5, 1, {u"bb"}},
+      {u"c(?<=(a|bb)\\1c)", u"abbc", false, 0, 0},
+      {u"(\\w)(?<=\\1\\1)", u"x\U00020BB7\U00020BB7", true, 4, 2, {u"\U00020BB7"}},
+      {u"(?<!\\1\\1)(\\w)", u"aab", true, 1, 1, {u"a"}},
+  };
+  for (const TMatchCase& c : cases) ExpectCase(c);
+}
+
 TEST(MatchEngine, ConditionsAndCalls) {
   const TMatchCase cases[] = {
       {u"(a)?(?(1)b|c)", u"ab", true, 1, 2},
