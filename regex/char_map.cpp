@@ -9,14 +9,6 @@
 
 namespace mxre {
 
-namespace {
-
-// No code point from here on has a case, width or kana variant, so a folded
-// range needs its variants looked up below this bound only.
-constexpr char32_t FirstWithoutVariants = 0x20000;
-
-}  // namespace
-
 void TRECharMap::Add(char32_t c, TRECompareOptions options, uint32_t tag) {
   InternalAdd(c, tag);
   if (options.IsEmpty()) return;
@@ -27,8 +19,7 @@ void TRECharMap::AddRange(char32_t first, char32_t last, TRECompareOptions optio
   if (last < first) return;
   InternalAddRange(first, last, tag);
   if (options.IsEmpty()) return;
-  const char32_t foldLast = std::min<char32_t>(last, FirstWithoutVariants - 1);
-  for (char32_t c = first; c <= foldLast; ++c) {
+  for (char32_t c : CodePointsWithVariants(first, last, options)) {
     for (char32_t variant : FoldVariants(c, options))
       if (variant < first || variant > last) InternalAdd(variant, tag);
   }

@@ -204,4 +204,60 @@ std::vector<char32_t> FoldVariants(char32_t c, TRECompareOptions options) {
   return forms;
 }
 
+namespace {
+
+constexpr char32_t FirstWithoutVariants = 0x20000;
+
+// Width and kana forms are all in the Basic Multilingual Plane.
+constexpr char32_t FirstWithoutWidthOrKanaForm = 0x10000;
+
+template <typename HasOtherForm>
+std::vector<char32_t> CollectCodePoints(char32_t end, HasOtherForm hasOtherForm) {
+  std::vector<char32_t> found;
+  for (char32_t c = 0; c < end; ++c) {
+    if (hasOtherForm(c)) found.push_back(c);
+  }
+  return found;
+}
+
+// Each list is built on first use, once per process: a few thousand code
+// points.
+const std::vector<char32_t>& CodePointsWithVariantsUnder(TRECompareOption option) {
+  switch (option) {
+    case coIgnoreCase: {
+      static const std::vector<char32_t> caseForms = CollectCodePoints(
+          FirstWithoutVariants, [](char32_t c) { return GetUnicodeUpperCase(c) != c || GetUnicodeLowerCase(c) != c; });
+      return caseForms;
+    }
+    case coIgnoreWidth: {
+      static const std::vector<char32_t> widthForms = CollectCodePoints(
+          FirstWithoutWidthOrKanaForm, [](char32_t c) { return ToFullWidth(c) != c || ToHalfWidth(c) != c; });
+      return widthForms;
+    }
+    default: {
+      static const std::vector<char32_t> kanaForms = CollectCodePoints(FirstWithoutWidthOrKanaForm, [](char32_t c) {
+        return HiraganaToKatakana(c) != c || KatakanaToHiragana(c) != c;
+      });
+      return kanaForms;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<char32_t> CodePointsWithVariants(char32_t first, char32_t last, TRECompareOptions options) {
+  std::vector<char32_t> found;
+  for (TRECompareOption option : {coIgnoreCase, coIgnoreWidth, coIgnoreKana}) {
+    if (!options.Contains(option)) continue;
+    const std::vector<char32_t>& all = CodePointsWithVariantsUnder(option);
+    const auto from = std::lower_bound(all.begin(), all.end(), first);
+    const auto to = std::upper_bound(from, all.end(), last);
+    const size_t before = found.size();
+    found.insert(found.end(), from, to);
+    std::inplace_merge(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(before), found.end());
+  }
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
+
 }  // namespace mxre

@@ -42,5 +42,9 @@ bool IsHalfWidthSoundMark(char16_t unit);
 // full/half width and hiragana/katakana (only the enabled ones). c itself is
 // not listed.
 std::vector<char32_t> FoldVariants(char32_t c, TRECompareOptions options);
+// The code points of first..last that have a variant under these options,
+// in increasing order: the only ones a folded range must look up. Beyond
+// U+1FFFF no code point has one.
+std::vector<char32_t> CodePointsWithVariants(char32_t first, char32_t last, TRECompareOptions options);
 
 }  // namespace mxre
