@@ -5,17 +5,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "regex/nfa.h"
 #include "regex/reference_codes.h"
 #include "regex/repeat_count.h"
 
 namespace mxre {
 
 namespace {
-
-constexpr int ReachCap = 0x3FFFFFFF;
-
-int AddCapped(int a, int b) { return static_cast<int>(std::min<long long>(ReachCap, static_cast<long long>(a) + b)); }
-int MulCapped(int a, int b) { return static_cast<int>(std::min<long long>(ReachCap, static_cast<long long>(a) * b)); }
 
 // Characters plus references, each reference as long as the longest capture
 // it may compare with.

@@ -811,7 +811,7 @@ int TREMatchEngine::BehindReachNow(const TREBehindReach& reach) const {
       longest = std::max<long long>(longest, capture.End - capture.Start);
     }
   }
-  return static_cast<int>(std::min<long long>(0x3FFFFFFF, reach.Fixed + reach.References * longest));
+  return static_cast<int>(std::min<long long>(LengthCap, reach.Fixed + reach.References * longest));
 }
 
 // Lengths are in characters; a width fold may spend two units (a letter and

@@ -14,11 +14,6 @@ namespace mxre {
 
 namespace {
 
-constexpr int LengthCap = 0x3FFFFFFF;
-
-int AddCapped(int a, int b) { return static_cast<int>(std::min<long long>(LengthCap, static_cast<long long>(a) + b)); }
-int MulCapped(int a, int b) { return static_cast<int>(std::min<long long>(LengthCap, static_cast<long long>(a) * b)); }
-
 bool HasWidthOption(const TRECode* code) {
   switch (code->Kind()) {
     case rckChar:
@@ -35,6 +30,9 @@ bool HasWidthOption(const TRECode* code) {
 }
 
 }  // namespace
+
+int AddCapped(int a, int b) { return static_cast<int>(std::min<long long>(LengthCap, static_cast<long long>(a) + b)); }
+int MulCapped(int a, int b) { return static_cast<int>(std::min<long long>(LengthCap, static_cast<long long>(a) * b)); }
 
 TREMatchLenStateRec AddLengths(TREMatchLenStateRec a, TREMatchLenStateRec b) {
   TREMatchLenStateRec sum;

@@ -84,7 +84,10 @@ class TRENFA {
   std::vector<TREMatchLenStateRec> groupLengths_;
 };
 
-// Length arithmetic shared by generation and the pre-pass.
+// Length arithmetic shared by generation, the pre-pass and the look-behind
+// reach, capped at LengthCap.
+int AddCapped(int a, int b);
+int MulCapped(int a, int b);
 TREMatchLenStateRec AddLengths(TREMatchLenStateRec a, TREMatchLenStateRec b);
 TREMatchLenStateRec AlternateLengths(TREMatchLenStateRec a, TREMatchLenStateRec b);
 TREMatchLenStateRec RepeatLengths(TREMatchLenStateRec body, int min, int max);

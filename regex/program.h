@@ -9,6 +9,10 @@ namespace mxre {
 
 class TRECode;
 
+// Lengths in characters are capped here, so that sums and products of them
+// never overflow.
+constexpr int LengthCap = 0x3FFFFFFF;
+
 // The start bound of a look-behind whose body holds back references: at
 // most Fixed characters plus References times the longest capture the
 // references may compare with (the current captures of Groups, and
