@@ -156,6 +156,8 @@ void TRENFA::AddPositionalRecord(TRECode* code, int from, int to, const TContext
 }
 
 TREMatchLenStateRec TRENFA::LeafLength(const TRECode* code) const {
+  // \X is one base character with any number of marks after it.
+  if (code->Kind() == rckCombiningSequence) return {1, -1};
   const int length = code->GetCharLength();
   // A leaf of varying width (a back reference) may be empty or long.
   if (length < 0) return {0, -1};

@@ -176,6 +176,10 @@ TEST(Optimize, SameAnswerWhateverTheOptimisation) {
       // A possessive '.*' gives nothing back.
       {u".*+a", u"aaa", {}, 0, 0, true},
       {u"(?s).*+a", u"aaa", {}, 0, 0, true},
+      // \X takes a base character with all its marks: what follows it is
+      // at no fixed offset from the start.
+      {u"\\Xz", u"a\u0301z", {}, 1, 3, true},
+      {u"\\X\\X!", u"-\uFE00a\u0301\u0302!", {}, 1, 6, true},
   };
   for (const TModeAgreementCase& c : cases) ExpectSameInEveryMode(c);
 }
