@@ -12,7 +12,7 @@ namespace {
 
 constexpr int BlockUnits = 8;
 
-bool IsSmallMember(char16_t unit, const char16_t* members, int count) {
+bool IsMember(char16_t unit, const char16_t* members, int count) {
   for (int i = 0; i < count; ++i) {
     if (unit == members[i]) return true;
   }
@@ -42,6 +42,24 @@ const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t unit) 
   return end;
 }
 
+const char16_t* FindAnyUnit(const char16_t* p, const char16_t* end, const char16_t* members, int count) {
+#if defined(__SSE2__)
+  __m128i wanted[MaxScanMembers];
+  for (int i = 0; i < count; ++i) wanted[i] = _mm_set1_epi16(static_cast<short>(members[i]));
+  for (; end - p >= BlockUnits; p += BlockUnits) {
+    const __m128i block = LoadBlock(p);
+    __m128i hits = _mm_setzero_si128();
+    for (int i = 0; i < count; ++i) hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, wanted[i]));
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return p + FirstLane(mask);
+  }
+#endif
+  for (; p < end; ++p) {
+    if (IsMember(*p, members, count)) return p;
+  }
+  return end;
+}
+
 const char16_t* SkipSmallNonMembers(const char16_t* p, const char16_t* end, const char16_t* members, int count) {
 #if defined(__SSE2__)
   __m128i wanted[MaxScanMembers];
@@ -58,7 +76,7 @@ const char16_t* SkipSmallNonMembers(const char16_t* p, const char16_t* end, cons
   }
 #endif
   for (; p < end; ++p) {
-    if (*p >= 256 || IsSmallMember(*p, members, count)) return p;
+    if (*p >= 256 || IsMember(*p, members, count)) return p;
   }
   return end;
 }

@@ -6,14 +6,20 @@ namespace mxre {
 // units per step where SSE2 is there; the plain loops below stand in
 // elsewhere and handle the short ends.
 
+// Most members a multi-unit scan compares each block with.
+constexpr int MaxScanMembers = 4;
+
 // The first unit at or after p equal to unit; end when there is none.
 const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t unit);
+
+// The first unit at or after p equal to one of the count members (count at
+// most MaxScanMembers); end when there is none.
+const char16_t* FindAnyUnit(const char16_t* p, const char16_t* end, const char16_t* members, int count);
 
 // The first unit at or after p that is either one of the count members
 // (all below 256, count at most MaxScanMembers) or a unit of 256 and above;
 // end when there is none. Units skipped are all below 256, so the result
 // never lies inside a surrogate pair that p did not.
-constexpr int MaxScanMembers = 4;
 const char16_t* SkipSmallNonMembers(const char16_t* p, const char16_t* end, const char16_t* members, int count);
 
 }  // namespace mxre

@@ -54,5 +54,27 @@ TEST(UnitScan, SkipStopsAtMembersAndWideUnitsOnly) {
   }
 }
 
+TEST(UnitScan, FindAnyUnitStopsAtAnyMemberOnly) {
+  const char16_t members[] = {u'h', u'H', u'\u30db', u'\uff8e'};
+  struct TCase {
+    char16_t Unit;
+    int Count;  // how many of members are in use
+    bool Stops;
+  };
+  const TCase cases[] = {
+      {u'h', 1, true},       {u'H', 1, false},      {u'H', 2, true},  {u'\uff8e', 4, true},
+      {u'\u30db', 3, true}, {u'\u30db', 2, false}, {u'h', 0, false}, {u'\uff8f', 4, false},
+  };
+  for (const TCase& c : cases) {
+    for (int at = 0; at < TextUnits; ++at) {
+      const std::u16string text = FillerWith(c.Unit, at);
+      const char16_t* begin = text.data();
+      const char16_t* end = begin + text.size();
+      EXPECT_EQ(FindAnyUnit(begin, end, members, c.Count), c.Stops ? begin + at : end)
+          << int(c.Unit) << " with " << c.Count << " members at " << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mxre
