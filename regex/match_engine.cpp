@@ -49,6 +49,7 @@ void TREMatchEngine::ForgetMainMemo() {
 void TREMatchEngine::ClearMemo() {
   ForgetMainMemo();
   tailWindowEnd_ = tailLastStart_ = tailLastEnd_ = nullptr;
+  preMatchSubject_ = preMatchWindowEnd_ = nullptr;
   memoSubject_ = nullptr;
   memoWindowStart_ = nullptr;
   memoWindowEnd_ = nullptr;
@@ -427,6 +428,9 @@ bool TREMatchEngine::Match(const char16_t* start) {
         break;
       case lcmAnchor:
         matched = SearchAnchor(start);
+        break;
+      case lcmBehindLiteral:
+        matched = SearchBehindLiteral(start);
         break;
       case lcmNone:
         matched = SearchEveryPosition(start);

@@ -26,6 +26,7 @@ enum TRELeadCharMode : uint8_t {
   lcmHasLead,
   lcmMap,
   lcmAnchor,
+  lcmBehindLiteral,
 };
 
 // What a search checks before any attempt.
@@ -62,6 +63,7 @@ class TREMatchEngine final : public TRECallStack {
   void SetupPreMatchStrings();
   bool IsLeadStrings(const char16_t* p);
   bool IsPreMatch(const char16_t* p);
+  bool LiteralFollows(int index, const char16_t* p);
   TRELeadCharMode LeadCharMode() const { return leadCharMode_; }
   TREPreMatchMode PreMatchMode() const { return preMatchMode_; }
 
@@ -241,8 +243,10 @@ class TREMatchEngine final : public TRECallStack {
   bool SearchLineTop(const char16_t* p);
   bool SearchLeadTest(const char16_t* p);
   bool SearchAnchor(const char16_t* p);
+  bool SearchBehindLiteral(const char16_t* p);
   const char16_t* NextStart(const char16_t* attempt) const;
   const char16_t* AdvanceOne(const char16_t* p) const;
+  bool FailsLeadBoundary(const char16_t* p) const;
   const char16_t* StepBack(const char16_t* p, int characters, const char16_t* limit) const;
   bool AddLeadCode(const TRECode* code);
   bool WalkLeads(const TRENFAState* t, int depth);
@@ -269,12 +273,23 @@ class TREMatchEngine final : public TRECallStack {
   // The repeat every attempt begins with, when a failed attempt lets the
   // search jump its run (null otherwise).
   const TRENFAState* leadRepeat_ = nullptr;
+  // The word boundary every attempt begins with (null when there is none).
+  TRECode* leadBoundary_ = nullptr;
   const char16_t* savedWindowEnd_ = nullptr;
   // Last occurrence of the pmTail literal found for this subject and window
   // end: searches that start before it (ExecNext) need not look again.
   const char16_t* tailWindowEnd_ = nullptr;
   const char16_t* tailLastStart_ = nullptr;
   const char16_t* tailLastEnd_ = nullptr;
+  // Per pre-match literal (pmExitst, pmBranch): the first occurrence at or
+  // after From (null = none), for this subject and window end.
+  struct TLiteralFound {
+    const char16_t* From = nullptr;
+    const char16_t* At = nullptr;
+  };
+  std::vector<TLiteralFound> preMatchFound_;
+  const char16_t* preMatchSubject_ = nullptr;
+  const char16_t* preMatchWindowEnd_ = nullptr;
 
   // Per-transition memo layout: radix of each enclosing loop's key part,
   // and whether the key fits 12 bits.

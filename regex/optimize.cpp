@@ -77,6 +77,31 @@ const TRENFAState* FindLeadRepeat(const TREProgram& program) {
   return oneCharacter ? t : nullptr;
 }
 
+// A word boundary test that every attempt begins with (through group
+// begins): a pure test of the position, so the search may ask it itself and
+// start no attempt where it fails.
+TRECode* FindLeadBoundary(const TREProgram& program) {
+  const TRENFAState* t = program.StateList.Head(program.EntryState);
+  while (t != nullptr && t->Next == nullptr && t->Kind == nkGroupBegin) t = program.StateList.Head(t->TransitTo);
+  if (t == nullptr || t->Next != nullptr || (t->Kind != nkNormal && t->Kind != nkChar)) return nullptr;
+  return t->Code->Kind() == rckBoundary ? t->Code : nullptr;
+}
+
+// The literal of a positive look-behind that every attempt begins with,
+// when the literal alone is the look-behind's body and spans as many subject
+// units as it has (no width fold): an attempt can then only succeed right
+// after an occurrence of it.
+const TRECode* FindLeadBehindLiteral(const TREProgram& program) {
+  const TRENFAState* t = program.StateList.Head(program.EntryState);
+  if (t == nullptr || t->Next != nullptr || t->Kind != nkBehindMatch) return nullptr;
+  const TRENFAState* body = program.StateList.Head(t->TransitTo);
+  if (body == nullptr || body->Next != nullptr || (body->Kind != nkChar && body->Kind != nkNormal)) return nullptr;
+  if (body->TransitTo != t->ExtendTo || !IsTextCode(body->Code)) return nullptr;
+  const auto* text = static_cast<const TRETextCode*>(body->Code);
+  if (text->GetText().empty() || text->GetCompareOptions().Contains(coIgnoreWidth)) return nullptr;
+  return body->Code;
+}
+
 }  // namespace
 
 void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
@@ -91,11 +116,13 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
   anchorOffset_ = 0;
   offsetSearchSafe_ = OffsetSearchIsSafe(program);
   leadRepeat_ = nullptr;
+  leadBoundary_ = nullptr;
   PrepareMemoKeys();
   ClearMemo();
   if (kind != opRuntimeOnly && kind != opBoth) return;
   MakeRepeatsPossessive(program);
   leadRepeat_ = FindLeadRepeat(program);
+  leadBoundary_ = FindLeadBoundary(program);
   SetupLeadStrings();
   if (leadCharMode_ == lcmNone || leadCharMode_ == lcmHasLead || leadCharMode_ == lcmMap) SetupPreMatchStrings();
 }
@@ -326,6 +353,11 @@ void TREMatchEngine::SetupLeadStrings() {
     }
   }
   if (decided) return;
+  if (const TRECode* behind = FindLeadBehindLiteral(program_)) {
+    LoadSearcher(quickSearch_, behind);
+    leadCharMode_ = lcmBehindLiteral;
+    return;
+  }
   if (WalkLeads(Head(program_.EntryState), 0) && !leadMap_.IsEmpty()) {
     leadMap_.Seal();
     leadCharMode_ = lcmMap;
@@ -433,6 +465,26 @@ bool TREMatchEngine::IsLeadStrings(const char16_t* p) {
   return false;
 }
 
+// Whether pre-match literal `index` occurs at or after p. Searches of one
+// subject (ExecNext) start further on each time: an occurrence found before
+// still answers while it lies ahead, and none found from an earlier start
+// means none from a later one.
+bool TREMatchEngine::LiteralFollows(int index, const char16_t* p) {
+  if (preMatchSubject_ != state_.SubjectStart || preMatchWindowEnd_ != state_.WindowEnd) {
+    preMatchFound_.assign(quickSearchCollection_.Count(), TLiteralFound{});
+    preMatchSubject_ = state_.SubjectStart;
+    preMatchWindowEnd_ = state_.WindowEnd;
+  }
+  TLiteralFound& known = preMatchFound_[index];
+  const bool stillKnown = known.From != nullptr && p >= known.From && (known.At == nullptr || known.At >= p);
+  if (!stillKnown) {
+    TREQuickSearch& searcher = quickSearchCollection_.GetItem(index);
+    known.From = p;
+    known.At = searcher.Exec(p, static_cast<int>(state_.WindowEnd - p)) ? searcher.MatchP() : nullptr;
+  }
+  return known.At != nullptr;
+}
+
 bool TREMatchEngine::IsPreMatch(const char16_t* p) {
   const int length = static_cast<int>(state_.WindowEnd - p);
   switch (preMatchMode_) {
@@ -456,10 +508,10 @@ bool TREMatchEngine::IsPreMatch(const char16_t* p) {
       return true;
     }
     case pmExitst:
-      return quickSearchCollection_.GetItem(0).Exec(p, length);
+      return LiteralFollows(0, p);
     case pmBranch:
       for (int i = 0; i < quickSearchCollection_.Count(); ++i) {
-        if (quickSearchCollection_.GetItem(i).Exec(p, length)) return true;
+        if (LiteralFollows(i, p)) return true;
       }
       return false;
     case pmNone:
@@ -492,9 +544,18 @@ const char16_t* TREMatchEngine::NextStart(const char16_t* attempt) const {
   return AdvanceOne(attempt);
 }
 
+bool TREMatchEngine::FailsLeadBoundary(const char16_t* p) const {
+  int length = 0;
+  return leadBoundary_ != nullptr && !leadBoundary_->IsEqual(p, length);
+}
+
 bool TREMatchEngine::SearchEveryPosition(const char16_t* p) {
   while (p != nullptr && p <= state_.WindowEnd) {
     if (state_.WindowEnd - p < program_.MinMatchLength) return false;
+    if (FailsLeadBoundary(p)) {
+      p = AdvanceOne(p);
+      continue;
+    }
     if (TryAt(p)) return true;
     p = NextStart(p);
   }
@@ -508,7 +569,7 @@ bool TREMatchEngine::SearchLeadTest(const char16_t* p) {
       if (p == state_.WindowEnd) return false;
     }
     if (state_.WindowEnd - p < program_.MinMatchLength) return false;
-    const bool candidate = leadCharMode_ == lcmMap || IsLeadStrings(p);
+    const bool candidate = (leadCharMode_ == lcmMap || IsLeadStrings(p)) && !FailsLeadBoundary(p);
     if (!candidate) {
       p = AdvanceOne(p);
       continue;
@@ -555,6 +616,28 @@ bool TREMatchEngine::SearchSimple(const char16_t* p) {
   whole.Success = true;
   state_.AttemptStart = static_cast<int>(whole.Start - state_.SubjectStart) + 1;
   return true;
+}
+
+// Attempts right after each occurrence of the lead look-behind's literal.
+// The look-behind may see text before the search start, so occurrences that
+// begin there count too; each spans the literal's length, so the attempts
+// come in order.
+bool TREMatchEngine::SearchBehindLiteral(const char16_t* p) {
+  const long reach = static_cast<long>(quickSearch_.FindText().size());
+  const char16_t* from = p - state_.WindowStart > reach ? p - reach : state_.WindowStart;
+  const char16_t* untried = p;
+  while (from <= state_.WindowEnd && quickSearch_.Exec(from, static_cast<int>(state_.WindowEnd - from))) {
+    const char16_t* found = quickSearch_.MatchP();
+    const char16_t* attempt = found + quickSearch_.MatchLength();
+    if (attempt >= untried) {
+      if (state_.WindowEnd - attempt < program_.MinMatchLength) return false;
+      if (TryAt(attempt)) return true;
+      untried = NextStart(attempt);
+      if (untried == nullptr) return false;
+    }
+    from = found + 1;
+  }
+  return false;
 }
 
 // Attempts at the search start and right after every line break (also on

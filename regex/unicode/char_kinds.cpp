@@ -28,7 +28,9 @@ TCategories CategoriesOf(char32_t c) {
 }  // namespace
 
 bool IsWordChar(char32_t c, bool legacy) {
-  if (legacy) return IsAsciiLetter(c) || IsAsciiDigit(c) || c == U'_';
+  // Below U+0080 the Unicode categories give the legacy set: letters (L),
+  // digits (Nd) and '_' (Pc) only.
+  if (legacy || c < 0x80) return IsAsciiLetter(c) || IsAsciiDigit(c) || c == U'_';
   const TCategories categories = CategoriesOf(c);
   return IsLetterOrMark(categories.major) || categories.fine == upNd || categories.fine == upPc;
 }

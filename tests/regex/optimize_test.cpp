@@ -40,7 +40,12 @@ TEST(Optimize, LeadAndPreMatchModes) {
       {u"\\d+a|\\d+b", {}, lcmMap, pmBranch},
       // Set codes, assertions and look-behinds in front still give a map.
       {u"\\b(?:hotel|inn)\\b", {roIgnoreCase}, lcmMap, pmBranch},
-      {u"(?<=￥)\\d+", {}, lcmMap, pmNone},
+      {u"(?<=￥)\\d+", {}, lcmBehindLiteral, pmNone},
+      {u"(?<=Dr\\. )\\w+", {roIgnoreCase}, lcmBehindLiteral, pmNone},
+      // Under the width fold the literal's span varies; alternatives are no literal.
+      {u"(?<=ｶﾞ)\\d+", {roIgnoreWidth}, lcmMap, pmNone},
+      {u"(?<=a|b)\\d+", {}, lcmMap, pmNone},
+      {u"(?<!￥)\\d+", {}, lcmMap, pmNone},
       {u"[\\w.+-]+@\\w+", {}, lcmMap, pmExitst},
   };
   for (const TModeCase& c : cases) {
@@ -209,6 +214,78 @@ TEST(Optimize, RunOfFailedLeadRepeatIsJumped) {
       {u"\\w+\\b(?<=c)", u"ab abc", {}, 4, 3, true},
   };
   for (const TModeAgreementCase& c : cases) ExpectSameInEveryMode(c);
+}
+
+// Every match of a find-all, as (1-based index, length); from `index`, in a
+// window of `windowLength` units when that is above 0.
+std::vector<std::pair<int, int>> AllMatches(const std::u16string& pattern, const std::u16string& subject,
+                                            TREOptions options, TOptimizeKind optimize, int index = 1,
+                                            int windowLength = 0) {
+  TMxRegExp regExp;
+  regExp.Optimize = optimize;
+  regExp.SetOptionSet(options);
+  regExp.SetExpression(pattern);
+  regExp.SetInputString(subject);
+  std::vector<std::pair<int, int>> matches;
+  for (bool found = regExp.ExecPos(index, windowLength); found; found = regExp.ExecNext()) {
+    matches.emplace_back(regExp.Groups()[0].GetIndex(), regExp.Groups()[0].GetLength());
+  }
+  return matches;
+}
+
+struct TStartModeCase {
+  const char16_t* Pattern;
+  TREOptions Options;
+  const char16_t* Subject;
+};
+
+// The start searches built on folded literals, lead word boundaries and lead
+// look-behind literals must find every match the plain search finds, from
+// the subject start and from each later start, in the whole subject and in
+// a window that begins there.
+TEST(Optimize, StartSearchesFindWhatThePlainSearchFinds) {
+  const TREOptions width{roIgnoreWidth};
+  const TREOptions widthKana{roIgnoreWidth, roIgnoreKana};
+  const TREOptions ignoreCase{roIgnoreCase};
+  const TStartModeCase cases[] = {
+      // Half-width katakana, sound marks joined on either side.
+      {u"ホテル", width, u"ﾎﾃﾙ ホテル ﾎﾞﾃﾙ ﾎﾃﾙﾞ ほてる ﾎﾃﾙ"},
+      {u"ホテル", widthKana, u"ﾎﾃﾙ ほてる ﾎﾟﾃﾙ ホﾃる"},
+      {u"ボ", width, u"ﾎﾞ ﾎ ボ ﾎﾟ ﾎﾞﾞ ﾞ"},
+      {u"ｶﾞｷ", width, u"ｶﾞｷ ｶｷ ガｷ ｶﾞキ ガギ"},
+      {u"ﾞ", width, u"ｶﾞ ﾞ ゛ ｱﾞ"},
+      {u"ａｂ", width, u"ab ＡＢ ａｂ aｂ"},
+      // Case folds outside ASCII.
+      {u"sa", ignoreCase, u"ſA SA sa ſa"},
+      {u"k", ignoreCase, u"K k \u212A"},
+      {u"σ", ignoreCase, u"σςΣ"},
+      {u"hotel", ignoreCase, u"HOTEL hotel HoTeL hotels"},
+      {u"\U00010428x", ignoreCase, u"\U00010400X \U00010428x \U00010400"},
+      // Word boundaries at the subject's start and end.
+      {u"\\b(?:ab|cd)\\b", ignoreCase, u"ab xab AB cd abcd CD"},
+      {u"\\b", {}, u"ab c"},
+      {u"\\B", {}, u"ab c"},
+      {u"\\b\\d+", {}, u"12 a34 5"},
+      {u"(\\b\\w)", {}, u"ab\U00020BB7c d"},
+      // Look-behind literals: overlapping, at the start, before surrogate pairs.
+      {u"(?<=￥)\\d+", {}, u"￥12 ￥ 3 ￥￥45 12"},
+      {u"(?<=aa)a", {}, u"aaaa"},
+      {u"(?<=ab)", {}, u"abab"},
+      {u"(?<=AB)c", ignoreCase, u"abc xABC ab"},
+      {u"(?<=\U00020BB7)x", {}, u"\U00020BB7x \U00020BB7\U00020BB7x"},
+      {u"(?<=x)\U00020BB7", {}, u"x\U00020BB7 \U00020BB7"},
+  };
+  for (const TStartModeCase& c : cases) {
+    const std::u16string subject = c.Subject;
+    for (int index = 1; index <= static_cast<int>(subject.size()); ++index) {
+      for (int window : {0, static_cast<int>(subject.size()) - index + 1}) {
+        EXPECT_EQ(AllMatches(c.Pattern, subject, c.Options, opBoth, index, window),
+                  AllMatches(c.Pattern, subject, c.Options, opNone, index, window))
+            << WideToUtf8(c.Pattern) << " over \"" << WideToUtf8(subject) << "\" from " << index << " window "
+            << window;
+      }
+    }
+  }
 }
 
 struct TSkipCase {

@@ -1,4 +1,5 @@
 #include "regex/unicode/unicode_prop.h"
+#include "regex/unicode/char_kinds.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +257,16 @@ TEST(UnicodeSampleTest, MajorCategoryFollowsTheFineCategory) {
   };
   for (const auto& [codePoint, major] : cases) {
     EXPECT_EQ(GetUnicodeGeneralCategory(codePoint), major) << Hex(codePoint);
+  }
+}
+
+// \w answers ASCII without the tables; the categories must agree.
+TEST(UnicodeSampleTest, AsciiWordCharactersFollowTheirCategories) {
+  for (char32_t c = 0; c < 0x80; ++c) {
+    const TUnicodeProperty major = GetUnicodeGeneralCategory(c);
+    const TUnicodeProperty fine = GetUnicodeCategory(c);
+    const bool byCategory = major == upL || major == upM || fine == upNd || fine == upPc;
+    EXPECT_EQ(IsWordChar(c, false), byCategory) << Hex(c);
   }
 }
 
