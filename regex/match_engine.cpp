@@ -798,7 +798,27 @@ const TRENFAState* TREMatchEngine::LeaveLoop(const TRENFAState* exit, TRun& run)
   return Head(exit->TransitTo);
 }
 
+// A look-ahead whose body begins with one test of the subject (a literal,
+// class or set, or a repeat of one that needs at least one step), with no
+// alternative, fails when that test fails at p; there is nothing to undo
+// then, so no nested run is needed to tell.
+bool TREMatchEngine::LookAheadFailsAtOnce(const TRENFAState* t, const char16_t* p) const {
+  const TRENFAState* body = Head(t->TransitTo);
+  if (body == nullptr || body->Next != nullptr) return false;
+  const bool firstStepTests = body->Kind == nkChar || body->Kind == nkNormal || body->Kind == nkPlus ||
+                              (body->Kind == nkBound && body->Min > 0);
+  if (!firstStepTests) return false;
+  const TRECodeKind kind = body->Code->Kind();
+  const bool pureTest = IsSetCodeKind(kind) || kind == rckChar || kind == rckLiteral || kind == rckCharClass ||
+                        kind == rckAnyChar;
+  int length = 0;
+  return pureTest && !body->Code->IsEqual(p, length);
+}
+
 const TRENFAState* TREMatchEngine::BeginNested(const TRENFAState* t, const char16_t*& p) {
+  if ((t->Kind == nkAheadMatch || t->Kind == nkAheadNoMatch) && LookAheadFailsAtOnce(t, p)) {
+    return t->Kind == nkAheadMatch ? nullptr : Head(Head(t->ExtendTo)->TransitTo);
+  }
   SaveBeforeNested();
   PushRun(t, p, nullptr);
   return Head(t->TransitTo);

@@ -164,6 +164,7 @@ class TREMatchEngine final : public TRECallStack {
   // transition returned (nullptr when a look-behind has no start to try).
   const TRENFAState* BeginNested(const TRENFAState* t, const char16_t*& p);
   const TRENFAState* BeginBehind(const TRENFAState* t, const char16_t*& p);
+  bool LookAheadFailsAtOnce(const TRENFAState* t, const char16_t* p) const;
   void PushRun(const TRENFAState* owner, const char16_t* ownerPosition, const char16_t* requiredEnd);
   // The innermost nested run ended with result: returns where its owner
   // goes on (nullptr = fails); stop turns Accept when an atomic group's
@@ -246,7 +247,13 @@ class TREMatchEngine final : public TRECallStack {
   bool SearchBehindLiteral(const char16_t* p);
   const char16_t* NextStart(const char16_t* attempt) const;
   const char16_t* AdvanceOne(const char16_t* p) const;
-  bool FailsLeadBoundary(const char16_t* p) const;
+  struct TLeadTest {
+    TRECode* Code = nullptr;
+    bool Behind = false;    // Code tests the character before the position
+    bool Negative = false;  // a negative look-behind: fails where Code matches
+  };
+  static TLeadTest FindLeadTest(const TREProgram& program);
+  bool FailsLeadTest(const char16_t* p) const;
   const char16_t* StepBack(const char16_t* p, int characters, const char16_t* limit) const;
   bool AddLeadCode(const TRECode* code);
   bool WalkLeads(const TRENFAState* t, int depth);
@@ -273,8 +280,10 @@ class TREMatchEngine final : public TRECallStack {
   // The repeat every attempt begins with, when a failed attempt lets the
   // search jump its run (null otherwise).
   const TRENFAState* leadRepeat_ = nullptr;
-  // The word boundary every attempt begins with (null when there is none).
-  TRECode* leadBoundary_ = nullptr;
+  // The position test every attempt begins with (no code when there is none).
+  TLeadTest leadTest_;
+  // lcmAnchor: the lead map was built too and filters the starts.
+  bool anchorLeadMap_ = false;
   const char16_t* savedWindowEnd_ = nullptr;
   // Last occurrence of the pmTail literal found for this subject and window
   // end: searches that start before it (ExecNext) need not look again.

@@ -77,15 +77,52 @@ const TRENFAState* FindLeadRepeat(const TREProgram& program) {
   return oneCharacter ? t : nullptr;
 }
 
-// A word boundary test that every attempt begins with (through group
-// begins): a pure test of the position, so the search may ask it itself and
-// start no attempt where it fails.
-TRECode* FindLeadBoundary(const TREProgram& program) {
+// Codes that test the character at a position by looking at it alone.
+bool IsOneCharacterTest(const TRECode* code) {
+  const TRECodeKind kind = code->Kind();
+  if (IsSetCodeKind(kind) || kind == rckAnyChar || kind == rckCharClass) return true;
+  return kind == rckChar && static_cast<const TRETextCode*>(code)->GetLength() == 1;
+}
+
+// The first transition of every attempt (through group begins), when there
+// is only one.
+const TRENFAState* SingleEntry(const TREProgram& program) {
   const TRENFAState* t = program.StateList.Head(program.EntryState);
   while (t != nullptr && t->Next == nullptr && t->Kind == nkGroupBegin) t = program.StateList.Head(t->TransitTo);
-  if (t == nullptr || t->Next != nullptr || (t->Kind != nkNormal && t->Kind != nkChar)) return nullptr;
-  return t->Code->Kind() == rckBoundary ? t->Code : nullptr;
+  return t != nullptr && t->Next == nullptr ? t : nullptr;
 }
+
+}  // namespace
+
+// A test of the position alone that every attempt begins with: a word
+// boundary, or a look-behind on one character (without the width fold,
+// which may join two units into one character). The search asks it itself
+// and starts no attempt where it fails.
+TREMatchEngine::TLeadTest TREMatchEngine::FindLeadTest(const TREProgram& program) {
+  const TRENFAState* t = SingleEntry(program);
+  if (t == nullptr) return {};
+  if ((t->Kind == nkNormal || t->Kind == nkChar) && t->Code->Kind() == rckBoundary) return {t->Code, false, false};
+  const bool behind = t->Kind == nkBehindMatch || t->Kind == nkBehindNoMatch;
+  if (!behind || program.HasWidthFold || t->Min != 1 || t->Max != 1) return {};
+  const TRENFAState* body = program.StateList.Head(t->TransitTo);
+  if (body == nullptr || body->Next != nullptr || (body->Kind != nkChar && body->Kind != nkNormal)) return {};
+  if (body->TransitTo != t->ExtendTo || !IsOneCharacterTest(body->Code)) return {};
+  return {body->Code, true, t->Kind == nkBehindNoMatch};
+}
+
+bool TREMatchEngine::FailsLeadTest(const char16_t* p) const {
+  if (leadTest_.Code == nullptr) return false;
+  int length = 0;
+  if (!leadTest_.Behind) return !leadTest_.Code->IsEqual(p, length);
+  bool bodyMatches = false;
+  if (p > state_.WindowStart) {
+    const char16_t* start = StepBack(p, 1, state_.WindowStart);
+    bodyMatches = leadTest_.Code->IsEqual(start, length) && start + length == p;
+  }
+  return bodyMatches == leadTest_.Negative;
+}
+
+namespace {
 
 // The literal of a positive look-behind that every attempt begins with,
 // when the literal alone is the look-behind's body and spans as many subject
@@ -116,15 +153,19 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
   anchorOffset_ = 0;
   offsetSearchSafe_ = OffsetSearchIsSafe(program);
   leadRepeat_ = nullptr;
-  leadBoundary_ = nullptr;
+  leadTest_ = {};
+  anchorLeadMap_ = false;
   PrepareMemoKeys();
   ClearMemo();
   if (kind != opRuntimeOnly && kind != opBoth) return;
   MakeRepeatsPossessive(program);
   leadRepeat_ = FindLeadRepeat(program);
-  leadBoundary_ = FindLeadBoundary(program);
+  leadTest_ = FindLeadTest(program);
   SetupLeadStrings();
   if (leadCharMode_ == lcmNone || leadCharMode_ == lcmHasLead || leadCharMode_ == lcmMap) SetupPreMatchStrings();
+  // An anchor literal chosen over the lead map leaves the map built: it
+  // still tells which of the starts before each occurrence can begin a match.
+  anchorLeadMap_ = leadCharMode_ == lcmAnchor && !leadMap_.IsEmpty();
 }
 
 // ---------------------------------------------------------------------------
@@ -544,15 +585,10 @@ const char16_t* TREMatchEngine::NextStart(const char16_t* attempt) const {
   return AdvanceOne(attempt);
 }
 
-bool TREMatchEngine::FailsLeadBoundary(const char16_t* p) const {
-  int length = 0;
-  return leadBoundary_ != nullptr && !leadBoundary_->IsEqual(p, length);
-}
-
 bool TREMatchEngine::SearchEveryPosition(const char16_t* p) {
   while (p != nullptr && p <= state_.WindowEnd) {
     if (state_.WindowEnd - p < program_.MinMatchLength) return false;
-    if (FailsLeadBoundary(p)) {
+    if (FailsLeadTest(p)) {
       p = AdvanceOne(p);
       continue;
     }
@@ -569,7 +605,7 @@ bool TREMatchEngine::SearchLeadTest(const char16_t* p) {
       if (p == state_.WindowEnd) return false;
     }
     if (state_.WindowEnd - p < program_.MinMatchLength) return false;
-    const bool candidate = (leadCharMode_ == lcmMap || IsLeadStrings(p)) && !FailsLeadBoundary(p);
+    const bool candidate = (leadCharMode_ == lcmMap || IsLeadStrings(p)) && !FailsLeadTest(p);
     if (!candidate) {
       p = AdvanceOne(p);
       continue;
@@ -598,9 +634,13 @@ bool TREMatchEngine::SearchFirstLiteral(const char16_t* p) {
   while (from <= state_.WindowEnd && quickSearch_.Exec(from, static_cast<int>(state_.WindowEnd - from))) {
     const char16_t* found = quickSearch_.MatchP();
     const char16_t* attempt = leadOffset_ > 0 ? StepBack(found, leadOffset_, untried) : found;
-    if (TryAt(attempt)) return true;
-    untried = NextStart(attempt);
-    if (untried == nullptr) return false;
+    if (FailsLeadTest(attempt)) {
+      untried = AdvanceOne(attempt);
+    } else {
+      if (TryAt(attempt)) return true;
+      untried = NextStart(attempt);
+      if (untried == nullptr) return false;
+    }
     from = std::max(found + 1, untried);
   }
   return false;
@@ -668,6 +708,11 @@ bool TREMatchEngine::SearchAnchor(const char16_t* p) {
   while (from <= state_.WindowEnd && anchor.Exec(from, static_cast<int>(state_.WindowEnd - from))) {
     const char16_t* found = anchor.MatchP();
     for (const char16_t* q = StepBack(found, reach, untried); q <= found; q = untried) {
+      const bool leadMissing = anchorLeadMap_ && (q == state_.WindowEnd || !leadMap_.IsExists(q, state_.WindowEnd));
+      if (leadMissing || FailsLeadTest(q)) {
+        untried = AdvanceOne(q);
+        continue;
+      }
       if (TryAt(q)) return true;
       // A skip position set by a verb may lie beyond this occurrence.
       untried = NextStart(q);

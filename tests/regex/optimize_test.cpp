@@ -274,6 +274,14 @@ TEST(Optimize, StartSearchesFindWhatThePlainSearchFinds) {
       {u"(?<=AB)c", ignoreCase, u"abc xABC ab"},
       {u"(?<=\U00020BB7)x", {}, u"\U00020BB7x \U00020BB7\U00020BB7x"},
       {u"(?<=x)\U00020BB7", {}, u"x\U00020BB7 \U00020BB7"},
+      // One-character look-behinds the search tests itself, also with an anchor literal.
+      {u"(?<!\\d)0\\d{1,4}-\\d{4}(?!\\d)", {}, u"03-1234 103-1234 0-12345 ０3-1234 03-12345"},
+      {u"(?<=\\d)円", {}, u"12円 円 ￥円"},
+      {u"(?<![a-z])\\d\\dx", {}, u"12x a12x 123x"},
+      {u"(?<!\U00020BB7)x", {}, u"\U00020BB7x ax x"},
+      {u"(?<=[\U00020BB7a])x", {}, u"\U00020BB7x bx ax"},
+      {u"(?<=.)\\d", {}, u"1\U00020BB72\n3"},
+      {u"(?<=k)x", ignoreCase, u"Kx \u212Ax kX"},
   };
   for (const TStartModeCase& c : cases) {
     const std::u16string subject = c.Subject;
