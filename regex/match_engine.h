@@ -254,6 +254,7 @@ class TREMatchEngine final : public TRECallStack {
   };
   static TLeadTest FindLeadTest(const TREProgram& program);
   bool FailsLeadTest(const char16_t* p) const;
+  const char16_t* PassLeadRepeatRun(const char16_t* p) const;
   const char16_t* StepBack(const char16_t* p, int characters, const char16_t* limit) const;
   bool AddLeadCode(const TRECode* code);
   bool WalkLeads(const TRENFAState* t, int depth);
@@ -280,6 +281,8 @@ class TREMatchEngine final : public TRECallStack {
   // The repeat every attempt begins with, when a failed attempt lets the
   // search jump its run (null otherwise).
   const TRENFAState* leadRepeat_ = nullptr;
+  // The unit what follows leadRepeat_ must begin with (0 = not known).
+  char16_t leadRepeatFollower_ = 0;
   // The position test every attempt begins with (no code when there is none).
   TLeadTest leadTest_;
   // lcmAnchor: the lead map was built too and filters the starts.

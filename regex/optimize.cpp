@@ -6,6 +6,7 @@
 #include "regex/leaf_codes.h"
 #include "regex/match_engine.h"
 #include "regex/messages.h"
+#include "regex/unit_scan.h"
 
 #include <algorithm>
 
@@ -139,6 +140,21 @@ const TRECode* FindLeadBehindLiteral(const TREProgram& program) {
   return body->Code;
 }
 
+// The unit that what follows the lead repeat must find at the repeat's end:
+// the first unit of a literal without folds, met directly or as the first
+// test of a look-ahead with no alternative. 0 when there is none.
+char16_t FindRepeatFollower(const TREProgram& program, const TRENFAState* repeat) {
+  if (repeat == nullptr) return 0;
+  const TRENFAState* t = program.StateList.Head(repeat->TransitTo);
+  if (t != nullptr && t->Next == nullptr && t->Kind == nkAheadMatch) t = program.StateList.Head(t->TransitTo);
+  if (t == nullptr || t->Next != nullptr || (t->Kind != nkChar && t->Kind != nkNormal) || !IsTextCode(t->Code)) {
+    return 0;
+  }
+  const auto* text = static_cast<const TRETextCode*>(t->Code);
+  if (!text->GetCompareOptions().IsEmpty() || text->GetText().empty()) return 0;
+  return text->GetText()[0];
+}
+
 }  // namespace
 
 void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
@@ -153,6 +169,7 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
   anchorOffset_ = 0;
   offsetSearchSafe_ = OffsetSearchIsSafe(program);
   leadRepeat_ = nullptr;
+  leadRepeatFollower_ = 0;
   leadTest_ = {};
   anchorLeadMap_ = false;
   PrepareMemoKeys();
@@ -160,6 +177,7 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
   if (kind != opRuntimeOnly && kind != opBoth) return;
   MakeRepeatsPossessive(program);
   leadRepeat_ = FindLeadRepeat(program);
+  leadRepeatFollower_ = FindRepeatFollower(program, leadRepeat_);
   leadTest_ = FindLeadTest(program);
   SetupLeadStrings();
   if (leadCharMode_ == lcmNone || leadCharMode_ == lcmHasLead || leadCharMode_ == lcmMap) SetupPreMatchStrings();
@@ -585,11 +603,29 @@ const char16_t* TREMatchEngine::NextStart(const char16_t* attempt) const {
   return AdvanceOne(attempt);
 }
 
+// When what follows the lead repeat must begin with leadRepeatFollower_,
+// an attempt at p can only succeed if that unit occurs at one of the
+// repeat's ends, all of which lie in its run from p. Returns where the
+// search goes on when it does not (jumping the run as NextStart does), or
+// nullptr when the attempt is worth making.
+const char16_t* TREMatchEngine::PassLeadRepeatRun(const char16_t* p) const {
+  if (leadRepeatFollower_ == 0 || p >= state_.WindowEnd) return nullptr;
+  const char16_t* runEnd = p;
+  leadRepeat_->Code->ExecRepeat(runEnd, 0, UnboundedRepeat);
+  const char16_t* scanEnd = runEnd < state_.WindowEnd ? runEnd + 1 : state_.WindowEnd;
+  if (FindUnit(p, scanEnd, leadRepeatFollower_) != scanEnd) return nullptr;
+  return AdvanceOne(runEnd > p ? runEnd : p);
+}
+
 bool TREMatchEngine::SearchEveryPosition(const char16_t* p) {
   while (p != nullptr && p <= state_.WindowEnd) {
     if (state_.WindowEnd - p < program_.MinMatchLength) return false;
     if (FailsLeadTest(p)) {
       p = AdvanceOne(p);
+      continue;
+    }
+    if (const char16_t* past = PassLeadRepeatRun(p)) {
+      p = past;
       continue;
     }
     if (TryAt(p)) return true;
@@ -608,6 +644,10 @@ bool TREMatchEngine::SearchLeadTest(const char16_t* p) {
     const bool candidate = (leadCharMode_ == lcmMap || IsLeadStrings(p)) && !FailsLeadTest(p);
     if (!candidate) {
       p = AdvanceOne(p);
+      continue;
+    }
+    if (const char16_t* past = PassLeadRepeatRun(p)) {
+      p = past;
       continue;
     }
     if (TryAt(p)) return true;

@@ -282,6 +282,11 @@ TEST(Optimize, StartSearchesFindWhatThePlainSearchFinds) {
       {u"(?<=[\U00020BB7a])x", {}, u"\U00020BB7x bx ax"},
       {u"(?<=.)\\d", {}, u"1\U00020BB72\n3"},
       {u"(?<=k)x", ignoreCase, u"Kx \u212Ax kX"},
+      // Runs of a lead repeat without the unit that must follow it are passed over.
+      {u"\\w+(?=円)", {}, u"ab 1500円 円 x円y 円円"},
+      {u"[a-z]*(?=b)", {}, u"aab b ab"},
+      {u"\\w+円", {}, u"12円34 円"},
+      {u"[^,]+(?=\U00020BB7)", {}, u"ab\U00020BB7,c"},
   };
   for (const TStartModeCase& c : cases) {
     const std::u16string subject = c.Subject;
