@@ -50,6 +50,18 @@ void TRELeadMap::Seal() {
       smallMembers_[smallCount_++] = unit;
     }
   }
+  rangeCount_ = 0;
+  for (char16_t unit = 0; unit < 256 && rangeCount_ >= 0; ++unit) {
+    if (!small_[unit] || (unit > 0 && small_[unit - 1])) continue;
+    if (rangeCount_ == MaxScanRanges) {
+      rangeCount_ = -1;
+      break;
+    }
+    char16_t high = unit;
+    while (high < 255 && small_[high + 1]) ++high;
+    rangeLows_[rangeCount_] = unit;
+    rangeHighs_[rangeCount_++] = high;
+  }
 }
 
 bool TRELeadMap::IsExistsWide(const char16_t* p, const char16_t* end) const {
@@ -65,6 +77,9 @@ const char16_t* TRELeadMap::Find(const char16_t* p, const char16_t* end) const {
   while (p < end) {
     if (smallCount_ >= 0) {
       p = SkipSmallNonMembers(p, end, smallMembers_.data(), smallCount_);
+      if (p == end) break;
+    } else if (rangeCount_ >= 0) {
+      p = SkipSmallOutsideRanges(p, end, rangeLows_.data(), rangeHighs_.data(), rangeCount_);
       if (p == end) break;
     }
     const char16_t unit = *p;
@@ -85,6 +100,7 @@ void TRELeadMap::Clear() {
   exact_.clear();
   small_.reset();
   smallCount_ = -1;
+  rangeCount_ = -1;
 }
 
 }  // namespace mxre

@@ -46,6 +46,11 @@ class TRELeadMap {
   // skip eight units at a time; smallCount_ is -1 when there are more.
   std::array<char16_t, MaxScanMembers> smallMembers_{};
   int smallCount_ = -1;
+  // Otherwise the runs of units below 256 in small_, when there are few
+  // enough for Find's vector scan; rangeCount_ is -1 when there are more.
+  std::array<char16_t, MaxScanRanges> rangeLows_{};
+  std::array<char16_t, MaxScanRanges> rangeHighs_{};
+  int rangeCount_ = -1;
 };
 
 }  // namespace mxre

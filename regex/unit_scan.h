@@ -6,8 +6,9 @@ namespace mxre {
 // units per step where SSE2 is there; the plain loops below stand in
 // elsewhere and handle the short ends.
 
-// Most members a multi-unit scan compares each block with.
+// Most members (or ranges) a multi-unit scan compares each block with.
 constexpr int MaxScanMembers = 4;
+constexpr int MaxScanRanges = 6;
 
 // The first unit at or after p equal to unit; end when there is none.
 const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t unit);
@@ -21,5 +22,12 @@ const char16_t* FindAnyUnit(const char16_t* p, const char16_t* end, const char16
 // end when there is none. Units skipped are all below 256, so the result
 // never lies inside a surrogate pair that p did not.
 const char16_t* SkipSmallNonMembers(const char16_t* p, const char16_t* end, const char16_t* members, int count);
+
+// The first unit at or after p that is either inside one of the count
+// ranges lows[i]..highs[i] (all below 256, count at most MaxScanRanges) or a
+// unit of 256 and above; end when there is none. Units skipped are all below
+// 256, as with SkipSmallNonMembers.
+const char16_t* SkipSmallOutsideRanges(const char16_t* p, const char16_t* end, const char16_t* lows,
+                                       const char16_t* highs, int count);
 
 }  // namespace mxre

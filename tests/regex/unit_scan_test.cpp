@@ -76,5 +76,33 @@ TEST(UnitScan, FindAnyUnitStopsAtAnyMemberOnly) {
   }
 }
 
+TEST(UnitScan, RangeSkipStopsInsideRangesAndAtWideUnitsOnly) {
+  const char16_t lows[] = {u'0', u'A', u'_', u'a', u'\u00c0', u'\u00ff'};
+  const char16_t highs[] = {u'9', u'Z', u'_', u'z', u'\u00d6', u'\u00ff'};
+  struct TCase {
+    char16_t Unit;
+    int Count;  // how many of the ranges are in use
+    bool Stops;
+  };
+  const TCase cases[] = {
+      {u'0', 1, true},       {u'9', 1, true},       {u'/', 6, false},      {u':', 6, false},  {u'@', 6, false},
+      {u'A', 2, true},       {u'Z', 1, false},      {u'[', 6, false},      {u'_', 3, true},   {u'`', 6, false},
+      {u'z', 4, true},       {u'{', 6, false},      {u'\u00d6', 5, true}, {u'\u00d7', 6, false},
+      {u'\u00ff', 6, true}, {u'\u00fe', 6, false}, {u'\u0100', 0, true}, {u'\u5186', 6, true}, {u'\0', 6, false},
+  };
+  for (const TCase& c : cases) {
+    for (int at = 0; at < TextUnits; ++at) {
+      std::u16string text = FillerWith(c.Unit, at);
+      for (char16_t& unit : text) {
+        if (unit == u'x') unit = u' ';
+      }
+      const char16_t* begin = text.data();
+      const char16_t* end = begin + text.size();
+      EXPECT_EQ(SkipSmallOutsideRanges(begin, end, lows, highs, c.Count), c.Stops ? begin + at : end)
+          << int(c.Unit) << " with " << c.Count << " ranges at " << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mxre
