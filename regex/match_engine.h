@@ -255,6 +255,7 @@ class TREMatchEngine final : public TRECallStack {
   static TLeadTest FindLeadTest(const TREProgram& program);
   bool FailsLeadTest(const char16_t* p) const;
   const char16_t* PassLeadRepeatRun(const char16_t* p) const;
+  bool LeadMissing(const char16_t* q) const;
   const char16_t* StepBack(const char16_t* p, int characters, const char16_t* limit) const;
   bool AddLeadCode(const TRECode* code);
   bool WalkLeads(const TRENFAState* t, int depth);
@@ -285,8 +286,8 @@ class TREMatchEngine final : public TRECallStack {
   char16_t leadRepeatFollower_ = 0;
   // The position test every attempt begins with (no code when there is none).
   TLeadTest leadTest_;
-  // lcmAnchor: the lead map was built too and filters the starts.
-  bool anchorLeadMap_ = false;
+  // lcmAnchor, lcmLineTop: the lead map was built too and filters the starts.
+  bool extraLeadMap_ = false;
   const char16_t* savedWindowEnd_ = nullptr;
   // Last occurrence of the pmTail literal found for this subject and window
   // end: searches that start before it (ExecNext) need not look again.

@@ -171,7 +171,7 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
   leadRepeat_ = nullptr;
   leadRepeatFollower_ = 0;
   leadTest_ = {};
-  anchorLeadMap_ = false;
+  extraLeadMap_ = false;
   PrepareMemoKeys();
   ClearMemo();
   if (kind != opRuntimeOnly && kind != opBoth) return;
@@ -183,7 +183,8 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
   if (leadCharMode_ == lcmNone || leadCharMode_ == lcmHasLead || leadCharMode_ == lcmMap) SetupPreMatchStrings();
   // An anchor literal chosen over the lead map leaves the map built: it
   // still tells which of the starts before each occurrence can begin a match.
-  anchorLeadMap_ = leadCharMode_ == lcmAnchor && !leadMap_.IsEmpty();
+  // Line tops keep theirs likewise (see SetupLeadStrings).
+  extraLeadMap_ = (leadCharMode_ == lcmAnchor || leadCharMode_ == lcmLineTop) && !leadMap_.IsEmpty();
 }
 
 // ---------------------------------------------------------------------------
@@ -411,7 +412,14 @@ void TREMatchEngine::SetupLeadStrings() {
       decided = true;
     }
   }
-  if (decided) return;
+  if (decided) {
+    if (leadCharMode_ == lcmLineTop && WalkLeads(Head(program_.EntryState), 0) && !leadMap_.IsEmpty()) {
+      leadMap_.Seal();
+    } else {
+      leadMap_.Clear();
+    }
+    return;
+  }
   if (const TRECode* behind = FindLeadBehindLiteral(program_)) {
     LoadSearcher(quickSearch_, behind);
     leadCharMode_ = lcmBehindLiteral;
@@ -722,14 +730,26 @@ bool TREMatchEngine::SearchBehindLiteral(const char16_t* p) {
 
 // Attempts at the search start and right after every line break (also on
 // empty lines between two breaks, so a multi-line ^$ finds them).
+// Whether the extra lead map rules out a start at q.
+bool TREMatchEngine::LeadMissing(const char16_t* q) const {
+  return extraLeadMap_ && (q == state_.WindowEnd || !leadMap_.IsExists(q, state_.WindowEnd));
+}
+
 bool TREMatchEngine::SearchLineTop(const char16_t* p) {
-  if (TryAt(p)) return true;
-  const char16_t* untried = NextStart(p);
-  if (untried == nullptr) return false;
+  const char16_t* untried = p;
+  if (LeadMissing(p)) {
+    if (p == state_.WindowEnd) return false;
+    untried = AdvanceOne(p);
+  } else {
+    if (TryAt(p)) return true;
+    untried = NextStart(p);
+    if (untried == nullptr) return false;
+  }
   // A line top at `untried` follows the unit before it; a skip position set
   // by a verb moves `untried` past the line tops it skips.
-  for (const char16_t* q = untried - 1; q < state_.WindowEnd; ++q) {
-    if (!IsLineBreakUnit(*q)) continue;
+  for (const char16_t* q = FindLineBreak(untried - 1, state_.WindowEnd); q < state_.WindowEnd;
+       q = FindLineBreak(q + 1, state_.WindowEnd)) {
+    if (LeadMissing(q + 1)) continue;
     if (TryAt(q + 1)) return true;
     untried = NextStart(q + 1);
     if (untried == nullptr) return false;
@@ -748,8 +768,7 @@ bool TREMatchEngine::SearchAnchor(const char16_t* p) {
   while (from <= state_.WindowEnd && anchor.Exec(from, static_cast<int>(state_.WindowEnd - from))) {
     const char16_t* found = anchor.MatchP();
     for (const char16_t* q = StepBack(found, reach, untried); q <= found; q = untried) {
-      const bool leadMissing = anchorLeadMap_ && (q == state_.WindowEnd || !leadMap_.IsExists(q, state_.WindowEnd));
-      if (leadMissing || FailsLeadTest(q)) {
+      if (LeadMissing(q) || FailsLeadTest(q)) {
         untried = AdvanceOne(q);
         continue;
       }

@@ -30,4 +30,8 @@ const char16_t* SkipSmallNonMembers(const char16_t* p, const char16_t* end, cons
 const char16_t* SkipSmallOutsideRanges(const char16_t* p, const char16_t* end, const char16_t* lows,
                                        const char16_t* highs, int count);
 
+// The first line-break unit at or after p (U+000A..U+000D, U+0085, U+2028,
+// U+2029: IsLineBreakUnit's set); end when there is none.
+const char16_t* FindLineBreak(const char16_t* p, const char16_t* end);
+
 }  // namespace mxre

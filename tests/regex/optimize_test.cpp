@@ -287,6 +287,10 @@ TEST(Optimize, StartSearchesFindWhatThePlainSearchFinds) {
       {u"[a-z]*(?=b)", {}, u"aab b ab"},
       {u"\\w+円", {}, u"12円34 円"},
       {u"[^,]+(?=\U00020BB7)", {}, u"ab\U00020BB7,c"},
+      // Line tops filtered by the lead map.
+      {u"(?m)^\\d+x", {}, u"1x\nax\n\n22x\r\n3x"},
+      {u"(?m)^(?:a|\\d)", {}, u"b\na\n1\n\U00020BB7\n"},
+      {u"(?m)^\U00020BB7", {}, u"\U00020BB7\n\U00020BB7"},
   };
   for (const TStartModeCase& c : cases) {
     const std::u16string subject = c.Subject;

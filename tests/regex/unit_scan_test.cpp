@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "regex/unit_scan.h"
+#include "regex/unicode/char_kinds.h"
 
 namespace mxre {
 namespace {
@@ -100,6 +102,18 @@ TEST(UnitScan, RangeSkipStopsInsideRangesAndAtWideUnitsOnly) {
       const char16_t* end = begin + text.size();
       EXPECT_EQ(SkipSmallOutsideRanges(begin, end, lows, highs, c.Count), c.Stops ? begin + at : end)
           << int(c.Unit) << " with " << c.Count << " ranges at " << at;
+    }
+  }
+}
+
+// Every unit, in the block loop and in the plain tail.
+TEST(UnitScan, FindLineBreakStopsAtTheEngineLineBreaksOnly) {
+  for (char32_t unit = 0; unit < 0x10000; ++unit) {
+    for (int at : {3, TextUnits - 2}) {
+      const std::u16string text = FillerWith(static_cast<char16_t>(unit), at);
+      const char16_t* begin = text.data();
+      const char16_t* end = begin + text.size();
+      ASSERT_EQ(FindLineBreak(begin, end), IsLineBreakUnit(unit) ? begin + at : end) << static_cast<uint32_t>(unit) << " at " << at;
     }
   }
 }
