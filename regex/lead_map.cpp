@@ -8,9 +8,13 @@ namespace mxre {
 
 namespace {
 
-// The exact code's answer for a single unit below 256 (never a surrogate
-// or a sound mark, so the code looks at nothing else).
-bool ExactAcceptsSmall(const TRECode& code, char16_t unit) {
+// Lookups of units of 256 and above through the codes themselves, after
+// which the table of all such units is built: about what building it costs.
+constexpr unsigned WideLookupsBeforeTable = 32768;
+
+// The exact code's answer for a single unit that is no surrogate (exact
+// codes take no width fold, so the code looks at nothing else).
+bool ExactAccepts(const TRECode& code, char16_t unit) {
   if (IsSetCodeKind(code.Kind())) {
     const auto& set = static_cast<const TRESetCode&>(code);
     return set.InSet(unit) != set.IsNegative();
@@ -38,7 +42,7 @@ void TRELeadMap::AddExact(TRECode* code) { exact_.push_back(code); }
 void TRELeadMap::Seal() {
   for (char16_t unit = 0; unit < 256; ++unit) {
     bool possible = hasPositive_ && positive_.Contains(unit);
-    for (const TRECode* code : exact_) possible = possible || ExactAcceptsSmall(*code, unit);
+    for (const TRECode* code : exact_) possible = possible || ExactAccepts(*code, unit);
     small_[unit] = possible;
   }
   smallCount_ = 0;
@@ -64,13 +68,30 @@ void TRELeadMap::Seal() {
   }
 }
 
+// Long scans over text of wide characters (Japanese) ask the table; each
+// lookup through the codes costs a table lookup or two and a virtual call.
 bool TRELeadMap::IsExistsWide(const char16_t* p, const char16_t* end) const {
+  if (!IsSurrogate(*p)) {
+    if (wide_ != nullptr) return (*wide_)[*p];
+    if (++wideLookups_ == WideLookupsBeforeTable) BuildWideTable();
+  }
   if (hasPositive_ && positive_.IsExists(p, end)) return true;
   for (TRECode* code : exact_) {
     int length = 0;
     if (code->IsEqual(p, length)) return true;
   }
   return false;
+}
+
+void TRELeadMap::BuildWideTable() const {
+  wide_ = std::make_unique<std::bitset<0x10000>>();
+  for (char32_t unit = 256; unit < 0x10000; ++unit) {
+    const auto u = static_cast<char16_t>(unit);
+    if (IsSurrogate(u)) continue;
+    bool possible = hasPositive_ && positive_.Contains(unit);
+    for (const TRECode* code : exact_) possible = possible || ExactAccepts(*code, u);
+    (*wide_)[unit] = possible;
+  }
 }
 
 const char16_t* TRELeadMap::Find(const char16_t* p, const char16_t* end) const {
@@ -101,6 +122,8 @@ void TRELeadMap::Clear() {
   small_.reset();
   smallCount_ = -1;
   rangeCount_ = -1;
+  wide_.reset();
+  wideLookups_ = 0;
 }
 
 }  // namespace mxre

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <bitset>
+#include <memory>
 #include <vector>
 
 #include "regex/char_map.h"
@@ -37,6 +38,7 @@ class TRELeadMap {
 
  private:
   bool IsExistsWide(const char16_t* p, const char16_t* end) const;
+  void BuildWideTable() const;
 
   TRECharMap positive_;
   bool hasPositive_ = false;
@@ -51,6 +53,10 @@ class TRELeadMap {
   std::array<char16_t, MaxScanRanges> rangeLows_{};
   std::array<char16_t, MaxScanRanges> rangeHighs_{};
   int rangeCount_ = -1;
+  // The answer for every unit of 256 and above but surrogates, built once
+  // the lookups through the codes have cost about as much as building it.
+  mutable std::unique_ptr<std::bitset<0x10000>> wide_;
+  mutable unsigned wideLookups_ = 0;
 };
 
 }  // namespace mxre

@@ -305,6 +305,32 @@ TEST(Optimize, StartSearchesFindWhatThePlainSearchFinds) {
   }
 }
 
+// Lead maps answer wide units from a table once a scan has looked up
+// enough of them; a long subject of wide text makes the search build it
+// part-way, and the matches must stay those of the plain search.
+TEST(Optimize, LeadMapOverLongWideText) {
+  const char16_t* const pieces[] = {u"ホテル", u"１２", u"3", u"ぁ", u"ん", u"\U00020BB7", u"Ａ", u"ａ", u"円", u"é", u"\u3000"};
+  std::u16string subject;
+  for (unsigned i = 0; subject.size() < 120000; i = i * 7 + 3) subject += pieces[i % std::size(pieces)];
+  const TStartModeCase cases[] = {
+      {u"\\d+", {}, nullptr},
+      {u"[ぁ-ん]+", {}, nullptr},
+      {u"[a-z]\\d", {roIgnoreCase, roIgnoreWidth}, nullptr},
+      {u"[^\\d\\w]円", {}, nullptr},
+      {u"\\w円", {}, nullptr},
+  };
+  for (const TStartModeCase& c : cases) {
+    TMxRegExp regExp;
+    regExp.SetOptionSet(c.Options);
+    regExp.SetExpression(c.Pattern);
+    regExp.Compile();
+    const TRELeadCharMode mode = TREStageAccess::Engine(regExp).LeadCharMode();
+    EXPECT_TRUE(mode == lcmMap || mode == lcmAnchor) << WideToUtf8(c.Pattern);
+    EXPECT_EQ(AllMatches(c.Pattern, subject, c.Options, opBoth), AllMatches(c.Pattern, subject, c.Options, opNone))
+        << WideToUtf8(c.Pattern);
+  }
+}
+
 struct TSkipCase {
   const char16_t* Pattern;
   const char16_t* Subject;
