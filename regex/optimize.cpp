@@ -728,13 +728,14 @@ bool TREMatchEngine::SearchBehindLiteral(const char16_t* p) {
   return false;
 }
 
-// Attempts at the search start and right after every line break (also on
-// empty lines between two breaks, so a multi-line ^$ finds them).
 // Whether the extra lead map rules out a start at q.
 bool TREMatchEngine::LeadMissing(const char16_t* q) const {
   return extraLeadMap_ && (q == state_.WindowEnd || !leadMap_.IsExists(q, state_.WindowEnd));
 }
 
+// Attempts at the search start and right after every line break (also on
+// empty lines between two breaks, so a multi-line ^$ finds them), where the
+// lead map allows a start.
 bool TREMatchEngine::SearchLineTop(const char16_t* p) {
   const char16_t* untried = p;
   if (LeadMissing(p)) {

@@ -260,13 +260,15 @@ TEST(UnicodeSampleTest, MajorCategoryFollowsTheFineCategory) {
   }
 }
 
-// \w answers ASCII without the tables; the categories must agree.
-TEST(UnicodeSampleTest, AsciiWordCharactersFollowTheirCategories) {
+// \w, \d and \s answer ASCII without the tables; the categories must agree.
+TEST(UnicodeSampleTest, AsciiWordDigitAndSpaceFollowTheirCategories) {
   for (char32_t c = 0; c < 0x80; ++c) {
     const TUnicodeProperty major = GetUnicodeGeneralCategory(c);
     const TUnicodeProperty fine = GetUnicodeCategory(c);
-    const bool byCategory = major == upL || major == upM || fine == upNd || fine == upPc;
-    EXPECT_EQ(IsWordChar(c, false), byCategory) << Hex(c);
+    const bool word = major == upL || major == upM || fine == upNd || fine == upPc;
+    EXPECT_EQ(IsWordChar(c, false), word) << Hex(c);
+    EXPECT_EQ(IsDigitChar(c, false), fine == upNd) << Hex(c);
+    EXPECT_EQ(IsSpaceChar(c, false), (c >= 0x09 && c <= 0x0D) || major == upZ) << Hex(c);
   }
 }
 
