@@ -54,6 +54,7 @@ void TRELeadMap::Seal() {
       smallMembers_[smallCount_++] = unit;
     }
   }
+  CollectAllMembers();
   rangeCount_ = 0;
   for (char16_t unit = 0; unit < 256 && rangeCount_ >= 0; ++unit) {
     if (!small_[unit] || (unit > 0 && small_[unit - 1])) continue;
@@ -70,6 +71,16 @@ void TRELeadMap::Seal() {
 
 // Long scans over text of wide characters (Japanese) ask the table; each
 // lookup through the codes costs a table lookup or two and a virtual call.
+void TRELeadMap::CollectAllMembers() {
+  allCount_ = 0;
+  if (!exact_.empty() || !hasPositive_ || positive_.Count() > MaxScanMembers) return;
+  const std::vector<WideString> members = positive_.MapToList();
+  for (const WideString& member : members) {
+    if (member.size() != 1 || IsSurrogate(member[0])) return;
+  }
+  for (const WideString& member : members) allMembers_[allCount_++] = member[0];
+}
+
 bool TRELeadMap::IsExistsWide(const char16_t* p, const char16_t* end) const {
   if (!IsSurrogate(*p)) {
     if (wide_ != nullptr) return (*wide_)[*p];
@@ -95,6 +106,7 @@ void TRELeadMap::BuildWideTable() const {
 }
 
 const char16_t* TRELeadMap::Find(const char16_t* p, const char16_t* end) const {
+  if (allCount_ > 0) return FindAnyUnit(p, end, allMembers_.data(), allCount_);
   while (p < end) {
     if (smallCount_ >= 0) {
       p = SkipSmallNonMembers(p, end, smallMembers_.data(), smallCount_);
@@ -124,6 +136,7 @@ void TRELeadMap::Clear() {
   rangeCount_ = -1;
   wide_.reset();
   wideLookups_ = 0;
+  allCount_ = 0;
 }
 
 }  // namespace mxre

@@ -39,6 +39,7 @@ class TRELeadMap {
  private:
   bool IsExistsWide(const char16_t* p, const char16_t* end) const;
   void BuildWideTable() const;
+  void CollectAllMembers();
 
   TRECharMap positive_;
   bool hasPositive_ = false;
@@ -57,6 +58,11 @@ class TRELeadMap {
   // the lookups through the codes have cost about as much as building it.
   mutable std::unique_ptr<std::bitset<0x10000>> wide_;
   mutable unsigned wideLookups_ = 0;
+  // Every member, when the map holds only literal characters and few
+  // enough single units for Find to skip wide text eight units at a time
+  // too (allCount_ is 0 otherwise).
+  std::array<char16_t, MaxScanMembers> allMembers_{};
+  int allCount_ = 0;
 };
 
 }  // namespace mxre

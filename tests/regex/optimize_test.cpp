@@ -287,6 +287,9 @@ TEST(Optimize, StartSearchesFindWhatThePlainSearchFinds) {
       {u"[a-z]*(?=b)", {}, u"aab b ab"},
       {u"\\w+円", {}, u"12円34 円"},
       {u"[^,]+(?=\U00020BB7)", {}, u"ab\U00020BB7,c"},
+      // Lead maps of a few literal characters, wide ones too.
+      {u"ホテル|ガ", width, u"ﾎﾃﾙ ｶﾞ ガ ｶ ホテル"},
+      {u"温泉|旅館", {}, u"温泉 旅 館 旅館\U00020BB7温泉"},
       // Line tops filtered by the lead map.
       {u"(?m)^\\d+x", {}, u"1x\nax\n\n22x\r\n3x"},
       {u"(?m)^(?:a|\\d)", {}, u"b\na\n1\n\U00020BB7\n"},
