@@ -256,6 +256,7 @@ class TREMatchEngine final : public TRECallStack {
   bool FailsLeadTest(const char16_t* p) const;
   const char16_t* PassLeadRepeatRun(const char16_t* p) const;
   bool LeadMissing(const char16_t* q) const;
+  bool InsidePair(const char16_t* q, const char16_t* start) const;
   const char16_t* StepBack(const char16_t* p, int characters, const char16_t* limit) const;
   bool AddLeadCode(const TRECode* code);
   bool WalkLeads(const TRENFAState* t, int depth);

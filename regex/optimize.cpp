@@ -682,6 +682,10 @@ bool TREMatchEngine::SearchFirstLiteral(const char16_t* p) {
   while (from <= state_.WindowEnd && quickSearch_.Exec(from, static_cast<int>(state_.WindowEnd - from))) {
     const char16_t* found = quickSearch_.MatchP();
     const char16_t* attempt = leadOffset_ > 0 ? StepBack(found, leadOffset_, untried) : found;
+    if (InsidePair(attempt, p)) {
+      from = found + 1;
+      continue;
+    }
     if (FailsLeadTest(attempt)) {
       untried = AdvanceOne(attempt);
     } else {
@@ -695,7 +699,9 @@ bool TREMatchEngine::SearchFirstLiteral(const char16_t* p) {
 }
 
 bool TREMatchEngine::SearchSimple(const char16_t* p) {
-  if (!quickSearch_.Exec(p, static_cast<int>(state_.WindowEnd - p))) return false;
+  bool found = quickSearch_.Exec(p, static_cast<int>(state_.WindowEnd - p));
+  while (found && InsidePair(quickSearch_.MatchP(), p)) found = quickSearch_.ExecNext();
+  if (!found) return false;
   state_.Groups.Reset();
   BindCaptures();
   TRECapture& whole = Capture(0);
@@ -704,6 +710,12 @@ bool TREMatchEngine::SearchSimple(const char16_t* p) {
   whole.Success = true;
   state_.AttemptStart = static_cast<int>(whole.Start - state_.SubjectStart) + 1;
   return true;
+}
+
+// Whether q lies between the halves of a surrogate pair, where a search
+// from `start` stepping by characters never starts an attempt.
+bool TREMatchEngine::InsidePair(const char16_t* q, const char16_t* start) const {
+  return q > start && q < state_.WindowEnd && IsLowSurrogate(*q) && IsHighSurrogate(q[-1]);
 }
 
 // Attempts right after each occurrence of the lead look-behind's literal.
@@ -717,7 +729,7 @@ bool TREMatchEngine::SearchBehindLiteral(const char16_t* p) {
   while (from <= state_.WindowEnd && quickSearch_.Exec(from, static_cast<int>(state_.WindowEnd - from))) {
     const char16_t* found = quickSearch_.MatchP();
     const char16_t* attempt = found + quickSearch_.MatchLength();
-    if (attempt >= untried) {
+    if (attempt >= untried && !InsidePair(attempt, p)) {
       if (state_.WindowEnd - attempt < program_.MinMatchLength) return false;
       if (TryAt(attempt)) return true;
       untried = NextStart(attempt);

@@ -274,6 +274,10 @@ TEST(Optimize, StartSearchesFindWhatThePlainSearchFinds) {
       {u"(?<=AB)c", ignoreCase, u"abc xABC ab"},
       {u"(?<=\U00020BB7)x", {}, u"\U00020BB7x \U00020BB7\U00020BB7x"},
       {u"(?<=x)\U00020BB7", {}, u"x\U00020BB7 \U00020BB7"},
+      // Literals of lone surrogates: no attempt inside a pair.
+      {u"(?<=\xD842)\xDFB7", {}, u"\U00020BB7 \xD842\xDFB7x"},
+      {u"\xDFB7", {}, u"\U00020BB7 \xDFB7"},
+      {u"\xDFB7\\d", {}, u"\U00020BB71 \xDFB7" u"2"},
       // One-character look-behinds the search tests itself, also with an anchor literal.
       {u"(?<!\\d)0\\d{1,4}-\\d{4}(?!\\d)", {}, u"03-1234 103-1234 0-12345 ０3-1234 03-12345"},
       {u"(?<=\\d)円", {}, u"12円 円 ￥円"},
