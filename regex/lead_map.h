@@ -35,6 +35,9 @@ class TRELeadMap {
   const char16_t* Find(const char16_t* p, const char16_t* end) const;
   void Clear();
   bool IsEmpty() const { return !hasPositive_ && exact_.empty(); }
+  // Whether Find passes over every unit eight at a time (a few literal
+  // characters only); valid after Seal.
+  bool ScansAllUnits() const { return allCount_ > 0; }
 
  private:
   bool IsExistsWide(const char16_t* p, const char16_t* end) const;

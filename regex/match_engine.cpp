@@ -49,7 +49,7 @@ void TREMatchEngine::ForgetMainMemo() {
 void TREMatchEngine::ClearMemo() {
   ForgetMainMemo();
   tailWindowEnd_ = tailLastStart_ = tailLastEnd_ = nullptr;
-  preMatchSubject_ = preMatchWindowEnd_ = nullptr;
+  literalSubject_ = literalWindowEnd_ = nullptr;
   memoSubject_ = nullptr;
   memoWindowStart_ = nullptr;
   memoWindowEnd_ = nullptr;
@@ -431,6 +431,9 @@ bool TREMatchEngine::Match(const char16_t* start) {
         break;
       case lcmBehindLiteral:
         matched = SearchBehindLiteral(start);
+        break;
+      case lcmLiteralSet:
+        matched = SearchLiteralSet(start);
         break;
       case lcmNone:
         matched = SearchEveryPosition(start);

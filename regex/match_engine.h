@@ -27,6 +27,7 @@ enum TRELeadCharMode : uint8_t {
   lcmMap,
   lcmAnchor,
   lcmBehindLiteral,
+  lcmLiteralSet,
 };
 
 // What a search checks before any attempt.
@@ -245,6 +246,8 @@ class TREMatchEngine final : public TRECallStack {
   bool SearchLeadTest(const char16_t* p);
   bool SearchAnchor(const char16_t* p);
   bool SearchBehindLiteral(const char16_t* p);
+  bool SearchLiteralSet(const char16_t* p);
+  bool CollectEntryLiterals(const TRENFAState* t, int depth, std::vector<const TRECode*>& literals);
   const char16_t* NextStart(const char16_t* attempt) const;
   const char16_t* AdvanceOne(const char16_t* p) const;
   struct TLeadTest {
@@ -295,15 +298,21 @@ class TREMatchEngine final : public TRECallStack {
   const char16_t* tailWindowEnd_ = nullptr;
   const char16_t* tailLastStart_ = nullptr;
   const char16_t* tailLastEnd_ = nullptr;
-  // Per pre-match literal (pmExitst, pmBranch): the first occurrence at or
-  // after From (null = none), for this subject and window end.
+  // The literals one of which begins every attempt (lcmLiteralSet).
+  TREQuickSearchCollection leadLiterals_;
+  // Per pre-match literal (pmExitst, pmBranch) and per lead literal: the
+  // first occurrence at or after From (null = none), for this subject and
+  // window end.
   struct TLiteralFound {
     const char16_t* From = nullptr;
     const char16_t* At = nullptr;
   };
   std::vector<TLiteralFound> preMatchFound_;
-  const char16_t* preMatchSubject_ = nullptr;
-  const char16_t* preMatchWindowEnd_ = nullptr;
+  std::vector<TLiteralFound> leadLiteralFound_;
+  const char16_t* literalSubject_ = nullptr;
+  const char16_t* literalWindowEnd_ = nullptr;
+  const char16_t* NextOccurrence(TREQuickSearchCollection& searchers, std::vector<TLiteralFound>& known, int index,
+                                 const char16_t* p);
 
   // Per-transition memo layout: radix of each enclosing loop's key part,
   // and whether the key fits 12 bits.

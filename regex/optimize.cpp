@@ -25,6 +25,8 @@ void LoadSearcher(TREQuickSearch& searcher, const TRECode* code) {
 
 // Depth limit of the lead-character walk: deeper structure gives up.
 constexpr int MaxLeadWalkDepth = 64;
+// Most literals searched for one by one (lcmLiteralSet).
+constexpr int MaxLeadLiterals = 16;
 
 void MakeRepeatsPossessive(TREProgram& program);
 
@@ -163,6 +165,7 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
   leadList_.clear();
   quickSearch_.Clear();
   quickSearchCollection_.Clear();
+  leadLiterals_.Clear();
   leadMap_.Clear();
   leadCodes_.clear();
   leadOffset_ = 0;
@@ -428,6 +431,15 @@ void TREMatchEngine::SetupLeadStrings() {
   if (WalkLeads(Head(program_.EntryState), 0) && !leadMap_.IsEmpty()) {
     leadMap_.Seal();
     leadCharMode_ = lcmMap;
+    // A map of many characters stops often; the few literals behind it are
+    // found by vector scans instead, and attempts start only where one lies.
+    std::vector<const TRECode*> literals;
+    if (!leadMap_.ScansAllUnits() && CollectEntryLiterals(Head(program_.EntryState), 0, literals) &&
+        literals.size() >= 2) {
+      for (const TRECode* literal : literals) LoadSearcher(leadLiterals_.Add(), literal);
+      leadMap_.Clear();
+      leadCharMode_ = lcmLiteralSet;
+    }
     return;
   }
   leadMap_.Clear();
@@ -441,6 +453,24 @@ void TREMatchEngine::SetupLeadStrings() {
   // tell where an attempt can start: one of their codes must match there.
   leadCharMode_ = CollectEntryCodes(Head(program_.EntryState), 0) && !leadCodes_.empty() ? lcmHasLead : lcmNone;
   if (leadCharMode_ == lcmNone) leadCodes_.clear();
+}
+
+// The literals of which one begins every attempt, through group begins and
+// word boundaries; false when some way in does not begin with a literal.
+bool TREMatchEngine::CollectEntryLiterals(const TRENFAState* t, int depth, std::vector<const TRECode*>& literals) {
+  if (depth > MaxLeadWalkDepth) return false;
+  for (; t != nullptr; t = t->Next) {
+    const bool boundary = (t->Kind == nkNormal || t->Kind == nkChar) && t->Code->Kind() == rckBoundary;
+    if (t->Kind == nkGroupBegin || t->Kind == nkEmpty || boundary) {
+      if (!CollectEntryLiterals(Head(t->TransitTo), depth + 1, literals)) return false;
+    } else if ((t->Kind == nkNormal || t->Kind == nkChar) && IsTextCode(t->Code)) {
+      literals.push_back(t->Code);
+    } else {
+      return false;
+    }
+    if (static_cast<int>(literals.size()) > MaxLeadLiterals) return false;
+  }
+  return true;
 }
 
 // The codes of the transitions an attempt begins with, through group
@@ -532,24 +562,30 @@ bool TREMatchEngine::IsLeadStrings(const char16_t* p) {
   return false;
 }
 
-// Whether pre-match literal `index` occurs at or after p. Searches of one
-// subject (ExecNext) start further on each time: an occurrence found before
-// still answers while it lies ahead, and none found from an earlier start
-// means none from a later one.
-bool TREMatchEngine::LiteralFollows(int index, const char16_t* p) {
-  if (preMatchSubject_ != state_.SubjectStart || preMatchWindowEnd_ != state_.WindowEnd) {
+// The first occurrence of literal `index` of `searchers` at or after p
+// (null = none). Searches of one subject (ExecNext) start further on each
+// time: an occurrence found before still answers while it lies ahead, and
+// none found from an earlier start means none from a later one.
+const char16_t* TREMatchEngine::NextOccurrence(TREQuickSearchCollection& searchers, std::vector<TLiteralFound>& known,
+                                               int index, const char16_t* p) {
+  if (literalSubject_ != state_.SubjectStart || literalWindowEnd_ != state_.WindowEnd) {
     preMatchFound_.assign(quickSearchCollection_.Count(), TLiteralFound{});
-    preMatchSubject_ = state_.SubjectStart;
-    preMatchWindowEnd_ = state_.WindowEnd;
+    leadLiteralFound_.assign(leadLiterals_.Count(), TLiteralFound{});
+    literalSubject_ = state_.SubjectStart;
+    literalWindowEnd_ = state_.WindowEnd;
   }
-  TLiteralFound& known = preMatchFound_[index];
-  const bool stillKnown = known.From != nullptr && p >= known.From && (known.At == nullptr || known.At >= p);
+  TLiteralFound& found = known[index];
+  const bool stillKnown = found.From != nullptr && p >= found.From && (found.At == nullptr || found.At >= p);
   if (!stillKnown) {
-    TREQuickSearch& searcher = quickSearchCollection_.GetItem(index);
-    known.From = p;
-    known.At = searcher.Exec(p, static_cast<int>(state_.WindowEnd - p)) ? searcher.MatchP() : nullptr;
+    TREQuickSearch& searcher = searchers.GetItem(index);
+    found.From = p;
+    found.At = searcher.Exec(p, static_cast<int>(state_.WindowEnd - p)) ? searcher.MatchP() : nullptr;
   }
-  return known.At != nullptr;
+  return found.At;
+}
+
+bool TREMatchEngine::LiteralFollows(int index, const char16_t* p) {
+  return NextOccurrence(quickSearchCollection_, preMatchFound_, index, p) != nullptr;
 }
 
 bool TREMatchEngine::IsPreMatch(const char16_t* p) {
@@ -710,6 +746,27 @@ bool TREMatchEngine::SearchSimple(const char16_t* p) {
   whole.Success = true;
   state_.AttemptStart = static_cast<int>(whole.Start - state_.SubjectStart) + 1;
   return true;
+}
+
+// Attempts where one of the lead literals occurs, nearest first.
+bool TREMatchEngine::SearchLiteralSet(const char16_t* p) {
+  const char16_t* const start = p;
+  while (p != nullptr && p <= state_.WindowEnd) {
+    const char16_t* nearest = nullptr;
+    for (int i = 0; i < leadLiterals_.Count(); ++i) {
+      const char16_t* at = NextOccurrence(leadLiterals_, leadLiteralFound_, i, p);
+      if (at != nullptr && (nearest == nullptr || at < nearest)) nearest = at;
+    }
+    if (nearest == nullptr || state_.WindowEnd - nearest < program_.MinMatchLength) return false;
+    p = nearest;
+    if (InsidePair(p, start) || FailsLeadTest(p)) {
+      p = AdvanceOne(p);
+      continue;
+    }
+    if (TryAt(p)) return true;
+    p = NextStart(p);
+  }
+  return false;
 }
 
 // Whether q lies between the halves of a surrogate pair, where a search

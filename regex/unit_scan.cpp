@@ -60,6 +60,33 @@ const char16_t* FindAnyUnit(const char16_t* p, const char16_t* end, const char16
   return end;
 }
 
+const char16_t* FindUnitPair(const char16_t* p, const char16_t* end, const char16_t* first, int firstCount,
+                             const char16_t* second, int secondCount) {
+#if defined(__SSE2__)
+  __m128i wantedFirst[MaxScanMembers];
+  __m128i wantedSecond[MaxScanMembers];
+  for (int i = 0; i < firstCount; ++i) wantedFirst[i] = _mm_set1_epi16(static_cast<short>(first[i]));
+  for (int i = 0; i < secondCount; ++i) wantedSecond[i] = _mm_set1_epi16(static_cast<short>(second[i]));
+  // The second block starts one unit later, so it needs one unit more.
+  for (; end - p > BlockUnits; p += BlockUnits) {
+    const __m128i block = LoadBlock(p);
+    const __m128i next = LoadBlock(p + 1);
+    __m128i firstHits = _mm_setzero_si128();
+    __m128i secondHits = _mm_setzero_si128();
+    for (int i = 0; i < firstCount; ++i) firstHits = _mm_or_si128(firstHits, _mm_cmpeq_epi16(block, wantedFirst[i]));
+    for (int i = 0; i < secondCount; ++i) {
+      secondHits = _mm_or_si128(secondHits, _mm_cmpeq_epi16(next, wantedSecond[i]));
+    }
+    const int mask = _mm_movemask_epi8(_mm_and_si128(firstHits, secondHits));
+    if (mask != 0) return p + FirstLane(mask);
+  }
+#endif
+  for (; end - p >= 2; ++p) {
+    if (IsMember(p[0], first, firstCount) && IsMember(p[1], second, secondCount)) return p;
+  }
+  return end;
+}
+
 const char16_t* SkipSmallNonMembers(const char16_t* p, const char16_t* end, const char16_t* members, int count) {
 #if defined(__SSE2__)
   __m128i wanted[MaxScanMembers];

@@ -39,6 +39,8 @@ TEST(Optimize, LeadAndPreMatchModes) {
       {u"(?=\\w)\\w+x\\d+", {}, lcmMap, pmExitst},
       {u"\\d+a|\\d+b", {}, lcmMap, pmBranch},
       // Set codes, assertions and look-behinds in front still give a map.
+      {u"\\b(?:hotel|inn|ryokan)\\b", {roIgnoreCase}, lcmLiteralSet, pmNone},
+      // A map of a few characters scans faster than several literals.
       {u"\\b(?:hotel|inn)\\b", {roIgnoreCase}, lcmMap, pmBranch},
       {u"(?<=￥)\\d+", {}, lcmBehindLiteral, pmNone},
       {u"(?<=Dr\\. )\\w+", {roIgnoreCase}, lcmBehindLiteral, pmNone},
@@ -294,6 +296,10 @@ TEST(Optimize, StartSearchesFindWhatThePlainSearchFinds) {
       // Lead maps of a few literal characters, wide ones too.
       {u"ホテル|ガ", width, u"ﾎﾃﾙ ｶﾞ ガ ｶ ホテル"},
       {u"温泉|旅館", {}, u"温泉 旅 館 旅館\U00020BB7温泉"},
+      // Several lead literals searched one by one.
+      {u"\\b(?:ab|cd|ef|gh|ij)\\b", ignoreCase, u"AB xab cd EFgh ij\U00020BB7ij gh"},
+      {u"(?:ab|b|abc|d)x", ignoreCase, u"abx bx abcx ABCX aabx dx"},
+      {u"(?:ｶﾞ|ホ|x|y)z", width, u"ガz ｶﾞz ﾎz ホz xz ｙz"},
       // Line tops filtered by the lead map.
       {u"(?m)^\\d+x", {}, u"1x\nax\n\n22x\r\n3x"},
       {u"(?m)^(?:a|\\d)", {}, u"b\na\n1\n\U00020BB7\n"},

@@ -106,6 +106,23 @@ TEST(UnitScan, RangeSkipStopsInsideRangesAndAtWideUnitsOnly) {
   }
 }
 
+TEST(UnitScan, FindUnitPairNeedsBothUnitsInPlace) {
+  const char16_t first[] = {u'h', u'H'};
+  const char16_t second[] = {u'o', u'O', u'\uff4f'};
+  for (int at = 0; at + 1 < TextUnits; ++at) {
+    std::u16string text = FillerWith(u'h', at);
+    const char16_t* begin = text.data();
+    const char16_t* end = begin + text.size();
+    // A first unit alone, or a second unit alone, is no pair.
+    EXPECT_EQ(FindUnitPair(begin, end, first, 2, second, 3), end) << at;
+    text[at + 1] = u'\uff4f';
+    EXPECT_EQ(FindUnitPair(begin, end, first, 2, second, 3), begin + at) << at;
+    EXPECT_EQ(FindUnitPair(begin, end, first, 2, second, 2), end) << at;
+    // The pair must lie wholly before the end.
+    EXPECT_EQ(FindUnitPair(begin, begin + at + 1, first, 2, second, 3), begin + at + 1) << at;
+  }
+}
+
 // Every unit, in the block loop and in the plain tail.
 TEST(UnitScan, FindLineBreakStopsAtTheEngineLineBreaksOnly) {
   for (char32_t unit = 0; unit < 0x10000; ++unit) {
