@@ -117,7 +117,7 @@ bool TREQuickSearch::ScanPlain(const char16_t* p) {
 // surrogate.
 void TREQuickSearch::CollectStartUnits() {
   startCount_ = 0;
-  secondCount_ = 0;
+  lastCount_ = 0;
   startUnits_.reset();
   if (scanOptions_.IsEmpty() || folded_.empty()) return;
   int used = 1;
@@ -126,7 +126,7 @@ void TREQuickSearch::CollectStartUnits() {
   if (first < 0x10000 && static_cast<int>(units.size()) <= MaxScanMembers) {
     std::copy(units.begin(), units.end(), startMembers_.begin());
     startCount_ = static_cast<int>(units.size());
-    CollectSecondUnits();
+    CollectLastUnits();
     return;
   }
   startUnits_ = std::make_unique<std::bitset<0x10000>>();
@@ -136,22 +136,25 @@ void TREQuickSearch::CollectStartUnits() {
   }
 }
 
-// Without the width fold the subject's first character of an occurrence is
-// one unit (its start units are single units), so the second character
-// begins at the next unit; a BMP second character is one unit too.
-void TREQuickSearch::CollectSecondUnits() {
-  if (scanOptions_.Contains(coIgnoreWidth) || folded_.size() < 2 || IsSurrogate(folded_[0])) return;
-  const char32_t second = folded_[1];
-  if (IsSurrogate(static_cast<char16_t>(second))) return;
-  const std::vector<char16_t> units = FoldStartUnits(second, scanOptions_);
+// Without the width fold every character of an occurrence spans one unit
+// when the folded text has no surrogates (folds stay within their plane):
+// the last unit then lies a fixed distance from the first, and a scan for
+// both together stops far less often than one for the first alone.
+void TREQuickSearch::CollectLastUnits() {
+  if (scanOptions_.Contains(coIgnoreWidth) || folded_.size() < 2) return;
+  for (char16_t unit : folded_) {
+    if (IsSurrogate(unit)) return;
+  }
+  const std::vector<char16_t> units = FoldStartUnits(folded_.back(), scanOptions_);
   if (units.empty() || static_cast<int>(units.size()) > MaxScanMembers) return;
-  std::copy(units.begin(), units.end(), secondMembers_.begin());
-  secondCount_ = static_cast<int>(units.size());
+  std::copy(units.begin(), units.end(), lastMembers_.begin());
+  lastCount_ = static_cast<int>(units.size());
 }
 
 const char16_t* TREQuickSearch::NextPossibleStart(const char16_t* p) const {
-  if (secondCount_ > 0) {
-    return FindUnitPair(p, end_, startMembers_.data(), startCount_, secondMembers_.data(), secondCount_);
+  if (lastCount_ > 0) {
+    const int distance = static_cast<int>(folded_.size()) - 1;
+    return FindUnitPair(p, end_, startMembers_.data(), startCount_, lastMembers_.data(), lastCount_, distance);
   }
   if (startUnits_ == nullptr) return FindAnyUnit(p, end_, startMembers_.data(), startCount_);
   const std::bitset<0x10000>& startUnits = *startUnits_;

@@ -48,7 +48,7 @@ class TREQuickSearch {
   const char16_t* NextPossibleStart(const char16_t* p) const;
   bool EqualAt(const char16_t* p, int& units) const;
   void CollectStartUnits();
-  void CollectSecondUnits();
+  void CollectLastUnits();
 
   WideString findText_;
   WideString folded_;
@@ -58,11 +58,12 @@ class TREQuickSearch {
   // startMembers_ when few enough for the vector scan, else startUnits_.
   std::array<char16_t, MaxScanMembers> startMembers_{};
   int startCount_ = 0;
-  // Units the second unit of an occurrence may be, when every occurrence's
-  // first character is one unit (no width fold) and few enough units can
-  // fold to the second character; secondCount_ is 0 otherwise.
-  std::array<char16_t, MaxScanMembers> secondMembers_{};
-  int secondCount_ = 0;
+  // Units the last unit of an occurrence may be, when every occurrence
+  // spans as many units as the folded text (no width fold, no surrogates)
+  // and few enough units can fold to its last character; lastCount_ is 0
+  // otherwise.
+  std::array<char16_t, MaxScanMembers> lastMembers_{};
+  int lastCount_ = 0;
   std::unique_ptr<std::bitset<0x10000>> startUnits_;
   bool compiled_ = false;
   const char16_t* start_ = nullptr;

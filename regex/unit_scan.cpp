@@ -61,16 +61,16 @@ const char16_t* FindAnyUnit(const char16_t* p, const char16_t* end, const char16
 }
 
 const char16_t* FindUnitPair(const char16_t* p, const char16_t* end, const char16_t* first, int firstCount,
-                             const char16_t* second, int secondCount) {
+                             const char16_t* second, int secondCount, int distance) {
 #if defined(__SSE2__)
   __m128i wantedFirst[MaxScanMembers];
   __m128i wantedSecond[MaxScanMembers];
   for (int i = 0; i < firstCount; ++i) wantedFirst[i] = _mm_set1_epi16(static_cast<short>(first[i]));
   for (int i = 0; i < secondCount; ++i) wantedSecond[i] = _mm_set1_epi16(static_cast<short>(second[i]));
-  // The second block starts one unit later, so it needs one unit more.
-  for (; end - p > BlockUnits; p += BlockUnits) {
+  // The second block starts `distance` units later and must end by end too.
+  for (; end - p >= BlockUnits + distance; p += BlockUnits) {
     const __m128i block = LoadBlock(p);
-    const __m128i next = LoadBlock(p + 1);
+    const __m128i next = LoadBlock(p + distance);
     __m128i firstHits = _mm_setzero_si128();
     __m128i secondHits = _mm_setzero_si128();
     for (int i = 0; i < firstCount; ++i) firstHits = _mm_or_si128(firstHits, _mm_cmpeq_epi16(block, wantedFirst[i]));
@@ -81,8 +81,8 @@ const char16_t* FindUnitPair(const char16_t* p, const char16_t* end, const char1
     if (mask != 0) return p + FirstLane(mask);
   }
 #endif
-  for (; end - p >= 2; ++p) {
-    if (IsMember(p[0], first, firstCount) && IsMember(p[1], second, secondCount)) return p;
+  for (; end - p > distance; ++p) {
+    if (IsMember(p[0], first, firstCount) && IsMember(p[distance], second, secondCount)) return p;
   }
   return end;
 }

@@ -18,10 +18,11 @@ const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t unit);
 const char16_t* FindAnyUnit(const char16_t* p, const char16_t* end, const char16_t* members, int count);
 
 // The first place q at or after p where q[0] is one of the firstCount
-// members `first` and q[1] one of the secondCount members `second` (counts
-// at most MaxScanMembers), with q + 1 before end; end when there is none.
+// members `first` and q[distance] one of the secondCount members `second`
+// (counts at most MaxScanMembers, distance at least 1), with q + distance
+// before end; end when there is none.
 const char16_t* FindUnitPair(const char16_t* p, const char16_t* end, const char16_t* first, int firstCount,
-                             const char16_t* second, int secondCount);
+                             const char16_t* second, int secondCount, int distance);
 
 // The first unit at or after p that is either one of the count members
 // (all below 256, count at most MaxScanMembers) or a unit of 256 and above;

@@ -109,17 +109,21 @@ TEST(UnitScan, RangeSkipStopsInsideRangesAndAtWideUnitsOnly) {
 TEST(UnitScan, FindUnitPairNeedsBothUnitsInPlace) {
   const char16_t first[] = {u'h', u'H'};
   const char16_t second[] = {u'o', u'O', u'\uff4f'};
-  for (int at = 0; at + 1 < TextUnits; ++at) {
-    std::u16string text = FillerWith(u'h', at);
-    const char16_t* begin = text.data();
-    const char16_t* end = begin + text.size();
-    // A first unit alone, or a second unit alone, is no pair.
-    EXPECT_EQ(FindUnitPair(begin, end, first, 2, second, 3), end) << at;
-    text[at + 1] = u'\uff4f';
-    EXPECT_EQ(FindUnitPair(begin, end, first, 2, second, 3), begin + at) << at;
-    EXPECT_EQ(FindUnitPair(begin, end, first, 2, second, 2), end) << at;
-    // The pair must lie wholly before the end.
-    EXPECT_EQ(FindUnitPair(begin, begin + at + 1, first, 2, second, 3), begin + at + 1) << at;
+  for (const int distance : {1, 4, 12}) {
+    for (int at = 0; at + distance < TextUnits; ++at) {
+      std::u16string text = FillerWith(u'h', at);
+      const char16_t* begin = text.data();
+      const char16_t* end = begin + text.size();
+      // A first unit alone, or a second unit alone, is no pair.
+      EXPECT_EQ(FindUnitPair(begin, end, first, 2, second, 3, distance), end) << at;
+      text[at + distance] = u'\uff4f';
+      EXPECT_EQ(FindUnitPair(begin, end, first, 2, second, 3, distance), begin + at) << at << " " << distance;
+      EXPECT_EQ(FindUnitPair(begin, end, first, 2, second, 2, distance), end) << at;
+      EXPECT_EQ(FindUnitPair(begin, end, first, 2, second, 3, distance + 1), end) << at;
+      // The pair must lie wholly before the end.
+      EXPECT_EQ(FindUnitPair(begin, begin + at + distance, first, 2, second, 3, distance), begin + at + distance)
+          << at;
+    }
   }
 }
 
