@@ -13,11 +13,13 @@ namespace mxre {
 // Literal substring search with the engine's case, width and kana folds. A
 // vector scan finds the places where an occurrence may begin: the text's
 // first unit for plain texts; for folded ones every unit that can fold to
-// the text's first character (see FoldStartUnits), through a table when
-// there are too many for the vector scan. Each place is then compared.
+// the text's first character (see FoldStartUnits), paired with the units
+// that can fold to its last one where occurrences have a fixed span, and
+// through a table when there are too many for the vector scan. Each place
+// is then compared.
 class TREQuickSearch {
  public:
-  // A different text or option set clears the compiled table.
+  // A different text or option set clears the compiled search.
   void SetFindText(const WideString& text);
   void SetOptions(TRECompareOptions options);
   const WideString& FindText() const { return findText_; }
