@@ -196,9 +196,9 @@ TEST(FoldStartUnits, ListsEveryUnitThatFoldsToTheCharacter) {
     }
   }
   // Surrogate pairs fold within the supplementary planes, so no BMP
-  // character needs a surrogate among its start units.
-  for (uint8_t bits = 1; bits < 8; ++bits) {
-    const TRECompareOptions options = TRECompareOptions::FromBits(bits);
+  // character needs a surrogate among its start units (only the case fold
+  // touches them; the width and kana folds map BMP characters alone).
+  for (const TRECompareOptions options : {Case, TRECompareOptions{coIgnoreCase, coIgnoreWidth, coIgnoreKana}}) {
     for (char32_t c = 0x10000; c <= 0x10FFFF; ++c) {
       ASSERT_GE(FoldChar(c, options), char32_t{0x10000}) << static_cast<uint32_t>(c);
     }
