@@ -199,6 +199,16 @@ bool TREMatchEngine::Pop(TRun& run, const TRENFAState*& t, const char16_t*& p) {
     p = entry.Position;
     const TRENFAState* resumed = entry.Transition;
     if (entry.Mode == emRepeatEnds) {
+      // Ends where what follows fails its first test are passed over.
+      if (TRECode* test = FirstTest(resumed)) {
+        int length = 0;
+        bool passes = test->IsEqual(p, length);
+        while (!passes && p > entry.Low) {
+          p = StepBack(p, 1, entry.Low);
+          passes = test->IsEqual(p, length);
+        }
+        if (!passes) continue;
+      }
       // The next shorter end stays on the stack; these ends are all new to
       // the memo (the repeat's extent covers them), so it is not asked.
       if (p > entry.Low) {
@@ -801,21 +811,16 @@ const TRENFAState* TREMatchEngine::LeaveLoop(const TRENFAState* exit, TRun& run)
   return Head(exit->TransitTo);
 }
 
-// A look-ahead whose body begins with one test of the subject (a literal,
-// class or set, or a repeat of one that needs at least one step), with no
-// alternative, fails when that test fails at p; there is nothing to undo
-// then, so no nested run is needed to tell.
+TRECode* TREMatchEngine::FirstTest(const TRENFAState* head) const {
+  return head == nullptr || firstTests_.empty() ? nullptr : firstTests_[head->Serial];
+}
+
+// A look-ahead whose body must begin with a test that fails at p fails with
+// nothing to undo, so no nested run is needed to tell.
 bool TREMatchEngine::LookAheadFailsAtOnce(const TRENFAState* t, const char16_t* p) const {
-  const TRENFAState* body = Head(t->TransitTo);
-  if (body == nullptr || body->Next != nullptr) return false;
-  const bool firstStepTests = body->Kind == nkChar || body->Kind == nkNormal || body->Kind == nkPlus ||
-                              (body->Kind == nkBound && body->Min > 0);
-  if (!firstStepTests) return false;
-  const TRECodeKind kind = body->Code->Kind();
-  const bool pureTest = IsSetCodeKind(kind) || kind == rckChar || kind == rckLiteral || kind == rckCharClass ||
-                        kind == rckAnyChar;
+  TRECode* test = FirstTest(Head(t->TransitTo));
   int length = 0;
-  return pureTest && !body->Code->IsEqual(p, length);
+  return test != nullptr && !test->IsEqual(p, length);
 }
 
 const TRENFAState* TREMatchEngine::BeginNested(const TRENFAState* t, const char16_t*& p) {

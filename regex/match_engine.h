@@ -166,6 +166,9 @@ class TREMatchEngine final : public TRECallStack {
   const TRENFAState* BeginNested(const TRENFAState* t, const char16_t*& p);
   const TRENFAState* BeginBehind(const TRENFAState* t, const char16_t*& p);
   bool LookAheadFailsAtOnce(const TRENFAState* t, const char16_t* p) const;
+  // The first test of the way on from a state head (see FirstTestOf in
+  // optimize.cpp); null when unknown or when the search is not optimised.
+  TRECode* FirstTest(const TRENFAState* head) const;
   void PushRun(const TRENFAState* owner, const char16_t* ownerPosition, const char16_t* requiredEnd);
   // The innermost nested run ended with result: returns where its owner
   // goes on (nullptr = fails); stop turns Accept when an atomic group's
@@ -286,6 +289,9 @@ class TREMatchEngine final : public TRECallStack {
   // The repeat every attempt begins with, when a failed attempt lets the
   // search jump its run (null otherwise).
   const TRENFAState* leadRepeat_ = nullptr;
+  // Per transition serial: the test the way on from that state head must
+  // pass first (null = none known).
+  std::vector<TRECode*> firstTests_;
   // The unit what follows leadRepeat_ must begin with (0 = not known).
   char16_t leadRepeatFollower_ = 0;
   // The position test every attempt begins with (no code when there is none).

@@ -157,6 +157,24 @@ char16_t FindRepeatFollower(const TREProgram& program, const TRENFAState* repeat
   return text->GetText()[0];
 }
 
+// The test of one character (a literal, class or set) that the way on from
+// state head t must pass where it is taken, when there is one: t has no
+// alternative and begins with that test, or is a group begin or positive
+// look-ahead whose way in does. Null otherwise.
+TRECode* FirstTestOf(const TREProgram& program, const TRENFAState* t, int depth) {
+  if (t == nullptr || t->Next != nullptr || depth > MaxLeadWalkDepth) return nullptr;
+  if (t->Kind == nkGroupBegin || t->Kind == nkAheadMatch) {
+    return FirstTestOf(program, program.StateList.Head(t->TransitTo), depth + 1);
+  }
+  const bool testsFirst =
+      t->Kind == nkChar || t->Kind == nkNormal || t->Kind == nkPlus || (t->Kind == nkBound && t->Min > 0);
+  if (!testsFirst) return nullptr;
+  const TRECodeKind kind = t->Code->Kind();
+  const bool pureTest = IsSetCodeKind(kind) || kind == rckChar || kind == rckLiteral || kind == rckCharClass ||
+                        kind == rckAnyChar;
+  return pureTest ? t->Code : nullptr;
+}
+
 }  // namespace
 
 void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
@@ -173,6 +191,7 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
   offsetSearchSafe_ = OffsetSearchIsSafe(program);
   leadRepeat_ = nullptr;
   leadRepeatFollower_ = 0;
+  firstTests_.clear();
   leadTest_ = {};
   extraLeadMap_ = false;
   PrepareMemoKeys();
@@ -180,6 +199,11 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
   if (kind != opRuntimeOnly && kind != opBoth) return;
   MakeRepeatsPossessive(program);
   leadRepeat_ = FindLeadRepeat(program);
+  firstTests_.assign(program.StateList.TransitionCount(), nullptr);
+  for (int state = 0; state < program.StateList.Count(); ++state) {
+    const TRENFAState* head = program.StateList.Head(state);
+    if (head != nullptr) firstTests_[head->Serial] = FirstTestOf(program, head, 0);
+  }
   leadRepeatFollower_ = FindRepeatFollower(program, leadRepeat_);
   leadTest_ = FindLeadTest(program);
   SetupLeadStrings();

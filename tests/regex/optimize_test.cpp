@@ -300,6 +300,11 @@ TEST(Optimize, StartSearchesFindWhatThePlainSearchFinds) {
       {u"\\b(?:ab|cd|ef|gh|ij)\\b", ignoreCase, u"AB xab cd EFgh ij\U00020BB7ij gh"},
       {u"(?:ab|b|abc|d)x", ignoreCase, u"abx bx abcx ABCX aabx dx"},
       {u"(?:ｶﾞ|ホ|x|y)z", width, u"ガz ｶﾞz ﾎz ホz xz ｙz"},
+      // Repeat ends where what follows fails its first test are passed over.
+      {u"\\b\\w+(?=\\s+St)", {}, u"a b  St ab\tSt St"},
+      {u"\\d+(?=\\d{2}円)", {}, u"1234円 12円 5円"},
+      {u"\\w+(\\d)", {}, u"ab1 c 22 \U00020BB73"},
+      {u"\\S+(?=(?i)X)", {}, u"abx cdX \U00020BB7x"},
       // Line tops filtered by the lead map.
       {u"(?m)^\\d+x", {}, u"1x\nax\n\n22x\r\n3x"},
       {u"(?m)^(?:a|\\d)", {}, u"b\na\n1\n\U00020BB7\n"},
