@@ -46,8 +46,9 @@ TRETextCode::~TRETextCode() = default;
 
 const char16_t* TRETextCode::Find(const char16_t* p) {
   const char16_t* const end = State().WindowEnd;
-  // The searcher's skip table is a kilobyte; only leaves that are searched
-  // for get one, so a pattern of many literals stays small.
+  // A searcher keeps its folded text and start units (a table of 8 KiB for
+  // some folded texts); only leaves that are searched for get one, so a
+  // pattern of many literals stays small.
   if (searcher_ == nullptr) {
     searcher_ = std::make_unique<TREQuickSearch>();
     searcher_->SetFindText(text_);

@@ -8,9 +8,13 @@ namespace mxre {
 
 namespace {
 
-// The exact code's answer for a single unit below 256 (never a surrogate
-// or a sound mark, so the code looks at nothing else).
-bool ExactAcceptsSmall(const TRECode& code, char16_t unit) {
+// Lookups of units of 256 and above through the codes themselves, after
+// which the table of all such units is built: about what building it costs.
+constexpr unsigned WideLookupsBeforeTable = 32768;
+
+// The exact code's answer for a single unit that is no surrogate (exact
+// codes take no width fold, so the code looks at nothing else).
+bool ExactAccepts(const TRECode& code, char16_t unit) {
   if (IsSetCodeKind(code.Kind())) {
     const auto& set = static_cast<const TRESetCode&>(code);
     return set.InSet(unit) != set.IsNegative();
@@ -38,7 +42,7 @@ void TRELeadMap::AddExact(TRECode* code) { exact_.push_back(code); }
 void TRELeadMap::Seal() {
   for (char16_t unit = 0; unit < 256; ++unit) {
     bool possible = hasPositive_ && positive_.Contains(unit);
-    for (const TRECode* code : exact_) possible = possible || ExactAcceptsSmall(*code, unit);
+    for (const TRECode* code : exact_) possible = possible || ExactAccepts(*code, unit);
     small_[unit] = possible;
   }
   smallCount_ = 0;
@@ -50,9 +54,38 @@ void TRELeadMap::Seal() {
       smallMembers_[smallCount_++] = unit;
     }
   }
+  CollectAllMembers();
+  rangeCount_ = 0;
+  for (char16_t unit = 0; unit < 256 && rangeCount_ >= 0; ++unit) {
+    if (!small_[unit] || (unit > 0 && small_[unit - 1])) continue;
+    if (rangeCount_ == MaxScanRanges) {
+      rangeCount_ = -1;
+      break;
+    }
+    char16_t high = unit;
+    while (high < 255 && small_[high + 1]) ++high;
+    rangeLows_[rangeCount_] = unit;
+    rangeHighs_[rangeCount_++] = high;
+  }
+}
+
+// Long scans over text of wide characters (Japanese) ask the table; each
+// lookup through the codes costs a table lookup or two and a virtual call.
+void TRELeadMap::CollectAllMembers() {
+  allCount_ = 0;
+  if (!exact_.empty() || !hasPositive_ || positive_.Count() > MaxScanMembers) return;
+  const std::vector<WideString> members = positive_.MapToList();
+  for (const WideString& member : members) {
+    if (member.size() != 1 || IsSurrogate(member[0])) return;
+  }
+  for (const WideString& member : members) allMembers_[allCount_++] = member[0];
 }
 
 bool TRELeadMap::IsExistsWide(const char16_t* p, const char16_t* end) const {
+  if (!IsSurrogate(*p)) {
+    if (wide_ != nullptr) return (*wide_)[*p];
+    if (++wideLookups_ == WideLookupsBeforeTable) BuildWideTable();
+  }
   if (hasPositive_ && positive_.IsExists(p, end)) return true;
   for (TRECode* code : exact_) {
     int length = 0;
@@ -61,10 +94,25 @@ bool TRELeadMap::IsExistsWide(const char16_t* p, const char16_t* end) const {
   return false;
 }
 
+void TRELeadMap::BuildWideTable() const {
+  wide_ = std::make_unique<std::bitset<0x10000>>();
+  for (char32_t unit = 256; unit < 0x10000; ++unit) {
+    const auto u = static_cast<char16_t>(unit);
+    if (IsSurrogate(u)) continue;
+    bool possible = hasPositive_ && positive_.Contains(unit);
+    for (const TRECode* code : exact_) possible = possible || ExactAccepts(*code, u);
+    (*wide_)[unit] = possible;
+  }
+}
+
 const char16_t* TRELeadMap::Find(const char16_t* p, const char16_t* end) const {
+  if (allCount_ > 0) return FindAnyUnit(p, end, allMembers_.data(), allCount_);
   while (p < end) {
     if (smallCount_ >= 0) {
       p = SkipSmallNonMembers(p, end, smallMembers_.data(), smallCount_);
+      if (p == end) break;
+    } else if (rangeCount_ >= 0) {
+      p = SkipSmallOutsideRanges(p, end, rangeLows_.data(), rangeHighs_.data(), rangeCount_);
       if (p == end) break;
     }
     const char16_t unit = *p;
@@ -85,6 +133,10 @@ void TRELeadMap::Clear() {
   exact_.clear();
   small_.reset();
   smallCount_ = -1;
+  rangeCount_ = -1;
+  wide_.reset();
+  wideLookups_ = 0;
+  allCount_ = 0;
 }
 
 }  // namespace mxre

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <bitset>
+#include <memory>
 #include <vector>
 
 #include "regex/char_map.h"
@@ -34,9 +35,14 @@ class TRELeadMap {
   const char16_t* Find(const char16_t* p, const char16_t* end) const;
   void Clear();
   bool IsEmpty() const { return !hasPositive_ && exact_.empty(); }
+  // Whether Find passes over every unit eight at a time (a few literal
+  // characters only); valid after Seal.
+  bool ScansAllUnits() const { return allCount_ > 0; }
 
  private:
   bool IsExistsWide(const char16_t* p, const char16_t* end) const;
+  void BuildWideTable() const;
+  void CollectAllMembers();
 
   TRECharMap positive_;
   bool hasPositive_ = false;
@@ -46,6 +52,20 @@ class TRELeadMap {
   // skip eight units at a time; smallCount_ is -1 when there are more.
   std::array<char16_t, MaxScanMembers> smallMembers_{};
   int smallCount_ = -1;
+  // Otherwise the runs of units below 256 in small_, when there are few
+  // enough for Find's vector scan; rangeCount_ is -1 when there are more.
+  std::array<char16_t, MaxScanRanges> rangeLows_{};
+  std::array<char16_t, MaxScanRanges> rangeHighs_{};
+  int rangeCount_ = -1;
+  // The answer for every unit of 256 and above but surrogates, built once
+  // the lookups through the codes have cost about as much as building it.
+  mutable std::unique_ptr<std::bitset<0x10000>> wide_;
+  mutable unsigned wideLookups_ = 0;
+  // Every member, when the map holds only literal characters and few
+  // enough single units for Find to skip wide text eight units at a time
+  // too (allCount_ is 0 otherwise).
+  std::array<char16_t, MaxScanMembers> allMembers_{};
+  int allCount_ = 0;
 };
 
 }  // namespace mxre

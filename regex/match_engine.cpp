@@ -49,6 +49,7 @@ void TREMatchEngine::ForgetMainMemo() {
 void TREMatchEngine::ClearMemo() {
   ForgetMainMemo();
   tailWindowEnd_ = tailLastStart_ = tailLastEnd_ = nullptr;
+  literalSubject_ = literalWindowEnd_ = nullptr;
   memoSubject_ = nullptr;
   memoWindowStart_ = nullptr;
   memoWindowEnd_ = nullptr;
@@ -198,6 +199,16 @@ bool TREMatchEngine::Pop(TRun& run, const TRENFAState*& t, const char16_t*& p) {
     p = entry.Position;
     const TRENFAState* resumed = entry.Transition;
     if (entry.Mode == emRepeatEnds) {
+      // Ends where what follows fails its first test are passed over.
+      if (TRECode* test = FirstTest(resumed)) {
+        int length = 0;
+        bool passes = test->IsEqual(p, length);
+        while (!passes && p > entry.Low) {
+          p = StepBack(p, 1, entry.Low);
+          passes = test->IsEqual(p, length);
+        }
+        if (!passes) continue;
+      }
       // The next shorter end stays on the stack; these ends are all new to
       // the memo (the repeat's extent covers them), so it is not asked.
       if (p > entry.Low) {
@@ -427,6 +438,12 @@ bool TREMatchEngine::Match(const char16_t* start) {
         break;
       case lcmAnchor:
         matched = SearchAnchor(start);
+        break;
+      case lcmBehindLiteral:
+        matched = SearchBehindLiteral(start);
+        break;
+      case lcmLiteralSet:
+        matched = SearchLiteralSet(start);
         break;
       case lcmNone:
         matched = SearchEveryPosition(start);
@@ -794,7 +811,22 @@ const TRENFAState* TREMatchEngine::LeaveLoop(const TRENFAState* exit, TRun& run)
   return Head(exit->TransitTo);
 }
 
+TRECode* TREMatchEngine::FirstTest(const TRENFAState* head) const {
+  return head == nullptr || firstTests_.empty() ? nullptr : firstTests_[head->Serial];
+}
+
+// A look-ahead whose body must begin with a test that fails at p fails with
+// nothing to undo, so no nested run is needed to tell.
+bool TREMatchEngine::LookAheadFailsAtOnce(const TRENFAState* t, const char16_t* p) const {
+  TRECode* test = FirstTest(Head(t->TransitTo));
+  int length = 0;
+  return test != nullptr && !test->IsEqual(p, length);
+}
+
 const TRENFAState* TREMatchEngine::BeginNested(const TRENFAState* t, const char16_t*& p) {
+  if ((t->Kind == nkAheadMatch || t->Kind == nkAheadNoMatch) && LookAheadFailsAtOnce(t, p)) {
+    return t->Kind == nkAheadMatch ? nullptr : Head(Head(t->ExtendTo)->TransitTo);
+  }
   SaveBeforeNested();
   PushRun(t, p, nullptr);
   return Head(t->TransitTo);

@@ -26,6 +26,8 @@ enum TRELeadCharMode : uint8_t {
   lcmHasLead,
   lcmMap,
   lcmAnchor,
+  lcmBehindLiteral,
+  lcmLiteralSet,
 };
 
 // What a search checks before any attempt.
@@ -62,6 +64,7 @@ class TREMatchEngine final : public TRECallStack {
   void SetupPreMatchStrings();
   bool IsLeadStrings(const char16_t* p);
   bool IsPreMatch(const char16_t* p);
+  bool LiteralFollows(int index, const char16_t* p);
   TRELeadCharMode LeadCharMode() const { return leadCharMode_; }
   TREPreMatchMode PreMatchMode() const { return preMatchMode_; }
 
@@ -163,6 +166,10 @@ class TREMatchEngine final : public TRECallStack {
   const TRENFAState* BeginNested(const TRENFAState* t, const char16_t*& p);
   int BehindReachNow(const TREBehindReach& reach) const;
   const TRENFAState* BeginBehind(const TRENFAState* t, const char16_t*& p);
+  bool LookAheadFailsAtOnce(const TRENFAState* t, const char16_t* p) const;
+  // The first test of the way on from a state head (see FirstTestOf in
+  // optimize.cpp); null when unknown or when the search is not optimised.
+  TRECode* FirstTest(const TRENFAState* head) const;
   void PushRun(const TRENFAState* owner, const char16_t* ownerPosition, const char16_t* requiredEnd);
   // The innermost nested run ended with result: returns where its owner
   // goes on (nullptr = fails); stop turns Accept when an atomic group's
@@ -242,8 +249,21 @@ class TREMatchEngine final : public TRECallStack {
   bool SearchLineTop(const char16_t* p);
   bool SearchLeadTest(const char16_t* p);
   bool SearchAnchor(const char16_t* p);
+  bool SearchBehindLiteral(const char16_t* p);
+  bool SearchLiteralSet(const char16_t* p);
+  bool CollectEntryLiterals(const TRENFAState* t, int depth, std::vector<const TRECode*>& literals);
   const char16_t* NextStart(const char16_t* attempt) const;
   const char16_t* AdvanceOne(const char16_t* p) const;
+  struct TLeadTest {
+    TRECode* Code = nullptr;
+    bool Behind = false;    // Code tests the character before the position
+    bool Negative = false;  // a negative look-behind: fails where Code matches
+  };
+  static TLeadTest FindLeadTest(const TREProgram& program);
+  bool FailsLeadTest(const char16_t* p) const;
+  const char16_t* PassLeadRepeatRun(const char16_t* p) const;
+  bool LeadMissing(const char16_t* q) const;
+  bool InsidePair(const char16_t* q, const char16_t* start) const;
   const char16_t* StepBack(const char16_t* p, int characters, const char16_t* limit) const;
   bool AddLeadCode(const TRECode* code);
   bool WalkLeads(const TRENFAState* t, int depth);
@@ -270,12 +290,36 @@ class TREMatchEngine final : public TRECallStack {
   // The repeat every attempt begins with, when a failed attempt lets the
   // search jump its run (null otherwise).
   const TRENFAState* leadRepeat_ = nullptr;
+  // Per transition serial: the test the way on from that state head must
+  // pass first (null = none known).
+  std::vector<TRECode*> firstTests_;
+  // The unit what follows leadRepeat_ must begin with (0 = not known).
+  char16_t leadRepeatFollower_ = 0;
+  // The position test every attempt begins with (no code when there is none).
+  TLeadTest leadTest_;
+  // lcmAnchor, lcmLineTop: the lead map was built too and filters the starts.
+  bool extraLeadMap_ = false;
   const char16_t* savedWindowEnd_ = nullptr;
   // Last occurrence of the pmTail literal found for this subject and window
   // end: searches that start before it (ExecNext) need not look again.
   const char16_t* tailWindowEnd_ = nullptr;
   const char16_t* tailLastStart_ = nullptr;
   const char16_t* tailLastEnd_ = nullptr;
+  // The literals one of which begins every attempt (lcmLiteralSet).
+  TREQuickSearchCollection leadLiterals_;
+  // Per pre-match literal (pmExitst, pmBranch) and per lead literal: the
+  // first occurrence at or after From (null = none), for this subject and
+  // window end.
+  struct TLiteralFound {
+    const char16_t* From = nullptr;
+    const char16_t* At = nullptr;
+  };
+  std::vector<TLiteralFound> preMatchFound_;
+  std::vector<TLiteralFound> leadLiteralFound_;
+  const char16_t* literalSubject_ = nullptr;
+  const char16_t* literalWindowEnd_ = nullptr;
+  const char16_t* NextOccurrence(TREQuickSearchCollection& searchers, std::vector<TLiteralFound>& known, int index,
+                                 const char16_t* p);
 
   // Per-transition memo layout: radix of each enclosing loop's key part,
   // and whether the key fits 12 bits.

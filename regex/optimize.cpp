@@ -1,6 +1,7 @@
 // The search optimiser, the search-start half of the match engine:
-// possessive repeats, lead strings, pre-match checks and the start-position
-// searches; covered by tests/regex/optimize_test.cpp.
+// possessive repeats, lead strings, lead tests and pre-match checks (the
+// searches that use them are in search_starts.cpp); covered by
+// tests/regex/optimize_test.cpp.
 #include "regex/unicode/char_fold.h"
 #include "regex/unicode/char_kinds.h"
 #include "regex/leaf_codes.h"
@@ -24,6 +25,8 @@ void LoadSearcher(TREQuickSearch& searcher, const TRECode* code) {
 
 // Depth limit of the lead-character walk: deeper structure gives up.
 constexpr int MaxLeadWalkDepth = 64;
+// Most literals searched for one by one (lcmLiteralSet).
+constexpr int MaxLeadLiterals = 16;
 
 void MakeRepeatsPossessive(TREProgram& program);
 
@@ -77,6 +80,101 @@ const TRENFAState* FindLeadRepeat(const TREProgram& program) {
   return oneCharacter ? t : nullptr;
 }
 
+// Codes that test the character at a position by looking at it alone.
+bool IsOneCharacterTest(const TRECode* code) {
+  const TRECodeKind kind = code->Kind();
+  if (IsSetCodeKind(kind) || kind == rckAnyChar || kind == rckCharClass) return true;
+  return kind == rckChar && static_cast<const TRETextCode*>(code)->GetLength() == 1;
+}
+
+// The first transition of every attempt (through group begins), when there
+// is only one.
+const TRENFAState* SingleEntry(const TREProgram& program) {
+  const TRENFAState* t = program.StateList.Head(program.EntryState);
+  while (t != nullptr && t->Next == nullptr && t->Kind == nkGroupBegin) t = program.StateList.Head(t->TransitTo);
+  return t != nullptr && t->Next == nullptr ? t : nullptr;
+}
+
+}  // namespace
+
+// A test of the position alone that every attempt begins with: a word
+// boundary, or a look-behind on one character (without the width fold,
+// which may join two units into one character). The search asks it itself
+// and starts no attempt where it fails.
+TREMatchEngine::TLeadTest TREMatchEngine::FindLeadTest(const TREProgram& program) {
+  const TRENFAState* t = SingleEntry(program);
+  if (t == nullptr) return {};
+  if ((t->Kind == nkNormal || t->Kind == nkChar) && t->Code->Kind() == rckBoundary) return {t->Code, false, false};
+  const bool behind = t->Kind == nkBehindMatch || t->Kind == nkBehindNoMatch;
+  if (!behind || program.HasWidthFold || t->Min != 1 || t->Max != 1) return {};
+  const TRENFAState* body = program.StateList.Head(t->TransitTo);
+  if (body == nullptr || body->Next != nullptr || (body->Kind != nkChar && body->Kind != nkNormal)) return {};
+  if (body->TransitTo != t->ExtendTo || !IsOneCharacterTest(body->Code)) return {};
+  return {body->Code, true, t->Kind == nkBehindNoMatch};
+}
+
+bool TREMatchEngine::FailsLeadTest(const char16_t* p) const {
+  if (leadTest_.Code == nullptr) return false;
+  int length = 0;
+  if (!leadTest_.Behind) return !leadTest_.Code->IsEqual(p, length);
+  bool bodyMatches = false;
+  if (p > state_.WindowStart) {
+    const char16_t* start = StepBack(p, 1, state_.WindowStart);
+    bodyMatches = leadTest_.Code->IsEqual(start, length) && start + length == p;
+  }
+  return bodyMatches == leadTest_.Negative;
+}
+
+namespace {
+
+// The literal of a positive look-behind that every attempt begins with,
+// when the literal alone is the look-behind's body and spans as many subject
+// units as it has (no width fold): an attempt can then only succeed right
+// after an occurrence of it.
+const TRECode* FindLeadBehindLiteral(const TREProgram& program) {
+  const TRENFAState* t = program.StateList.Head(program.EntryState);
+  if (t == nullptr || t->Next != nullptr || t->Kind != nkBehindMatch) return nullptr;
+  const TRENFAState* body = program.StateList.Head(t->TransitTo);
+  if (body == nullptr || body->Next != nullptr || (body->Kind != nkChar && body->Kind != nkNormal)) return nullptr;
+  if (body->TransitTo != t->ExtendTo || !IsTextCode(body->Code)) return nullptr;
+  const auto* text = static_cast<const TRETextCode*>(body->Code);
+  if (text->GetText().empty() || text->GetCompareOptions().Contains(coIgnoreWidth)) return nullptr;
+  return body->Code;
+}
+
+// The unit that what follows the lead repeat must find at the repeat's end:
+// the first unit of a literal without folds, met directly or as the first
+// test of a look-ahead with no alternative. 0 when there is none.
+char16_t FindRepeatFollower(const TREProgram& program, const TRENFAState* repeat) {
+  if (repeat == nullptr) return 0;
+  const TRENFAState* t = program.StateList.Head(repeat->TransitTo);
+  if (t != nullptr && t->Next == nullptr && t->Kind == nkAheadMatch) t = program.StateList.Head(t->TransitTo);
+  if (t == nullptr || t->Next != nullptr || (t->Kind != nkChar && t->Kind != nkNormal) || !IsTextCode(t->Code)) {
+    return 0;
+  }
+  const auto* text = static_cast<const TRETextCode*>(t->Code);
+  if (!text->GetCompareOptions().IsEmpty() || text->GetText().empty()) return 0;
+  return text->GetText()[0];
+}
+
+// The test of one character (a literal, class or set) that the way on from
+// state head t must pass where it is taken, when there is one: t has no
+// alternative and begins with that test, or is a group begin or positive
+// look-ahead whose way in does. Null otherwise.
+TRECode* FirstTestOf(const TREProgram& program, const TRENFAState* t, int depth) {
+  if (t == nullptr || t->Next != nullptr || depth > MaxLeadWalkDepth) return nullptr;
+  if (t->Kind == nkGroupBegin || t->Kind == nkAheadMatch) {
+    return FirstTestOf(program, program.StateList.Head(t->TransitTo), depth + 1);
+  }
+  const bool testsFirst =
+      t->Kind == nkChar || t->Kind == nkNormal || t->Kind == nkPlus || (t->Kind == nkBound && t->Min > 0);
+  if (!testsFirst) return nullptr;
+  const TRECodeKind kind = t->Code->Kind();
+  const bool pureTest = IsSetCodeKind(kind) || kind == rckChar || kind == rckLiteral || kind == rckCharClass ||
+                        kind == rckAnyChar;
+  return pureTest ? t->Code : nullptr;
+}
+
 }  // namespace
 
 void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
@@ -85,19 +183,35 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
   leadList_.clear();
   quickSearch_.Clear();
   quickSearchCollection_.Clear();
+  leadLiterals_.Clear();
   leadMap_.Clear();
   leadCodes_.clear();
   leadOffset_ = 0;
   anchorOffset_ = 0;
   offsetSearchSafe_ = OffsetSearchIsSafe(program);
   leadRepeat_ = nullptr;
+  leadRepeatFollower_ = 0;
+  firstTests_.clear();
+  leadTest_ = {};
+  extraLeadMap_ = false;
   PrepareMemoKeys();
   ClearMemo();
   if (kind != opRuntimeOnly && kind != opBoth) return;
   MakeRepeatsPossessive(program);
   leadRepeat_ = FindLeadRepeat(program);
+  firstTests_.assign(program.StateList.TransitionCount(), nullptr);
+  for (int state = 0; state < program.StateList.Count(); ++state) {
+    const TRENFAState* head = program.StateList.Head(state);
+    if (head != nullptr) firstTests_[head->Serial] = FirstTestOf(program, head, 0);
+  }
+  leadRepeatFollower_ = FindRepeatFollower(program, leadRepeat_);
+  leadTest_ = FindLeadTest(program);
   SetupLeadStrings();
   if (leadCharMode_ == lcmNone || leadCharMode_ == lcmHasLead || leadCharMode_ == lcmMap) SetupPreMatchStrings();
+  // An anchor literal chosen over the lead map leaves the map built: it
+  // still tells which of the starts before each occurrence can begin a match.
+  // Line tops keep theirs likewise (see SetupLeadStrings).
+  extraLeadMap_ = (leadCharMode_ == lcmAnchor || leadCharMode_ == lcmLineTop) && !leadMap_.IsEmpty();
 }
 
 // ---------------------------------------------------------------------------
@@ -325,10 +439,31 @@ void TREMatchEngine::SetupLeadStrings() {
       decided = true;
     }
   }
-  if (decided) return;
+  if (decided) {
+    if (leadCharMode_ == lcmLineTop && WalkLeads(Head(program_.EntryState), 0) && !leadMap_.IsEmpty()) {
+      leadMap_.Seal();
+    } else {
+      leadMap_.Clear();
+    }
+    return;
+  }
+  if (const TRECode* behind = FindLeadBehindLiteral(program_)) {
+    LoadSearcher(quickSearch_, behind);
+    leadCharMode_ = lcmBehindLiteral;
+    return;
+  }
   if (WalkLeads(Head(program_.EntryState), 0) && !leadMap_.IsEmpty()) {
     leadMap_.Seal();
     leadCharMode_ = lcmMap;
+    // A map of many characters stops often; the few literals behind it are
+    // found by vector scans instead, and attempts start only where one lies.
+    std::vector<const TRECode*> literals;
+    if (!leadMap_.ScansAllUnits() && CollectEntryLiterals(Head(program_.EntryState), 0, literals) &&
+        literals.size() >= 2) {
+      for (const TRECode* literal : literals) LoadSearcher(leadLiterals_.Add(), literal);
+      leadMap_.Clear();
+      leadCharMode_ = lcmLiteralSet;
+    }
     return;
   }
   leadMap_.Clear();
@@ -342,6 +477,24 @@ void TREMatchEngine::SetupLeadStrings() {
   // tell where an attempt can start: one of their codes must match there.
   leadCharMode_ = CollectEntryCodes(Head(program_.EntryState), 0) && !leadCodes_.empty() ? lcmHasLead : lcmNone;
   if (leadCharMode_ == lcmNone) leadCodes_.clear();
+}
+
+// The literals of which one begins every attempt, through group begins and
+// word boundaries; false when some way in does not begin with a literal.
+bool TREMatchEngine::CollectEntryLiterals(const TRENFAState* t, int depth, std::vector<const TRECode*>& literals) {
+  if (depth > MaxLeadWalkDepth) return false;
+  for (; t != nullptr; t = t->Next) {
+    const bool boundary = (t->Kind == nkNormal || t->Kind == nkChar) && t->Code->Kind() == rckBoundary;
+    if (t->Kind == nkGroupBegin || t->Kind == nkEmpty || boundary) {
+      if (!CollectEntryLiterals(Head(t->TransitTo), depth + 1, literals)) return false;
+    } else if ((t->Kind == nkNormal || t->Kind == nkChar) && IsTextCode(t->Code)) {
+      literals.push_back(t->Code);
+    } else {
+      return false;
+    }
+    if (static_cast<int>(literals.size()) > MaxLeadLiterals) return false;
+  }
+  return true;
 }
 
 // The codes of the transitions an attempt begins with, through group
@@ -433,6 +586,32 @@ bool TREMatchEngine::IsLeadStrings(const char16_t* p) {
   return false;
 }
 
+// The first occurrence of literal `index` of `searchers` at or after p
+// (null = none). Searches of one subject (ExecNext) start further on each
+// time: an occurrence found before still answers while it lies ahead, and
+// none found from an earlier start means none from a later one.
+const char16_t* TREMatchEngine::NextOccurrence(TREQuickSearchCollection& searchers, std::vector<TLiteralFound>& known,
+                                               int index, const char16_t* p) {
+  if (literalSubject_ != state_.SubjectStart || literalWindowEnd_ != state_.WindowEnd) {
+    preMatchFound_.assign(quickSearchCollection_.Count(), TLiteralFound{});
+    leadLiteralFound_.assign(leadLiterals_.Count(), TLiteralFound{});
+    literalSubject_ = state_.SubjectStart;
+    literalWindowEnd_ = state_.WindowEnd;
+  }
+  TLiteralFound& found = known[index];
+  const bool stillKnown = found.From != nullptr && p >= found.From && (found.At == nullptr || found.At >= p);
+  if (!stillKnown) {
+    TREQuickSearch& searcher = searchers.GetItem(index);
+    found.From = p;
+    found.At = searcher.Exec(p, static_cast<int>(state_.WindowEnd - p)) ? searcher.MatchP() : nullptr;
+  }
+  return found.At;
+}
+
+bool TREMatchEngine::LiteralFollows(int index, const char16_t* p) {
+  return NextOccurrence(quickSearchCollection_, preMatchFound_, index, p) != nullptr;
+}
+
 bool TREMatchEngine::IsPreMatch(const char16_t* p) {
   const int length = static_cast<int>(state_.WindowEnd - p);
   switch (preMatchMode_) {
@@ -456,143 +635,16 @@ bool TREMatchEngine::IsPreMatch(const char16_t* p) {
       return true;
     }
     case pmExitst:
-      return quickSearchCollection_.GetItem(0).Exec(p, length);
+      return LiteralFollows(0, p);
     case pmBranch:
       for (int i = 0; i < quickSearchCollection_.Count(); ++i) {
-        if (quickSearchCollection_.GetItem(i).Exec(p, length)) return true;
+        if (LiteralFollows(i, p)) return true;
       }
       return false;
     case pmNone:
       break;
   }
   RaiseRuntimeError(sNoPreMatchMode);
-}
-
-// ---------------------------------------------------------------------------
-// Start positions
-
-const char16_t* TREMatchEngine::AdvanceOne(const char16_t* p) const {
-  if (p + 1 < state_.WindowEnd && IsHighSurrogate(p[0]) && IsLowSurrogate(p[1])) return p + 2;
-  return p + 1;
-}
-
-// Where the next attempt starts after a failed one at `attempt`; nullptr
-// ends the search. A skip position set by a verb is used only when it lies
-// beyond the attempt, so the search always moves on.
-const char16_t* TREMatchEngine::NextStart(const char16_t* attempt) const {
-  if (attemptCommitted_) return nullptr;
-  if (skipPosition_ != nullptr && skipPosition_ > attempt) return skipPosition_;
-  if (leadRepeat_ != nullptr && attempt < state_.WindowEnd) {
-    // Every start inside the lead repeat's run, and its end, fails as the
-    // attempt did (see FindLeadRepeat).
-    const char16_t* runEnd = attempt;
-    leadRepeat_->Code->ExecRepeat(runEnd, 0, UnboundedRepeat);
-    if (runEnd > attempt) return AdvanceOne(runEnd);
-  }
-  return AdvanceOne(attempt);
-}
-
-bool TREMatchEngine::SearchEveryPosition(const char16_t* p) {
-  while (p != nullptr && p <= state_.WindowEnd) {
-    if (state_.WindowEnd - p < program_.MinMatchLength) return false;
-    if (TryAt(p)) return true;
-    p = NextStart(p);
-  }
-  return false;
-}
-
-bool TREMatchEngine::SearchLeadTest(const char16_t* p) {
-  while (p != nullptr && p <= state_.WindowEnd) {
-    if (leadCharMode_ == lcmMap) {
-      p = leadMap_.Find(p, state_.WindowEnd);
-      if (p == state_.WindowEnd) return false;
-    }
-    if (state_.WindowEnd - p < program_.MinMatchLength) return false;
-    const bool candidate = leadCharMode_ == lcmMap || IsLeadStrings(p);
-    if (!candidate) {
-      p = AdvanceOne(p);
-      continue;
-    }
-    if (TryAt(p)) return true;
-    p = NextStart(p);
-  }
-  return false;
-}
-
-// p moved back by up to `characters` characters (a surrogate pair is one),
-// not before limit.
-const char16_t* TREMatchEngine::StepBack(const char16_t* p, int characters, const char16_t* limit) const {
-  for (int step = 0; step < characters && p > limit; ++step) {
-    --p;
-    if (IsLowSurrogate(*p) && p > limit && IsHighSurrogate(p[-1])) --p;
-  }
-  return p;
-}
-
-// `untried` is the lowest start that may still be tried: it moves past every
-// failed attempt and past a skip position a verb set.
-bool TREMatchEngine::SearchFirstLiteral(const char16_t* p) {
-  const char16_t* untried = p;
-  const char16_t* from = p;
-  while (from <= state_.WindowEnd && quickSearch_.Exec(from, static_cast<int>(state_.WindowEnd - from))) {
-    const char16_t* found = quickSearch_.MatchP();
-    const char16_t* attempt = leadOffset_ > 0 ? StepBack(found, leadOffset_, untried) : found;
-    if (TryAt(attempt)) return true;
-    untried = NextStart(attempt);
-    if (untried == nullptr) return false;
-    from = std::max(found + 1, untried);
-  }
-  return false;
-}
-
-bool TREMatchEngine::SearchSimple(const char16_t* p) {
-  if (!quickSearch_.Exec(p, static_cast<int>(state_.WindowEnd - p))) return false;
-  state_.Groups.Reset();
-  BindCaptures();
-  TRECapture& whole = Capture(0);
-  whole.Start = whole.PendingStart = quickSearch_.MatchP();
-  whole.End = quickSearch_.MatchP() + quickSearch_.MatchLength();
-  whole.Success = true;
-  state_.AttemptStart = static_cast<int>(whole.Start - state_.SubjectStart) + 1;
-  return true;
-}
-
-// Attempts at the search start and right after every line break (also on
-// empty lines between two breaks, so a multi-line ^$ finds them).
-bool TREMatchEngine::SearchLineTop(const char16_t* p) {
-  if (TryAt(p)) return true;
-  const char16_t* untried = NextStart(p);
-  if (untried == nullptr) return false;
-  // A line top at `untried` follows the unit before it; a skip position set
-  // by a verb moves `untried` past the line tops it skips.
-  for (const char16_t* q = untried - 1; q < state_.WindowEnd; ++q) {
-    if (!IsLineBreakUnit(*q)) continue;
-    if (TryAt(q + 1)) return true;
-    untried = NextStart(q + 1);
-    if (untried == nullptr) return false;
-    q = untried - 2;
-  }
-  return false;
-}
-
-// The anchor literal lies at most anchorOffset_ characters after the match
-// start: every start in that range before each occurrence is tried once.
-bool TREMatchEngine::SearchAnchor(const char16_t* p) {
-  TREQuickSearch& anchor = quickSearchCollection_.GetItem(0);
-  const int reach = program_.HasWidthFold ? anchorOffset_ * 2 : anchorOffset_;
-  const char16_t* untried = p;
-  const char16_t* from = p;
-  while (from <= state_.WindowEnd && anchor.Exec(from, static_cast<int>(state_.WindowEnd - from))) {
-    const char16_t* found = anchor.MatchP();
-    for (const char16_t* q = StepBack(found, reach, untried); q <= found; q = untried) {
-      if (TryAt(q)) return true;
-      // A skip position set by a verb may lie beyond this occurrence.
-      untried = NextStart(q);
-      if (untried == nullptr) return false;
-    }
-    from = std::max(found + 1, untried);
-  }
-  return false;
 }
 
 }  // namespace mxre

@@ -6,7 +6,6 @@
 
 #include "regex/unicode/char_fold.h"
 #include "regex/unicode/unicode_prop.h"
-#include "regex/unit_scan.h"
 
 namespace mxre {
 
@@ -58,15 +57,7 @@ void TREQuickSearch::Compile() {
     AppendCodePoint(folded_, FoldCodePoint(text, textEnd, options_, units));
     text += units;
   }
-  firstFolded_ = 0;
-  if (!scanOptions_.IsEmpty() && !scanOptions_.Contains(coIgnoreWidth) && !findText_.empty()) {
-    int units = 1;
-    firstFolded_ = FoldChar(ReadCodePoint(findText_.data(), findText_.data() + findText_.size(), units), scanOptions_);
-  }
-  startUnits_.reset();
-  const int m = static_cast<int>(folded_.size());
-  skip_.fill(m);
-  for (int i = 0; i < m; ++i) skip_[folded_[i] & 255] = m - i;
+  CollectStartUnits();
   compiled_ = true;
 }
 
@@ -92,22 +83,18 @@ bool TREQuickSearch::IsMatch(const char16_t* p) {
   matchLength_ = 0;
   if (p == nullptr || p > end_ || findText_.empty()) return false;
   // The width fold may join a half-width letter and its sound mark, so a
-  // match can span more or fewer subject units than the text: the Sunday
-  // shift, which assumes equal spans, is only used when spans are equal.
-  if (scanOptions_.Contains(coIgnoreWidth)) return ScanFolded(p);
-  if (end_ - p < static_cast<int>(folded_.size())) return false;
-  if (scanOptions_.IsEmpty()) return ScanPlain(p);
-  if (folded_.size() <= 2) return ScanFolded(p);
-  return ScanSunday(p);
+  // match can span more or fewer subject units than the text.
+  if (!scanOptions_.Contains(coIgnoreWidth) && end_ - p < static_cast<int>(folded_.size())) return false;
+  return scanOptions_.IsEmpty() ? ScanPlain(p) : ScanFolded(p);
 }
 
 bool TREQuickSearch::EqualAt(const char16_t* p, int& units) const {
   return FoldedEqual(folded_.data(), static_cast<int>(folded_.size()), p, end_, scanOptions_, units);
 }
 
-// Without folds the vector scan for the first unit outruns the Sunday
-// shifts: it passes eight units per step, and each place it stops at costs
-// one unit comparison loop.
+// Without folds the vector scan for the first unit outruns skip tables: it
+// passes eight units per step, and each place it stops at costs one unit
+// comparison loop.
 bool TREQuickSearch::ScanPlain(const char16_t* p) {
   const int m = static_cast<int>(folded_.size());
   const char16_t* text = folded_.data();
@@ -123,88 +110,66 @@ bool TREQuickSearch::ScanPlain(const char16_t* p) {
   return false;
 }
 
-namespace {
-
-// Below this many units a folded scan tests each unit's fold; longer scans
-// first build the table of possible start units.
-constexpr long LongFoldedScan = 4096;
-
-bool IsHalfWidthKatakanaUnit(char16_t unit) { return unit >= 0xFF61 && unit <= 0xFF9F; }
-
-}  // namespace
-
-// Every unit whose own fold is the text's first folded character, every
-// half-width katakana unit (it may join a following sound mark) and every
-// surrogate (the pair is folded as a whole).
-void TREQuickSearch::BuildStartUnits() {
-  auto units = std::make_unique<std::bitset<0x10000>>();
+// The subject's fold at p is its own unit's fold, or that of a surrogate
+// pair, or (width fold) that of a half-width letter and its sound mark:
+// FoldStartUnits lists every unit that can give the text's first folded
+// character. A supplementary first character can begin at any high
+// surrogate.
+void TREQuickSearch::CollectStartUnits() {
+  startCount_ = 0;
+  lastCount_ = 0;
+  startUnits_.reset();
+  if (scanOptions_.IsEmpty() || folded_.empty()) return;
   int used = 1;
   const char32_t first = ReadCodePoint(folded_.data(), folded_.data() + folded_.size(), used);
-  for (char32_t unit = 0; unit < 0x10000; ++unit) {
-    const auto u = static_cast<char16_t>(unit);
-    (*units)[unit] = IsSurrogate(u) || IsHalfWidthKatakanaUnit(u) || FoldChar(unit, scanOptions_) == first;
+  const std::vector<char16_t> units = FoldStartUnits(first, scanOptions_);
+  if (first < 0x10000 && static_cast<int>(units.size()) <= MaxScanMembers) {
+    std::copy(units.begin(), units.end(), startMembers_.begin());
+    startCount_ = static_cast<int>(units.size());
+    CollectLastUnits();
+    return;
   }
-  startUnits_ = std::move(units);
+  startUnits_ = std::make_unique<std::bitset<0x10000>>();
+  for (char16_t unit : units) startUnits_->set(unit);
+  if (first >= 0x10000) {
+    for (char32_t unit = 0xD800; unit < 0xDC00; ++unit) startUnits_->set(unit);
+  }
+}
+
+// Without the width fold every character of an occurrence spans one unit
+// when the folded text has no surrogates (folds stay within their plane):
+// the last unit then lies a fixed distance from the first, and a scan for
+// both together stops far less often than one for the first alone.
+void TREQuickSearch::CollectLastUnits() {
+  if (scanOptions_.Contains(coIgnoreWidth) || folded_.size() < 2) return;
+  for (char16_t unit : folded_) {
+    if (IsSurrogate(unit)) return;
+  }
+  const std::vector<char16_t> units = FoldStartUnits(folded_.back(), scanOptions_);
+  if (units.empty() || static_cast<int>(units.size()) > MaxScanMembers) return;
+  std::copy(units.begin(), units.end(), lastMembers_.begin());
+  lastCount_ = static_cast<int>(units.size());
+}
+
+const char16_t* TREQuickSearch::NextPossibleStart(const char16_t* p) const {
+  if (lastCount_ > 0) {
+    const int distance = static_cast<int>(folded_.size()) - 1;
+    return FindUnitPair(p, end_, startMembers_.data(), startCount_, lastMembers_.data(), lastCount_, distance);
+  }
+  if (startUnits_ == nullptr) return FindAnyUnit(p, end_, startMembers_.data(), startCount_);
+  const std::bitset<0x10000>& startUnits = *startUnits_;
+  while (p < end_ && !startUnits[*p]) ++p;
+  return p;
 }
 
 bool TREQuickSearch::ScanFolded(const char16_t* p) {
-  if (startUnits_ == nullptr && end_ - p > LongFoldedScan) BuildStartUnits();
-  if (startUnits_ != nullptr) {
-    const std::bitset<0x10000>& startUnits = *startUnits_;
-    for (; p < end_; ++p) {
-      if (!startUnits[*p]) continue;
-      int units = 0;
-      if (EqualAt(p, units)) {
-        match_ = p;
-        matchLength_ = units;
-        return true;
-      }
-    }
-    return false;
-  }
-  for (; p < end_; ++p) {
-    // A unit whose own fold differs from the text's first character cannot
-    // begin an occurrence (width folds may join units, so they compare all).
-    if (firstFolded_ != 0 && !IsSurrogate(*p) && FoldChar(*p, scanOptions_) != firstFolded_) continue;
+  for (p = NextPossibleStart(p); p < end_; p = NextPossibleStart(p + 1)) {
     int units = 0;
     if (EqualAt(p, units)) {
       match_ = p;
       matchLength_ = units;
       return true;
     }
-  }
-  return false;
-}
-
-// The folded unit at x, folding the whole code point that x belongs to so
-// that both halves of a surrogate pair fold like the text's pair did.
-char16_t TREQuickSearch::FoldedUnitAt(const char16_t* x) const {
-  if (scanOptions_.IsEmpty()) return *x;
-  bool lowHalf = false;
-  const char16_t* cp = x;
-  if (IsLowSurrogate(*x) && x > start_ && IsHighSurrogate(x[-1])) {
-    cp = x - 1;
-    lowHalf = true;
-  }
-  int units = 1;
-  const char32_t folded = FoldCodePoint(cp, end_, scanOptions_, units);
-  if (folded < 0x10000) return static_cast<char16_t>(folded);
-  return lowHalf ? LowSurrogateOf(folded) : HighSurrogateOf(folded);
-}
-
-bool TREQuickSearch::ScanSunday(const char16_t* p) {
-  const int m = static_cast<int>(folded_.size());
-  const long remaining = end_ - p;
-  long index = 0;
-  while (index <= remaining - m) {
-    int units = 0;
-    if (EqualAt(p + index, units)) {
-      match_ = p + index;
-      matchLength_ = units;
-      return true;
-    }
-    if (index + m >= remaining) break;
-    index += skip_[FoldedUnitAt(p + index + m) & 255];
   }
   return false;
 }

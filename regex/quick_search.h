@@ -5,18 +5,21 @@
 #include <vector>
 
 #include "regex/options.h"
+#include "regex/unit_scan.h"
 #include "regex/wide_text.h"
 
 namespace mxre {
 
-// Literal substring search with the engine's case, width and kana folds:
-// Sunday's algorithm on UTF-16 units for folded texts, a vector scan for the
-// first unit for plain ones. The skip table is indexed by the low
-// 8 bits of a unit, so unrelated characters may share a (smaller, still safe)
-// shift.
+// Literal substring search with the engine's case, width and kana folds. A
+// vector scan finds the places where an occurrence may begin: the text's
+// first unit for plain texts; for folded ones every unit that can fold to
+// the text's first character (see FoldStartUnits), paired with the units
+// that can fold to its last one where occurrences have a fixed span, and
+// through a table when there are too many for the vector scan. Each place
+// is then compared.
 class TREQuickSearch {
  public:
-  // A different text or option set clears the compiled table.
+  // A different text or option set clears the compiled search.
   void SetFindText(const WideString& text);
   void SetOptions(TRECompareOptions options);
   const WideString& FindText() const { return findText_; }
@@ -44,19 +47,25 @@ class TREQuickSearch {
   bool FoldingChangesNothing() const;
   bool ScanPlain(const char16_t* p);
   bool ScanFolded(const char16_t* p);
-  bool ScanSunday(const char16_t* p);
-  char16_t FoldedUnitAt(const char16_t* x) const;
+  const char16_t* NextPossibleStart(const char16_t* p) const;
   bool EqualAt(const char16_t* p, int& units) const;
-  void BuildStartUnits();
+  void CollectStartUnits();
+  void CollectLastUnits();
 
   WideString findText_;
   WideString folded_;
-  char32_t firstFolded_ = 0;  // fold of the text's first character (folded search without width)
   TRECompareOptions options_;
   TRECompareOptions scanOptions_;  // the folds a scan must apply (none when they change nothing)
-  std::array<int, 256> skip_{};
-  // Units an occurrence may begin with under the scan's folds; built for the
-  // first long folded scan, so short searches never pay for it.
+  // Units a folded occurrence may begin with: startCount_ of them in
+  // startMembers_ when few enough for the vector scan, else startUnits_.
+  std::array<char16_t, MaxScanMembers> startMembers_{};
+  int startCount_ = 0;
+  // Units the last unit of an occurrence may be, when every occurrence
+  // spans as many units as the folded text (no width fold, no surrogates)
+  // and few enough units can fold to its last character; lastCount_ is 0
+  // otherwise.
+  std::array<char16_t, MaxScanMembers> lastMembers_{};
+  int lastCount_ = 0;
   std::unique_ptr<std::bitset<0x10000>> startUnits_;
   bool compiled_ = false;
   const char16_t* start_ = nullptr;

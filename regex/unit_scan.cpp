@@ -12,7 +12,7 @@ namespace {
 
 constexpr int BlockUnits = 8;
 
-bool IsSmallMember(char16_t unit, const char16_t* members, int count) {
+bool IsMember(char16_t unit, const char16_t* members, int count) {
   for (int i = 0; i < count; ++i) {
     if (unit == members[i]) return true;
   }
@@ -42,6 +42,51 @@ const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t unit) 
   return end;
 }
 
+const char16_t* FindAnyUnit(const char16_t* p, const char16_t* end, const char16_t* members, int count) {
+#if defined(__SSE2__)
+  __m128i wanted[MaxScanMembers];
+  for (int i = 0; i < count; ++i) wanted[i] = _mm_set1_epi16(static_cast<short>(members[i]));
+  for (; end - p >= BlockUnits; p += BlockUnits) {
+    const __m128i block = LoadBlock(p);
+    __m128i hits = _mm_setzero_si128();
+    for (int i = 0; i < count; ++i) hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, wanted[i]));
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return p + FirstLane(mask);
+  }
+#endif
+  for (; p < end; ++p) {
+    if (IsMember(*p, members, count)) return p;
+  }
+  return end;
+}
+
+const char16_t* FindUnitPair(const char16_t* p, const char16_t* end, const char16_t* first, int firstCount,
+                             const char16_t* second, int secondCount, int distance) {
+#if defined(__SSE2__)
+  __m128i wantedFirst[MaxScanMembers];
+  __m128i wantedSecond[MaxScanMembers];
+  for (int i = 0; i < firstCount; ++i) wantedFirst[i] = _mm_set1_epi16(static_cast<short>(first[i]));
+  for (int i = 0; i < secondCount; ++i) wantedSecond[i] = _mm_set1_epi16(static_cast<short>(second[i]));
+  // The second block starts `distance` units later and must end by end too.
+  for (; end - p >= BlockUnits + distance; p += BlockUnits) {
+    const __m128i block = LoadBlock(p);
+    const __m128i next = LoadBlock(p + distance);
+    __m128i firstHits = _mm_setzero_si128();
+    __m128i secondHits = _mm_setzero_si128();
+    for (int i = 0; i < firstCount; ++i) firstHits = _mm_or_si128(firstHits, _mm_cmpeq_epi16(block, wantedFirst[i]));
+    for (int i = 0; i < secondCount; ++i) {
+      secondHits = _mm_or_si128(secondHits, _mm_cmpeq_epi16(next, wantedSecond[i]));
+    }
+    const int mask = _mm_movemask_epi8(_mm_and_si128(firstHits, secondHits));
+    if (mask != 0) return p + FirstLane(mask);
+  }
+#endif
+  for (; end - p > distance; ++p) {
+    if (IsMember(p[0], first, firstCount) && IsMember(p[distance], second, secondCount)) return p;
+  }
+  return end;
+}
+
 const char16_t* SkipSmallNonMembers(const char16_t* p, const char16_t* end, const char16_t* members, int count) {
 #if defined(__SSE2__)
   __m128i wanted[MaxScanMembers];
@@ -58,7 +103,65 @@ const char16_t* SkipSmallNonMembers(const char16_t* p, const char16_t* end, cons
   }
 #endif
   for (; p < end; ++p) {
-    if (*p >= 256 || IsSmallMember(*p, members, count)) return p;
+    if (*p >= 256 || IsMember(*p, members, count)) return p;
+  }
+  return end;
+}
+
+const char16_t* SkipSmallOutsideRanges(const char16_t* p, const char16_t* end, const char16_t* lows,
+                                       const char16_t* highs, int count) {
+#if defined(__SSE2__)
+  __m128i low[MaxScanRanges];
+  __m128i span[MaxScanRanges];
+  for (int i = 0; i < count; ++i) {
+    low[i] = _mm_set1_epi16(static_cast<short>(lows[i]));
+    span[i] = _mm_set1_epi16(static_cast<short>(highs[i] - lows[i]));
+  }
+  const __m128i highByte = _mm_set1_epi16(static_cast<short>(0xFF00));
+  const __m128i zero = _mm_setzero_si128();
+  for (; end - p >= BlockUnits; p += BlockUnits) {
+    const __m128i block = LoadBlock(p);
+    __m128i hits = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(block, highByte), zero), _mm_set1_epi16(-1));
+    // unit - low, taken unsigned, is at most the span exactly inside the
+    // range: the saturating subtraction of the span leaves zero there.
+    for (int i = 0; i < count; ++i) {
+      const __m128i offset = _mm_sub_epi16(block, low[i]);
+      hits = _mm_or_si128(hits, _mm_cmpeq_epi16(_mm_subs_epu16(offset, span[i]), zero));
+    }
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return p + FirstLane(mask);
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p >= 256) return p;
+    for (int i = 0; i < count; ++i) {
+      if (*p >= lows[i] && *p <= highs[i]) return p;
+    }
+  }
+  return end;
+}
+
+const char16_t* FindLineBreak(const char16_t* p, const char16_t* end) {
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi16(0x0A);
+  const __m128i span = _mm_set1_epi16(0x0D - 0x0A);
+  const __m128i nextLine = _mm_set1_epi16(0x85);
+  const __m128i separators = _mm_set1_epi16(0x2028);
+  const __m128i lowBit = _mm_set1_epi16(1);
+  const __m128i zero = _mm_setzero_si128();
+  for (; end - p >= BlockUnits; p += BlockUnits) {
+    const __m128i block = LoadBlock(p);
+    __m128i hits = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(block, first), span), zero);
+    hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, nextLine));
+    // U+2028 and U+2029 differ in the lowest bit only.
+    hits = _mm_or_si128(hits, _mm_cmpeq_epi16(_mm_andnot_si128(lowBit, block), separators));
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return p + FirstLane(mask);
+  }
+#endif
+  for (; p < end; ++p) {
+    const char16_t unit = *p;
+    if ((unit >= 0x0A && unit <= 0x0D) || unit == 0x85 || unit == 0x2028 || unit == 0x2029) return p;
   }
   return end;
 }

@@ -34,7 +34,7 @@ REGEX_STAGES = [
     ("program", r"(program|nfa_state|loop_state|optimize_data)\."),
     ("nfa builder", r"(nfa|behind_reach)\."),
     ("match engine", r"(match_engine|memo_table|lead_map|compiled_form)\."),
-    ("optimiser", r"optimize\."),
+    ("optimiser", r"(optimize|search_starts)\."),
     ("api", r"mx_regexp"),
     ("testing", r"testing/"),
 ]

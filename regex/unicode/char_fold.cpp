@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
+#include <utility>
 
 #include "regex/unicode/unicode_prop.h"
 
@@ -169,6 +171,54 @@ int FoldedCompare(const char16_t* text, int textUnits, const char16_t* subject, 
     s += subjectUsed;
   }
   return 0;
+}
+
+namespace {
+
+// (fold, unit) for every BMP unit that its fold moves, sorted by fold: the
+// inverse of FoldChar under one option set.
+using TMovedUnits = std::vector<std::pair<char32_t, char16_t>>;
+
+TMovedUnits CollectMovedUnits(TRECompareOptions options) {
+  TMovedUnits moved;
+  for (char32_t unit = 0; unit < 0x10000; ++unit) {
+    const char32_t folded = FoldChar(unit, options);
+    if (folded != unit) moved.emplace_back(folded, static_cast<char16_t>(unit));
+  }
+  std::sort(moved.begin(), moved.end());
+  return moved;
+}
+
+// Built once per option set, on first use, and then only read.
+const TMovedUnits& MovedUnits(TRECompareOptions options) {
+  constexpr size_t OptionSets = 8;
+  static std::array<std::once_flag, OptionSets> built;
+  static std::array<TMovedUnits, OptionSets> moved;
+  std::call_once(built[options.Bits()], [options] { moved[options.Bits()] = CollectMovedUnits(options); });
+  return moved[options.Bits()];
+}
+
+}  // namespace
+
+std::vector<char16_t> FoldStartUnits(char32_t folded, TRECompareOptions options) {
+  std::vector<char16_t> units;
+  if (folded >= 0x10000) return units;
+  if (FoldChar(folded, options) == folded) units.push_back(static_cast<char16_t>(folded));
+  const TMovedUnits& moved = MovedUnits(options);
+  const auto first = std::lower_bound(moved.begin(), moved.end(), std::pair<char32_t, char16_t>{folded, 0});
+  for (auto it = first; it != moved.end() && it->first == folded; ++it) units.push_back(it->second);
+  if (options.Contains(coIgnoreWidth)) {
+    for (char32_t half = HalfWidthKatakanaFirst; half <= HalfWidthKatakanaLast; ++half) {
+      if (!TakesSoundMark(half)) continue;
+      const char32_t letter = ToFullWidth(half);
+      if (SoundMarkedKatakana(letter, false) == folded || SoundMarkedKatakana(letter, true) == folded) {
+        units.push_back(static_cast<char16_t>(half));
+      }
+    }
+  }
+  std::sort(units.begin(), units.end());
+  units.erase(std::unique(units.begin(), units.end()), units.end());
+  return units;
 }
 
 std::vector<char32_t> FoldVariants(char32_t c, TRECompareOptions options) {

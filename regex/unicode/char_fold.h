@@ -29,6 +29,13 @@ bool FoldedEqual(const char16_t* text, int textUnits, const char16_t* subject, c
 int FoldedCompare(const char16_t* text, int textUnits, const char16_t* subject, const char16_t* subjectEnd,
                   TRECompareOptions options);
 
+// Every UTF-16 unit at which FoldCodePoint may give `folded` (a BMP code
+// point) under options: the units whose own fold it is and, under the width
+// fold, the half-width letters that join a following sound mark into it. No
+// supplementary code point folds into the BMP, so a surrogate is listed only
+// when `folded` is that lone surrogate. Sorted, without repeats.
+std::vector<char16_t> FoldStartUnits(char32_t folded, TRECompareOptions options);
+
 // The single-code-point forms behind the folds and the class variants.
 char32_t ToFullWidth(char32_t c);   // ASCII (not '\'), space, half-width katakana
 char32_t ToHalfWidth(char32_t c);   // the reverse; a voiced letter gives its base letter

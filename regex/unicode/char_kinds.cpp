@@ -28,19 +28,24 @@ TCategories CategoriesOf(char32_t c) {
 }  // namespace
 
 bool IsWordChar(char32_t c, bool legacy) {
-  if (legacy) return IsAsciiLetter(c) || IsAsciiDigit(c) || c == U'_';
+  // Below U+0080 the Unicode categories give the legacy set: letters (L),
+  // digits (Nd) and '_' (Pc) only.
+  if (legacy || c < 0x80) return IsAsciiLetter(c) || IsAsciiDigit(c) || c == U'_';
   const TCategories categories = CategoriesOf(c);
   return IsLetterOrMark(categories.major) || categories.fine == upNd || categories.fine == upPc;
 }
 
 bool IsDigitChar(char32_t c, bool legacy) {
-  if (legacy) return IsAsciiDigit(c);
+  // Below U+0080 only '0'..'9' are Nd.
+  if (legacy || c < 0x80) return IsAsciiDigit(c);
   return GetUnicodeCategory(c) == upNd;
 }
 
 bool IsSpaceChar(char32_t c, bool legacy) {
   if (legacy) return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20;
-  return (c >= 0x09 && c <= 0x0D) || c == 0x85 || GetUnicodeGeneralCategory(c) == upZ;
+  // Below U+0080 only the space is Z.
+  if (c < 0x80) return (c >= 0x09 && c <= 0x0D) || c == 0x20;
+  return c == 0x85 || GetUnicodeGeneralCategory(c) == upZ;
 }
 
 bool IsHorizontalSpaceChar(char32_t c) {

@@ -171,6 +171,45 @@ TEST(FoldVariants, ClosesOverEveryEnabledFold) {
   EXPECT_TRUE(FoldVariants(U'a', TRECompareOptions{}).empty());
 }
 
+bool Lists(const std::vector<char16_t>& units, char32_t unit) {
+  return std::binary_search(units.begin(), units.end(), static_cast<char16_t>(unit));
+}
+
+// Folded searches scan only for the units FoldStartUnits gives; every unit
+// and every half-width letter with its sound mark, under every option set,
+// must be listed for its own fold.
+TEST(FoldStartUnits, ListsEveryUnitThatFoldsToTheCharacter) {
+  for (uint8_t bits = 1; bits < 8; ++bits) {
+    const TRECompareOptions options = TRECompareOptions::FromBits(bits);
+    for (char32_t unit = 0; unit < 0x10000; ++unit) {
+      const char32_t folded = FoldChar(unit, options);
+      ASSERT_LT(folded, char32_t{0x10000}) << static_cast<uint32_t>(unit);
+      ASSERT_TRUE(Lists(FoldStartUnits(folded, options), unit)) << static_cast<uint32_t>(unit) << " bits " << +bits;
+    }
+    for (char16_t letter = 0xFF61; letter <= 0xFF9F; ++letter) {
+      for (const char16_t mark : {u'\uFF9E', u'\uFF9F'}) {
+        const char16_t pair[] = {letter, mark};
+        int units = 0;
+        const char32_t folded = FoldCodePoint(pair, pair + 2, options, units);
+        EXPECT_TRUE(Lists(FoldStartUnits(folded, options), letter)) << static_cast<uint32_t>(letter);
+      }
+    }
+  }
+  // Surrogate pairs fold within the supplementary planes, so no BMP
+  // character needs a surrogate among its start units (only the case fold
+  // touches them; the width and kana folds map BMP characters alone).
+  for (const TRECompareOptions options : {Case, TRECompareOptions{coIgnoreCase, coIgnoreWidth, coIgnoreKana}}) {
+    for (char32_t c = 0x10000; c <= 0x10FFFF; ++c) {
+      ASSERT_GE(FoldChar(c, options), char32_t{0x10000}) << static_cast<uint32_t>(c);
+    }
+  }
+  const std::vector<char16_t> s = FoldStartUnits(U'S', Case);
+  EXPECT_EQ(s, (std::vector<char16_t>{u'S', u's', u'\u017F'}));
+  const std::vector<char16_t> bo = FoldStartUnits(U'ボ', TRECompareOptions{coIgnoreWidth, coIgnoreKana});
+  EXPECT_EQ(bo, (std::vector<char16_t>{u'ぼ', u'ボ', u'ﾎ'}));
+  EXPECT_EQ(FoldStartUnits(U'ホ', Width), (std::vector<char16_t>{u'ホ', u'ﾎ'}));
+}
+
 TEST(TRECharMap, BitmapBelow256AndRangesAbove) {
   TRECharMap map;
   map.Add(U'b', TRECompareOptions{});

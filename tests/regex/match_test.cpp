@@ -108,6 +108,16 @@ TEST(MatchEngine, LookAroundAndKeep) {
       {u"a(?=b)", u"acab", true, 3, 1},
       {u"a(?!b)", u"abac", true, 3, 1},
       {u"(?=(a+))a*b\\1", u"baaabac", true, 4, 3, {u"a"}},
+      // Bodies that begin with one test are decided there when it fails.
+      {u"\\w+(?=円)", u"ab 1500円", true, 4, 4},
+      {u"\\d+(?!\\d|円)", u"12円 34", true, 5, 2},
+      {u"\\d(?!\\d)", u"123", true, 3, 1},
+      {u"\\w+(?=\\s+St)", u"a b  St", true, 3, 1},
+      {u"a(?=b{2,})", u"ab abb", true, 4, 1},
+      {u"a(?=.)", u"a", false, 0, 0},
+      {u"a(?!.)", u"ab a", true, 4, 1},
+      {u"x(?=\U00020BB7)", u"x\U00020BB7", true, 1, 1},
+      {u"x(?=[^a])", u"xa x\U00020BB7", true, 4, 1},
       {u"ab\\Kc", u"abc", true, 3, 1},
       {u"(?:a\\Kx|ay)", u"ay", true, 1, 2},
   };

@@ -39,8 +39,15 @@ TEST(Optimize, LeadAndPreMatchModes) {
       {u"(?=\\w)\\w+x\\d+", {}, lcmMap, pmExitst},
       {u"\\d+a|\\d+b", {}, lcmMap, pmBranch},
       // Set codes, assertions and look-behinds in front still give a map.
+      {u"\\b(?:hotel|inn|ryokan)\\b", {roIgnoreCase}, lcmLiteralSet, pmNone},
+      // A map of a few characters scans faster than several literals.
       {u"\\b(?:hotel|inn)\\b", {roIgnoreCase}, lcmMap, pmBranch},
-      {u"(?<=￥)\\d+", {}, lcmMap, pmNone},
+      {u"(?<=￥)\\d+", {}, lcmBehindLiteral, pmNone},
+      {u"(?<=Dr\\. )\\w+", {roIgnoreCase}, lcmBehindLiteral, pmNone},
+      // Under the width fold the literal's span varies; alternatives are no literal.
+      {u"(?<=ｶﾞ)\\d+", {roIgnoreWidth}, lcmMap, pmNone},
+      {u"(?<=a|b)\\d+", {}, lcmMap, pmNone},
+      {u"(?<!￥)\\d+", {}, lcmMap, pmNone},
       {u"[\\w.+-]+@\\w+", {}, lcmMap, pmExitst},
   };
   for (const TModeCase& c : cases) {
@@ -213,6 +220,137 @@ TEST(Optimize, RunOfFailedLeadRepeatIsJumped) {
       {u"\\w+\\b(?<=c)", u"ab abc", {}, 4, 3, true},
   };
   for (const TModeAgreementCase& c : cases) ExpectSameInEveryMode(c);
+}
+
+// Every match of a find-all, as (1-based index, length); from `index`, in a
+// window of `windowLength` units when that is above 0.
+std::vector<std::pair<int, int>> AllMatches(const std::u16string& pattern, const std::u16string& subject,
+                                            TREOptions options, TOptimizeKind optimize, int index = 1,
+                                            int windowLength = 0) {
+  TMxRegExp regExp;
+  regExp.Optimize = optimize;
+  regExp.SetOptionSet(options);
+  regExp.SetExpression(pattern);
+  regExp.SetInputString(subject);
+  std::vector<std::pair<int, int>> matches;
+  for (bool found = regExp.ExecPos(index, windowLength); found; found = regExp.ExecNext()) {
+    matches.emplace_back(regExp.Groups()[0].GetIndex(), regExp.Groups()[0].GetLength());
+  }
+  return matches;
+}
+
+struct TStartModeCase {
+  const char16_t* Pattern;
+  TREOptions Options;
+  const char16_t* Subject;
+};
+
+// The start searches built on folded literals, lead word boundaries and lead
+// look-behind literals must find every match the plain search finds, from
+// the subject start and from each later start, in the whole subject and in
+// a window that begins there.
+TEST(Optimize, StartSearchesFindWhatThePlainSearchFinds) {
+  const TREOptions width{roIgnoreWidth};
+  const TREOptions widthKana{roIgnoreWidth, roIgnoreKana};
+  const TREOptions ignoreCase{roIgnoreCase};
+  const TStartModeCase cases[] = {
+      // Half-width katakana, sound marks joined on either side.
+      {u"ホテル", width, u"ﾎﾃﾙ ホテル ﾎﾞﾃﾙ ﾎﾃﾙﾞ ほてる ﾎﾃﾙ"},
+      {u"ホテル", widthKana, u"ﾎﾃﾙ ほてる ﾎﾟﾃﾙ ホﾃる"},
+      {u"ボ", width, u"ﾎﾞ ﾎ ボ ﾎﾟ ﾎﾞﾞ ﾞ"},
+      {u"ｶﾞｷ", width, u"ｶﾞｷ ｶｷ ガｷ ｶﾞキ ガギ"},
+      {u"ﾞ", width, u"ｶﾞ ﾞ ゛ ｱﾞ"},
+      {u"ａｂ", width, u"ab ＡＢ ａｂ aｂ"},
+      // Case folds outside ASCII.
+      {u"sa", ignoreCase, u"ſA SA sa ſa"},
+      {u"k", ignoreCase, u"K k \u212A"},
+      {u"σ", ignoreCase, u"σςΣ"},
+      {u"hotel", ignoreCase, u"HOTEL hotel HoTeL hotels"},
+      {u"\U00010428x", ignoreCase, u"\U00010400X \U00010428x \U00010400"},
+      // Word boundaries at the subject's start and end.
+      {u"\\b(?:ab|cd)\\b", ignoreCase, u"ab xab AB cd abcd CD"},
+      {u"\\b", {}, u"ab c"},
+      {u"\\B", {}, u"ab c"},
+      {u"\\b\\d+", {}, u"12 a34 5"},
+      {u"(\\b\\w)", {}, u"ab\U00020BB7c d"},
+      // Look-behind literals: overlapping, at the start, before surrogate pairs.
+      {u"(?<=￥)\\d+", {}, u"￥12 ￥ 3 ￥￥45 12"},
+      {u"(?<=aa)a", {}, u"aaaa"},
+      {u"(?<=ab)", {}, u"abab"},
+      {u"(?<=AB)c", ignoreCase, u"abc xABC ab"},
+      {u"(?<=\U00020BB7)x", {}, u"\U00020BB7x \U00020BB7\U00020BB7x"},
+      {u"(?<=x)\U00020BB7", {}, u"x\U00020BB7 \U00020BB7"},
+      // Literals of lone surrogates: no attempt inside a pair.
+      {u"(?<=\xD842)\xDFB7", {}, u"\U00020BB7 \xD842\xDFB7x"},
+      {u"\xDFB7", {}, u"\U00020BB7 \xDFB7"},
+      {u"\xDFB7\\d", {}, u"\U00020BB71 \xDFB7" u"2"},
+      // One-character look-behinds the search tests itself, also with an anchor literal.
+      {u"(?<!\\d)0\\d{1,4}-\\d{4}(?!\\d)", {}, u"03-1234 103-1234 0-12345 ０3-1234 03-12345"},
+      {u"(?<=\\d)円", {}, u"12円 円 ￥円"},
+      {u"(?<![a-z])\\d\\dx", {}, u"12x a12x 123x"},
+      {u"(?<!\U00020BB7)x", {}, u"\U00020BB7x ax x"},
+      {u"(?<=[\U00020BB7a])x", {}, u"\U00020BB7x bx ax"},
+      {u"(?<=.)\\d", {}, u"1\U00020BB72\n3"},
+      {u"(?<=k)x", ignoreCase, u"Kx \u212Ax kX"},
+      // Runs of a lead repeat without the unit that must follow it are passed over.
+      {u"\\w+(?=円)", {}, u"ab 1500円 円 x円y 円円"},
+      {u"[a-z]*(?=b)", {}, u"aab b ab"},
+      {u"\\w+円", {}, u"12円34 円"},
+      {u"[^,]+(?=\U00020BB7)", {}, u"ab\U00020BB7,c"},
+      // Lead maps of a few literal characters, wide ones too.
+      {u"ホテル|ガ", width, u"ﾎﾃﾙ ｶﾞ ガ ｶ ホテル"},
+      {u"温泉|旅館", {}, u"温泉 旅 館 旅館\U00020BB7温泉"},
+      // Several lead literals searched one by one.
+      {u"\\b(?:ab|cd|ef|gh|ij)\\b", ignoreCase, u"AB xab cd EFgh ij\U00020BB7ij gh"},
+      {u"(?:ab|b|abc|d)x", ignoreCase, u"abx bx abcx ABCX aabx dx"},
+      {u"(?:ｶﾞ|ホ|x|y)z", width, u"ガz ｶﾞz ﾎz ホz xz ｙz"},
+      // Repeat ends where what follows fails its first test are passed over.
+      {u"\\b\\w+(?=\\s+St)", {}, u"a b  St ab\tSt St"},
+      {u"\\d+(?=\\d{2}円)", {}, u"1234円 12円 5円"},
+      {u"\\w+(\\d)", {}, u"ab1 c 22 \U00020BB73"},
+      {u"\\S+(?=(?i)X)", {}, u"abx cdX \U00020BB7x"},
+      // Line tops filtered by the lead map.
+      {u"(?m)^\\d+x", {}, u"1x\nax\n\n22x\r\n3x"},
+      {u"(?m)^(?:a|\\d)", {}, u"b\na\n1\n\U00020BB7\n"},
+      {u"(?m)^\U00020BB7", {}, u"\U00020BB7\n\U00020BB7"},
+  };
+  for (const TStartModeCase& c : cases) {
+    const std::u16string subject = c.Subject;
+    for (int index = 1; index <= static_cast<int>(subject.size()); ++index) {
+      for (int window : {0, static_cast<int>(subject.size()) - index + 1}) {
+        EXPECT_EQ(AllMatches(c.Pattern, subject, c.Options, opBoth, index, window),
+                  AllMatches(c.Pattern, subject, c.Options, opNone, index, window))
+            << WideToUtf8(c.Pattern) << " over \"" << WideToUtf8(subject) << "\" from " << index << " window "
+            << window;
+      }
+    }
+  }
+}
+
+// Lead maps answer wide units from a table once a scan has looked up
+// enough of them; a long subject of wide text makes the search build it
+// part-way, and the matches must stay those of the plain search.
+TEST(Optimize, LeadMapOverLongWideText) {
+  const char16_t* const pieces[] = {u"ホテル", u"１２", u"3", u"ぁ", u"ん", u"\U00020BB7", u"Ａ", u"ａ", u"円", u"é", u"\u3000"};
+  std::u16string subject;
+  for (unsigned i = 0; subject.size() < 120000; i = i * 7 + 3) subject += pieces[i % std::size(pieces)];
+  const TStartModeCase cases[] = {
+      {u"\\d+", {}, nullptr},
+      {u"[ぁ-ん]+", {}, nullptr},
+      {u"[a-z]\\d", {roIgnoreCase, roIgnoreWidth}, nullptr},
+      {u"[^\\d\\w]円", {}, nullptr},
+      {u"\\w円", {}, nullptr},
+  };
+  for (const TStartModeCase& c : cases) {
+    TMxRegExp regExp;
+    regExp.SetOptionSet(c.Options);
+    regExp.SetExpression(c.Pattern);
+    regExp.Compile();
+    const TRELeadCharMode mode = TREStageAccess::Engine(regExp).LeadCharMode();
+    EXPECT_TRUE(mode == lcmMap || mode == lcmAnchor) << WideToUtf8(c.Pattern);
+    EXPECT_EQ(AllMatches(c.Pattern, subject, c.Options, opBoth), AllMatches(c.Pattern, subject, c.Options, opNone))
+        << WideToUtf8(c.Pattern);
+  }
 }
 
 struct TSkipCase {

@@ -1,4 +1,5 @@
 #include "regex/unicode/unicode_prop.h"
+#include "regex/unicode/char_kinds.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +257,18 @@ TEST(UnicodeSampleTest, MajorCategoryFollowsTheFineCategory) {
   };
   for (const auto& [codePoint, major] : cases) {
     EXPECT_EQ(GetUnicodeGeneralCategory(codePoint), major) << Hex(codePoint);
+  }
+}
+
+// \w, \d and \s answer ASCII without the tables; the categories must agree.
+TEST(UnicodeSampleTest, AsciiWordDigitAndSpaceFollowTheirCategories) {
+  for (char32_t c = 0; c < 0x80; ++c) {
+    const TUnicodeProperty major = GetUnicodeGeneralCategory(c);
+    const TUnicodeProperty fine = GetUnicodeCategory(c);
+    const bool word = major == upL || major == upM || fine == upNd || fine == upPc;
+    EXPECT_EQ(IsWordChar(c, false), word) << Hex(c);
+    EXPECT_EQ(IsDigitChar(c, false), fine == upNd) << Hex(c);
+    EXPECT_EQ(IsSpaceChar(c, false), (c >= 0x09 && c <= 0x0D) || major == upZ) << Hex(c);
   }
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "regex/unit_scan.h"
+#include "regex/unicode/char_kinds.h"
 
 namespace mxre {
 namespace {
@@ -50,6 +52,89 @@ TEST(UnitScan, SkipStopsAtMembersAndWideUnitsOnly) {
       const char16_t* end = begin + text.size();
       EXPECT_EQ(SkipSmallNonMembers(begin, end, members, c.Count), c.Stops ? begin + at : end)
           << int(c.Unit) << " with " << c.Count << " members at " << at;
+    }
+  }
+}
+
+TEST(UnitScan, FindAnyUnitStopsAtAnyMemberOnly) {
+  const char16_t members[] = {u'h', u'H', u'\u30db', u'\uff8e'};
+  struct TCase {
+    char16_t Unit;
+    int Count;  // how many of members are in use
+    bool Stops;
+  };
+  const TCase cases[] = {
+      {u'h', 1, true},       {u'H', 1, false},      {u'H', 2, true},  {u'\uff8e', 4, true},
+      {u'\u30db', 3, true}, {u'\u30db', 2, false}, {u'h', 0, false}, {u'\uff8f', 4, false},
+  };
+  for (const TCase& c : cases) {
+    for (int at = 0; at < TextUnits; ++at) {
+      const std::u16string text = FillerWith(c.Unit, at);
+      const char16_t* begin = text.data();
+      const char16_t* end = begin + text.size();
+      EXPECT_EQ(FindAnyUnit(begin, end, members, c.Count), c.Stops ? begin + at : end)
+          << int(c.Unit) << " with " << c.Count << " members at " << at;
+    }
+  }
+}
+
+TEST(UnitScan, RangeSkipStopsInsideRangesAndAtWideUnitsOnly) {
+  const char16_t lows[] = {u'0', u'A', u'_', u'a', u'\u00c0', u'\u00ff'};
+  const char16_t highs[] = {u'9', u'Z', u'_', u'z', u'\u00d6', u'\u00ff'};
+  struct TCase {
+    char16_t Unit;
+    int Count;  // how many of the ranges are in use
+    bool Stops;
+  };
+  const TCase cases[] = {
+      {u'0', 1, true},       {u'9', 1, true},       {u'/', 6, false},      {u':', 6, false},  {u'@', 6, false},
+      {u'A', 2, true},       {u'Z', 1, false},      {u'[', 6, false},      {u'_', 3, true},   {u'`', 6, false},
+      {u'z', 4, true},       {u'{', 6, false},      {u'\u00d6', 5, true}, {u'\u00d7', 6, false},
+      {u'\u00ff', 6, true}, {u'\u00fe', 6, false}, {u'\u0100', 0, true}, {u'\u5186', 6, true}, {u'\0', 6, false},
+  };
+  for (const TCase& c : cases) {
+    for (int at = 0; at < TextUnits; ++at) {
+      std::u16string text = FillerWith(c.Unit, at);
+      for (char16_t& unit : text) {
+        if (unit == u'x') unit = u' ';
+      }
+      const char16_t* begin = text.data();
+      const char16_t* end = begin + text.size();
+      EXPECT_EQ(SkipSmallOutsideRanges(begin, end, lows, highs, c.Count), c.Stops ? begin + at : end)
+          << int(c.Unit) << " with " << c.Count << " ranges at " << at;
+    }
+  }
+}
+
+TEST(UnitScan, FindUnitPairNeedsBothUnitsInPlace) {
+  const char16_t first[] = {u'h', u'H'};
+  const char16_t second[] = {u'o', u'O', u'\uff4f'};
+  for (const int distance : {1, 4, 12}) {
+    for (int at = 0; at + distance < TextUnits; ++at) {
+      std::u16string text = FillerWith(u'h', at);
+      const char16_t* begin = text.data();
+      const char16_t* end = begin + text.size();
+      // A first unit alone, or a second unit alone, is no pair.
+      EXPECT_EQ(FindUnitPair(begin, end, first, 2, second, 3, distance), end) << at;
+      text[at + distance] = u'\uff4f';
+      EXPECT_EQ(FindUnitPair(begin, end, first, 2, second, 3, distance), begin + at) << at << " " << distance;
+      EXPECT_EQ(FindUnitPair(begin, end, first, 2, second, 2, distance), end) << at;
+      EXPECT_EQ(FindUnitPair(begin, end, first, 2, second, 3, distance + 1), end) << at;
+      // The pair must lie wholly before the end.
+      EXPECT_EQ(FindUnitPair(begin, begin + at + distance, first, 2, second, 3, distance), begin + at + distance)
+          << at;
+    }
+  }
+}
+
+// Every unit, in the block loop and in the plain tail.
+TEST(UnitScan, FindLineBreakStopsAtTheEngineLineBreaksOnly) {
+  for (char32_t unit = 0; unit < 0x10000; ++unit) {
+    for (int at : {3, TextUnits - 2}) {
+      const std::u16string text = FillerWith(static_cast<char16_t>(unit), at);
+      const char16_t* begin = text.data();
+      const char16_t* end = begin + text.size();
+      ASSERT_EQ(FindLineBreak(begin, end), IsLineBreakUnit(unit) ? begin + at : end) << static_cast<uint32_t>(unit) << " at " << at;
     }
   }
 }
