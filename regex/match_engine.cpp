@@ -311,14 +311,15 @@ bool MatchesCharacterAlone(const TRECode* code) {
 // ended. So a start inside an earlier run offers nothing new (true), and a
 // start before one needs to scan only up to that run's start (KnownStart).
 // Also records (t, p) in the memo.
-bool TREMatchEngine::RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const char16_t* p, TRepeatMemo& memo) {
+bool TREMatchEngine::RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const TRECode* code, bool extentsUsable,
+                                          const char16_t* p, TRepeatMemo& memo) {
   if (run.Memo == nullptr) return false;
   uint64_t key = 0;
   if (!MemoKey(t, p, key)) return false;
   KeepInMemoBudget(*run.Memo);
   if (!run.Memo->Insert(key | ReachedBit)) return true;
-  if (t->Kind == nkBound || !MatchesCharacterAlone(t->Code)) return false;
-  const bool midPair = t->Code->Kind() != rckAnyChar && p > state_.WindowStart && p < state_.WindowEnd &&
+  if (!extentsUsable || !MatchesCharacterAlone(code)) return false;
+  const bool midPair = code->Kind() != rckAnyChar && p > state_.WindowStart && p < state_.WindowEnd &&
                        IsLowSurrogate(*p) && IsHighSurrogate(p[-1]);
   if (midPair) return false;
   memo.Cacheable = true;
@@ -348,6 +349,29 @@ bool TREMatchEngine::NothingCanFailAfter(const TRENFAState* exit) const {
     t = Head(t->TransitTo);
   }
   return false;
+}
+
+// A greedy loop tries the ends of its iterations from the last one down, a
+// possessive one only the last: when each iteration is one character of one
+// code, that is what a repeat of the code does, without the loop's
+// per-iteration back-track entries and counter changes. The body's own
+// transitions are then never run, so nothing reads the loop's counter.
+void TREMatchEngine::PrepareLeafLoops() {
+  for (size_t index = 0; index < program_.LoopStates.size(); ++index) {
+    const TRENFAState* loop = program_.LoopStates[index].Transition;
+    if (loop == nullptr || loop->Kind != nkLoop) continue;
+    if (loop->LoopKind != lkGreedy && loop->LoopKind != lkPossessive) continue;
+    // Body start: the way out first, then the body's one transition, which
+    // leads to the body end, where only the loop's end goes back.
+    const TRENFAState* exit = Head(loop->TransitTo);
+    if (exit == nullptr || exit->Kind != nkLoopExit || exit->LoopIndex != loop->LoopIndex) continue;
+    const TRENFAState* body = exit->Next;
+    if (body == nullptr || body->Next != nullptr || (body->Kind != nkNormal && body->Kind != nkChar)) continue;
+    if (body->TransitTo != loop->ExtendTo || !MatchesCharacterAlone(body->Code)) continue;
+    const TRENFAState* end = Head(loop->ExtendTo);
+    if (end == nullptr || end->Next != nullptr || end->Kind != nkLoopEnd || end->TransitTo != loop->TransitTo) continue;
+    leafLoopExits_[index] = exit;
+  }
 }
 
 // The memo may only skip a (transition, position) pair whose outcome depends
@@ -600,6 +624,9 @@ const TRENFAState* TREMatchEngine::MatchPrim(const TRENFAState* t, const char16_
     case nkBound:
       return ExecRepeat(t, p, run);
     case nkLoop:
+      if (const TRENFAState* exit = leafLoopExits_[t->LoopIndex]; exit != nullptr) {
+        return RepeatCode(t, exit->Next->Code, t->Min, t->Max, Head(exit->TransitTo), p, run);
+      }
       return ExecLoop(t, run);
     case nkLoopExit:
       return ExecLoopExit(t, p, run);
@@ -688,12 +715,16 @@ const TRENFAState* TREMatchEngine::MatchPrim(const TRENFAState* t, const char16_
 // by step (a width fold or a surrogate pair makes steps uneven), the ends
 // short of the longest are pushed, and matching goes on from the longest.
 const TRENFAState* TREMatchEngine::ExecRepeat(const TRENFAState* t, const char16_t*& p, TRun& run) {
-  TRECode* code = t->Code;
   const int min = t->Kind == nkStar ? 0 : t->Kind == nkPlus ? 1 : t->Min;
   const int max = t->Kind == nkBound ? t->Max : UnboundedRepeat;
-  const TRENFAState* target = Head(t->TransitTo);
+  return RepeatCode(t, t->Code, min, max, Head(t->TransitTo), p, run);
+}
+
+const TRENFAState* TREMatchEngine::RepeatCode(const TRENFAState* t, TRECode* code, int min, int max,
+                                              const TRENFAState* target, const char16_t*& p, TRun& run) {
   TRepeatMemo memo;
-  if (RepeatAlreadyCovered(run, t, p, memo)) return nullptr;
+  const bool extentsUsable = t->Kind != nkBound && min <= 1 && max >= UnboundedRepeat;
+  if (RepeatAlreadyCovered(run, t, code, extentsUsable, p, memo)) return nullptr;
   if (t->LoopKind == lkPossessive) {
     const char16_t* q = p;
     if (!code->ExecRepeat(q, min, max)) return nullptr;

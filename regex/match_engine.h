@@ -155,6 +155,10 @@ class TREMatchEngine final : public TRECallStack {
   const TRENFAState* MatchCharacter(const TRENFAState* t, const char16_t*& p, TRun& run);
 
   const TRENFAState* ExecRepeat(const TRENFAState* t, const char16_t*& p, TRun& run);
+  // The repeat of `code` from p that `t` (a repeat transition, or a general
+  // loop around that one code) stands for; goes on at target.
+  const TRENFAState* RepeatCode(const TRENFAState* t, TRECode* code, int min, int max,
+                                const TRENFAState* target, const char16_t*& p, TRun& run);
   const TRENFAState* ExecLoop(const TRENFAState* t, TRun& run);
   const TRENFAState* ExecLoopExit(const TRENFAState* exit, const char16_t*& p, TRun& run);
   const TRENFAState* LeaveLoop(const TRENFAState* exit, TRun& run);
@@ -213,7 +217,10 @@ class TREMatchEngine final : public TRECallStack {
     const char16_t* KnownStart = nullptr;
     const char16_t* KnownEnd = nullptr;
   };
-  bool RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const char16_t* p, TRepeatMemo& memo);
+  // extentsUsable: the repeat may take any number of characters from its
+  // start (at most one of them mandatory), so its runs' extents may be kept.
+  bool RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const TRECode* code, bool extentsUsable,
+                            const char16_t* p, TRepeatMemo& memo);
   // The memo only skips work proven useless, so forgetting it never changes
   // an answer: a table that reached its share of the memory limit starts
   // over instead of growing (the match limit still bounds the time).
@@ -248,6 +255,7 @@ class TREMatchEngine final : public TRECallStack {
   bool WalkLeads(const TRENFAState* t, int depth);
   bool CollectEntryCodes(const TRENFAState* t, int depth);
   void PrepareMemoKeys();
+  void PrepareLeafLoops();
   bool NothingCanFailAfter(const TRENFAState* exit) const;
 
   TREMatchState& state_;
@@ -285,6 +293,12 @@ class TREMatchEngine final : public TRECallStack {
   std::vector<TMemoLayout> memoLayout_;
   // Per loop: nothing after its way out can fail (see NothingCanFailAfter).
   std::vector<bool> finalLoops_;
+  // Per loop, under run-time optimisation: the way out of a greedy or
+  // possessive general loop whose body is one code matching one character
+  // at a time (null for any other loop). Such a loop runs as a repeat of
+  // that code: '(?:x)*' and a '*' inside a capture group are general loops
+  // in the graph.
+  std::vector<const TRENFAState*> leafLoopExits_;
 
   // Run state of one attempt.
   std::vector<TRECapture*> captures_;

@@ -92,9 +92,11 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
   offsetSearchSafe_ = OffsetSearchIsSafe(program);
   leadRepeat_ = nullptr;
   PrepareMemoKeys();
+  leafLoopExits_.assign(program.LoopStates.size(), nullptr);
   ClearMemo();
   if (kind != opRuntimeOnly && kind != opBoth) return;
   MakeRepeatsPossessive(program);
+  PrepareLeafLoops();
   leadRepeat_ = FindLeadRepeat(program);
   SetupLeadStrings();
   if (leadCharMode_ == lcmNone || leadCharMode_ == lcmHasLead || leadCharMode_ == lcmMap) SetupPreMatchStrings();
