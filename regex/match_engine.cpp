@@ -64,10 +64,16 @@ void TREMatchEngine::BindCaptures() {
 // ---------------------------------------------------------------------------
 // Back-track stack and trail
 
+// The first change of a record in an attempt always finds an older stamp,
+// so the touched lists are kept up to date here, off the common path.
 TRECapture& TREMatchEngine::ChangeCapture(int group) {
   if (captureStamps_[group] != topSerial_) {
     captureTrail_.push_back(TCaptureChange{group, captureStamps_[group], *captures_[group]});
     captureStamps_[group] = topSerial_;
+    if (!captureTouched_[group]) {
+      captureTouched_[group] = true;
+      touchedCaptures_.push_back(group);
+    }
     TickMemory();
   }
   return *captures_[group];
@@ -77,9 +83,44 @@ TREMatchEngine::TLoopRun& TREMatchEngine::ChangeLoop(int loop) {
   if (loopStamps_[loop] != topSerial_) {
     loopTrail_.push_back(TLoopChange{loop, loopStamps_[loop], loops_[loop]});
     loopStamps_[loop] = topSerial_;
+    if (!loopTouched_[loop]) {
+      loopTouched_[loop] = true;
+      touchedLoops_.push_back(loop);
+    }
     TickMemory();
   }
   return loops_[loop];
+}
+
+void TREMatchEngine::PrepareRecords() {
+  BindCaptures();
+  const size_t loopCount = program_.LoopStates.size();
+  if (captureTouched_.size() == static_cast<size_t>(groupCount_) && loops_.size() == loopCount) return;
+  state_.Groups.Reset();
+  loops_.assign(loopCount, TLoopRun{});
+  captureStamps_.assign(groupCount_, 0);
+  loopStamps_.assign(loopCount, 0);
+  captureSeen_.assign(groupCount_, 0);
+  loopSeen_.assign(loopCount, 0);
+  captureTouched_.assign(groupCount_, false);
+  loopTouched_.assign(loopCount, false);
+  touchedCaptures_.clear();
+  touchedLoops_.clear();
+}
+
+void TREMatchEngine::ResetTouchedRecords() {
+  for (int group : touchedCaptures_) {
+    *captures_[group] = TRECapture{};
+    captureTouched_[group] = false;
+  }
+  touchedCaptures_.clear();
+  for (int loop : touchedLoops_) {
+    loops_[loop] = TLoopRun{};
+    loopTouched_[loop] = false;
+  }
+  touchedLoops_.clear();
+  // Group 0 is written without the trail.
+  Capture(0) = TRECapture{};
 }
 
 void TREMatchEngine::Unwind(int captureMark, int loopMark) {
@@ -181,7 +222,7 @@ void TREMatchEngine::CheckMemory() const {
 void TREMatchEngine::CutTo(int size) {
   if (static_cast<int>(stack_.size()) <= size) return;
   stack_.resize(size);
-  topSerial_ = stack_.empty() ? 0 : stack_.back().Serial;
+  topSerial_ = stack_.empty() ? attemptSerial_ : stack_.back().Serial;
   CompactTrail();
 }
 
@@ -192,7 +233,7 @@ bool TREMatchEngine::Pop(TRun& run, const TRENFAState*& t, const char16_t*& p) {
     CountAgainstMatchLimit();
     CountBacktrack(run);
     Unwind(entry.CaptureMark, entry.LoopMark);
-    topSerial_ = stack_.empty() ? 0 : stack_.back().Serial;
+    topSerial_ = stack_.empty() ? attemptSerial_ : stack_.back().Serial;
     frame_ = entry.Frame;
     goSubDepth_ = frame_ < 0 ? 0 : frames_[frame_].Depth;
     p = entry.Position;
@@ -374,6 +415,24 @@ void TREMatchEngine::PrepareLeafLoops() {
   }
 }
 
+void TREMatchEngine::PrepareOneCodeLookArounds() {
+  oneCodeLookArounds_.assign(program_.StateList.TransitionCount(), nullptr);
+  for (int state = 0; state < program_.StateList.Count(); ++state) {
+    for (const TRENFAState* t = program_.StateList.Head(state); t != nullptr; t = t->Next) {
+      const bool ahead = t->Kind == nkAheadMatch || t->Kind == nkAheadNoMatch;
+      const bool behind = t->Kind == nkBehindMatch || t->Kind == nkBehindNoMatch;
+      if (!ahead && !behind) continue;
+      if (behind && (program_.HasWidthFold || t->Min != t->Max || t->Min < 0)) continue;
+      const TRENFAState* body = Head(t->TransitTo);
+      if (body == nullptr || body->Next != nullptr || (body->Kind != nkNormal && body->Kind != nkChar)) continue;
+      if (body->TransitTo != t->ExtendTo) continue;
+      const TRENFAState* end = Head(t->ExtendTo);
+      if (end == nullptr || end->Next != nullptr || end->Kind != nkMatchEnd) continue;
+      oneCodeLookArounds_[t->Serial] = body->Code;
+    }
+  }
+}
+
 // The memo may only skip a (transition, position) pair whose outcome depends
 // on nothing else. Counters of enclosing loops are part of the key, clamped
 // where higher counts behave alike; a transition whose key would not fit
@@ -414,7 +473,7 @@ void TREMatchEngine::PrepareMemoKeys() {
 bool TREMatchEngine::Match(const char16_t* start) {
   state_.MarkIndex = -1;
   state_.ErrorIndex = -1;
-  BindCaptures();
+  PrepareRecords();
   if (state_.WindowEnd - start < program_.MinMatchLength) {
     state_.Groups.Reset();
     return false;
@@ -484,18 +543,12 @@ bool TREMatchEngine::MatchEntry(const char16_t*& p) {
 }
 
 bool TREMatchEngine::MatchStart(const char16_t*& p) {
-  TGroupCollection& groups = state_.Groups;
-  groups.Reset();
-  BindCaptures();
-  loops_.assign(program_.LoopStates.size(), TLoopRun{});
+  ResetTouchedRecords();
   stack_.clear();
   captureTrail_.clear();
   loopTrail_.clear();
-  captureStamps_.assign(groupCount_, 0);
-  loopStamps_.assign(loops_.size(), 0);
-  captureSeen_.assign(groupCount_, 0);
-  loopSeen_.assign(loops_.size(), 0);
-  topSerial_ = 0;
+  attemptSerial_ = ++pushSerial_;
+  topSerial_ = attemptSerial_;
   frames_.clear();
   savedCaptures_.clear();
   savedLoops_.clear();
@@ -655,13 +708,16 @@ const TRENFAState* TREMatchEngine::MatchPrim(const TRENFAState* t, const char16_
       // alternative tried after a failure behind \K is not lost.
       ChangeCapture(0).PendingStart = p;
       return Head(t->TransitTo);
-    case nkSuspend:
     case nkAheadMatch:
     case nkAheadNoMatch:
+      if (TRECode* body = oneCodeLookArounds_[t->Serial]; body != nullptr) return TestLookAround(t, body, p);
+      return BeginNested(t, p);
+    case nkSuspend:
     case nkIfMatch:
       return BeginNested(t, p);
     case nkBehindMatch:
     case nkBehindNoMatch:
+      if (TRECode* body = oneCodeLookArounds_[t->Serial]; body != nullptr) return TestLookAround(t, body, p);
       return BeginBehind(t, p);
     case nkDefine:
       return Head(t->ExtendTo);
@@ -855,6 +911,30 @@ const TRENFAState* TREMatchEngine::BeginBehind(const TRENFAState* t, const char1
   return Head(t->TransitTo);
 }
 
+// What the nested run would find: a look-ahead's body from p; a
+// look-behind's body from its one possible start (its fixed length back
+// from p, not before the window), ending exactly at p. Nothing is
+// captured, so nothing needs saving or restoring.
+const TRENFAState* TREMatchEngine::TestLookAround(const TRENFAState* t, TRECode* body, const char16_t* p) {
+  const bool behind = t->Kind == nkBehindMatch || t->Kind == nkBehindNoMatch;
+  bool bodyMatched = false;
+  if (behind) {
+    const char16_t* start = p;
+    int steps = 0;
+    for (; steps < t->Min && start > state_.WindowStart; ++steps) {
+      --start;
+      if (IsLowSurrogate(*start) && start > state_.WindowStart && IsHighSurrogate(start[-1])) --start;
+    }
+    int length = 0;
+    bodyMatched = steps == t->Min && body->IsEqual(start, length) && start + length == p;
+  } else {
+    int length = 0;
+    bodyMatched = body->IsEqual(p, length);
+  }
+  const bool positive = t->Kind == nkAheadMatch || t->Kind == nkBehindMatch;
+  return bodyMatched == positive ? Head(Head(t->ExtendTo)->TransitTo) : nullptr;
+}
+
 const TRENFAState* TREMatchEngine::EndNested(TRunResult result, const char16_t*& p, TRunResult& stop) {
   const TRun finished = runs_.back();
   CutTo(finished.Base);
@@ -1029,9 +1109,24 @@ void TREMatchEngine::RestoreFrame(int frame) {
   goSubDepth_ = frame_ < 0 ? 0 : frames_[frame_].Depth;
 }
 
+// Only records that differ from the save are changed: most nested runs
+// leave every record as it was, and an unchanged one needs no trail entry.
 void TREMatchEngine::RestoreNestedSave(const TNestedSave& save) {
-  for (int i = 0; i < groupCount_; ++i) ChangeCapture(i) = save.Captures[i];
-  for (size_t i = 0; i < loops_.size(); ++i) ChangeLoop(static_cast<int>(i)) = save.Loops[i];
+  for (int i = 0; i < groupCount_; ++i) {
+    const TRECapture& saved = save.Captures[i];
+    const TRECapture& now = *captures_[i];
+    if (now.Start != saved.Start || now.PendingStart != saved.PendingStart || now.End != saved.End ||
+        now.Success != saved.Success) {
+      ChangeCapture(i) = saved;
+    }
+  }
+  for (size_t i = 0; i < loops_.size(); ++i) {
+    const TLoopRun& saved = save.Loops[i];
+    const TLoopRun& now = loops_[i];
+    if (now.Count != saved.Count || now.IterationStart != saved.IterationStart || now.StackBase != saved.StackBase) {
+      ChangeLoop(static_cast<int>(i)) = saved;
+    }
+  }
   RestoreFrame(save.Frame);
 }
 

@@ -166,6 +166,9 @@ class TREMatchEngine final : public TRECallStack {
   // transition returned (nullptr when a look-behind has no start to try).
   const TRENFAState* BeginNested(const TRENFAState* t, const char16_t*& p);
   const TRENFAState* BeginBehind(const TRENFAState* t, const char16_t*& p);
+  // A look-around whose body is one code, decided by testing that code
+  // here instead of in a nested run: returns where the owner goes on.
+  const TRENFAState* TestLookAround(const TRENFAState* t, TRECode* body, const char16_t* p);
   void PushRun(const TRENFAState* owner, const char16_t* ownerPosition, const char16_t* requiredEnd);
   // The innermost nested run ended with result: returns where its owner
   // goes on (nullptr = fails); stop turns Accept when an atomic group's
@@ -232,6 +235,12 @@ class TREMatchEngine final : public TRECallStack {
   // --- captures --------------------------------------------------------------
   TRECapture& Capture(int group) { return *captures_[group]; }
   void BindCaptures();
+  // Before a search: binds the captures and sizes the per-group and
+  // per-loop records (all reset when the program changed).
+  void PrepareRecords();
+  // Before an attempt: the captures and loop counters an earlier attempt
+  // changed go back to their initial values; the others still have them.
+  void ResetTouchedRecords();
   struct TNestedSave {
     std::vector<TRECapture> Captures;
     std::vector<TLoopRun> Loops;
@@ -256,6 +265,7 @@ class TREMatchEngine final : public TRECallStack {
   bool CollectEntryCodes(const TRENFAState* t, int depth);
   void PrepareMemoKeys();
   void PrepareLeafLoops();
+  void PrepareOneCodeLookArounds();
   bool NothingCanFailAfter(const TRENFAState* exit) const;
 
   TREMatchState& state_;
@@ -299,6 +309,10 @@ class TREMatchEngine final : public TRECallStack {
   // that code: '(?:x)*' and a '*' inside a capture group are general loops
   // in the graph.
   std::vector<const TRENFAState*> leafLoopExits_;
+  // Per transition (by serial), under run-time optimisation: the body code
+  // of a look-around that is that one code (a look-behind also of one fixed
+  // length, without width folds); null for every other transition.
+  std::vector<TRECode*> oneCodeLookArounds_;
 
   // Run state of one attempt.
   std::vector<TRECapture*> captures_;
@@ -316,6 +330,14 @@ class TREMatchEngine final : public TRECallStack {
   std::vector<uint64_t> loopStamps_;
   uint64_t pushSerial_ = 0;
   uint64_t topSerial_ = 0;
+  // topSerial_ while the stack is empty: a new serial per attempt, so that
+  // the stamps left by earlier attempts never match it.
+  uint64_t attemptSerial_ = 0;
+  // Captures and loop counters changed since their last reset.
+  std::vector<int> touchedCaptures_;
+  std::vector<int> touchedLoops_;
+  std::vector<bool> captureTouched_;
+  std::vector<bool> loopTouched_;
   // Scratch marks of CompactTrail.
   std::vector<uint64_t> captureSeen_;
   std::vector<uint64_t> loopSeen_;

@@ -93,10 +93,12 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
   leadRepeat_ = nullptr;
   PrepareMemoKeys();
   leafLoopExits_.assign(program.LoopStates.size(), nullptr);
+  oneCodeLookArounds_.assign(program.StateList.TransitionCount(), nullptr);
   ClearMemo();
   if (kind != opRuntimeOnly && kind != opBoth) return;
   MakeRepeatsPossessive(program);
   PrepareLeafLoops();
+  PrepareOneCodeLookArounds();
   leadRepeat_ = FindLeadRepeat(program);
   SetupLeadStrings();
   if (leadCharMode_ == lcmNone || leadCharMode_ == lcmHasLead || leadCharMode_ == lcmMap) SetupPreMatchStrings();
