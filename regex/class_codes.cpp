@@ -25,6 +25,20 @@ std::vector<char32_t> FirstCharForms(const TRECode& textCode) {
 
 bool IsSetCode(const TRECode& code) { return IsSetCodeKind(code.Kind()); }
 
+// TRECode::ExecRepeat with the leaf's test called directly: a run of a set
+// costs one virtual call instead of one per character. `test` tells whether
+// the character at q belongs and how many units it takes (never zero).
+template <class TTest>
+bool RepeatTest(const char16_t*& p, int min, int max, const TTest& test) {
+  const char16_t* q = p;
+  int count = 0;
+  int units = 0;
+  for (; (max >= UnboundedRepeat || count < max) && test(q, units); ++count) q += units;
+  if (count < min) return false;
+  p = q;
+  return true;
+}
+
 }  // namespace
 
 // --- Single-character sets -------------------------------------------------
@@ -37,6 +51,13 @@ bool TRESetCode::IsEqual(const char16_t* p, int& length) {
   if (InSet(ReadCodePoint(p, end, units)) == negative_) return false;
   length = units;
   return true;
+}
+
+bool TRESetCode::ExecRepeat(const char16_t*& p, int min, int max) {
+  const char16_t* const end = State().WindowEnd;
+  return RepeatTest(p, min, max, [this, end](const char16_t* q, int& units) {
+    return q < end && InSet(ReadCodePoint(q, end, units)) != negative_;
+  });
 }
 
 int TRESetCode::CompareCode(const TRECode& other) const {
@@ -175,6 +196,12 @@ bool TRECharClassCode::IsEqual(const char16_t* p, int& length) {
   if (Hit(p, end, hitLength) == negative_) return false;
   length = hitLength;
   return true;
+}
+
+bool TRECharClassCode::ExecRepeat(const char16_t*& p, int min, int max) {
+  const char16_t* const end = State().WindowEnd;
+  return RepeatTest(p, min, max,
+                    [this, end](const char16_t* q, int& units) { return q < end && Hit(q, end, units) != negative_; });
 }
 
 bool TRECharClassCode::IsOverlap(const TRECode& other) const {

@@ -22,6 +22,8 @@ class TRESetCode : public TRECode {
   int GetCharLength() const override { return 1; }
   int CompareCode(const TRECode& other) const override;
   bool IsEqual(const char16_t* p, int& length) override;
+  using TRECode::ExecRepeat;
+  bool ExecRepeat(const char16_t*& p, int min, int max) override;
   bool IsInclude(const TRECode& other) const override;
   bool IsOverlap(const TRECode& other) const override;
 
@@ -154,6 +156,8 @@ class TRECharClassCode : public TRECode {
   int GetCharLength() const override { return 1; }
   int CompareCode(const TRECode& other) const override;
   bool IsEqual(const char16_t* p, int& length) override;
+  using TRECode::ExecRepeat;
+  bool ExecRepeat(const char16_t*& p, int min, int max) override;
   bool IsInclude(const TRECode&) const override { return false; }
   bool IsOverlap(const TRECode& other) const override;
   bool IsAnchored() const override { return !negative_; }

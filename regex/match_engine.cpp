@@ -792,6 +792,17 @@ const TRENFAState* TREMatchEngine::RepeatCode(const TRENFAState* t, TRECode* cod
   // every character boundary between the shortest and the longest end is
   // one, and a single entry walks them back.
   const bool stepsEven = MatchesCharacterAlone(code);
+  if (stepsEven && memo.KnownStart == nullptr && min <= max) {
+    // No earlier run to stop at: the code runs its own loop.
+    const char16_t* shortest = p;
+    if (min > 0 && !code->ExecRepeat(shortest, min, min)) return nullptr;
+    const char16_t* longest = shortest;
+    code->ExecRepeat(longest, 0, max >= UnboundedRepeat ? UnboundedRepeat : max - min);
+    if (memo.Cacheable) run.Extents->Set(memo.Key, {p, longest});
+    if (shortest < longest) PushRepeatEnds(target, StepBack(longest, 1, shortest), shortest);
+    p = longest;
+    return target;
+  }
   const char16_t* q = p;
   const char16_t* shortest = min == 0 ? p : nullptr;
   std::vector<const char16_t*>& ends = repeatEnds_;
