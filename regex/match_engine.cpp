@@ -68,7 +68,8 @@ void TREMatchEngine::BindCaptures() {
 // so the touched lists are kept up to date here, off the common path.
 TRECapture& TREMatchEngine::ChangeCapture(int group) {
   if (captureStamps_[group] != topSerial_) {
-    captureTrail_.push_back(TCaptureChange{group, captureStamps_[group], *captures_[group]});
+    // With the stack empty no entry can be popped back to the old value.
+    if (!stack_.empty()) captureTrail_.push_back(TCaptureChange{group, captureStamps_[group], *captures_[group]});
     captureStamps_[group] = topSerial_;
     if (!captureTouched_[group]) {
       captureTouched_[group] = true;
@@ -81,7 +82,8 @@ TRECapture& TREMatchEngine::ChangeCapture(int group) {
 
 TREMatchEngine::TLoopRun& TREMatchEngine::ChangeLoop(int loop) {
   if (loopStamps_[loop] != topSerial_) {
-    loopTrail_.push_back(TLoopChange{loop, loopStamps_[loop], loops_[loop]});
+    // With the stack empty no entry can be popped back to the old value.
+    if (!stack_.empty()) loopTrail_.push_back(TLoopChange{loop, loopStamps_[loop], loops_[loop]});
     loopStamps_[loop] = topSerial_;
     if (!loopTouched_[loop]) {
       loopTouched_[loop] = true;
@@ -415,8 +417,41 @@ void TREMatchEngine::PrepareLeafLoops() {
   }
 }
 
-void TREMatchEngine::PrepareOneCodeLookArounds() {
-  oneCodeLookArounds_.assign(program_.StateList.TransitionCount(), nullptr);
+// Zero-width steps (group begins, look-arounds) lead from the entry to
+// the first code test on the one way in; an attempt where that test fails
+// fails. Without verbs, callouts or calls (the memo's condition) such an
+// attempt leaves nothing behind either, so it need not be set up at all.
+void TREMatchEngine::PrepareAttemptFirstCode() {
+  attemptFirstCode_ = nullptr;
+  if (program_.MemoUnsafe) return;
+  const TRENFAState* t = Head(program_.EntryState);
+  for (int steps = 0; t != nullptr && t->Next == nullptr && steps < program_.StateList.Count(); ++steps) {
+    switch (t->Kind) {
+      case nkNormal:
+      case nkChar:
+      case nkPlus:
+        attemptFirstCode_ = t->Code;
+        return;
+      case nkBound:
+        if (t->Min > 0) attemptFirstCode_ = t->Code;
+        return;
+      case nkEmpty:
+      case nkGroupBegin:
+        t = Head(t->TransitTo);
+        break;
+      case nkAheadMatch:
+      case nkAheadNoMatch:
+      case nkBehindMatch:
+      case nkBehindNoMatch:
+        t = Head(Head(t->ExtendTo)->TransitTo);
+        break;
+      default:
+        return;
+    }
+  }
+}
+
+void TREMatchEngine::PrepareLookAroundTests() {
   for (int state = 0; state < program_.StateList.Count(); ++state) {
     for (const TRENFAState* t = program_.StateList.Head(state); t != nullptr; t = t->Next) {
       const bool ahead = t->Kind == nkAheadMatch || t->Kind == nkAheadNoMatch;
@@ -424,7 +459,12 @@ void TREMatchEngine::PrepareOneCodeLookArounds() {
       if (!ahead && !behind) continue;
       if (behind && (program_.HasWidthFold || t->Min != t->Max || t->Min < 0)) continue;
       const TRENFAState* body = Head(t->TransitTo);
-      if (body == nullptr || body->Next != nullptr || (body->Kind != nkNormal && body->Kind != nkChar)) continue;
+      if (body == nullptr || body->Next != nullptr) continue;
+      // A look-ahead's body whose only way in tests a code at least once.
+      const bool mandatoryCode = body->Kind == nkNormal || body->Kind == nkChar || body->Kind == nkPlus ||
+                                 (body->Kind == nkBound && body->Min > 0);
+      if (ahead && mandatoryCode) lookAheadFirstCodes_[t->Serial] = body->Code;
+      if (body->Kind != nkNormal && body->Kind != nkChar) continue;
       if (body->TransitTo != t->ExtendTo) continue;
       const TRENFAState* end = Head(t->ExtendTo);
       if (end == nullptr || end->Next != nullptr || end->Kind != nkMatchEnd) continue;
@@ -531,6 +571,10 @@ bool TREMatchEngine::Match(const char16_t* start) {
 }
 
 bool TREMatchEngine::TryAt(const char16_t* p) {
+  if (attemptFirstCode_ != nullptr) {
+    int length = 0;
+    if (!attemptFirstCode_->IsEqual(p, length)) return false;
+  }
   const char16_t* position = p;
   return MatchEntry(position);
 }
@@ -893,6 +937,13 @@ const TRENFAState* TREMatchEngine::LeaveLoop(const TRENFAState* exit, TRun& run)
 }
 
 const TRENFAState* TREMatchEngine::BeginNested(const TRENFAState* t, const char16_t*& p) {
+  if (const TRECode* first = lookAheadFirstCodes_[t->Serial]; first != nullptr) {
+    // The body cannot start here: it fails without a nested run.
+    int length = 0;
+    if (!const_cast<TRECode*>(first)->IsEqual(p, length)) {
+      return t->Kind == nkAheadNoMatch ? Head(Head(t->ExtendTo)->TransitTo) : nullptr;
+    }
+  }
   SaveBeforeNested();
   PushRun(t, p, nullptr);
   return Head(t->TransitTo);

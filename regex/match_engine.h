@@ -265,7 +265,8 @@ class TREMatchEngine final : public TRECallStack {
   bool CollectEntryCodes(const TRENFAState* t, int depth);
   void PrepareMemoKeys();
   void PrepareLeafLoops();
-  void PrepareOneCodeLookArounds();
+  void PrepareLookAroundTests();
+  void PrepareAttemptFirstCode();
   bool NothingCanFailAfter(const TRENFAState* exit) const;
 
   TREMatchState& state_;
@@ -313,6 +314,13 @@ class TREMatchEngine final : public TRECallStack {
   // of a look-around that is that one code (a look-behind also of one fixed
   // length, without width folds); null for every other transition.
   std::vector<TRECode*> oneCodeLookArounds_;
+  // Per transition (by serial), under run-time optimisation: for a
+  // look-ahead whose body must begin with one code, that code (a body that
+  // cannot begin at a position needs no nested run there); null otherwise.
+  std::vector<const TRECode*> lookAheadFirstCodes_;
+  // Under run-time optimisation: a code that must match where an attempt
+  // starts for it to succeed (see PrepareAttemptFirstCode); null if none.
+  TRECode* attemptFirstCode_ = nullptr;
 
   // Run state of one attempt.
   std::vector<TRECapture*> captures_;

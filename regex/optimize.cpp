@@ -94,11 +94,14 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
   PrepareMemoKeys();
   leafLoopExits_.assign(program.LoopStates.size(), nullptr);
   oneCodeLookArounds_.assign(program.StateList.TransitionCount(), nullptr);
+  lookAheadFirstCodes_.assign(program.StateList.TransitionCount(), nullptr);
+  attemptFirstCode_ = nullptr;
   ClearMemo();
   if (kind != opRuntimeOnly && kind != opBoth) return;
   MakeRepeatsPossessive(program);
   PrepareLeafLoops();
-  PrepareOneCodeLookArounds();
+  PrepareLookAroundTests();
+  PrepareAttemptFirstCode();
   leadRepeat_ = FindLeadRepeat(program);
   SetupLeadStrings();
   if (leadCharMode_ == lcmNone || leadCharMode_ == lcmHasLead || leadCharMode_ == lcmMap) SetupPreMatchStrings();

@@ -35,7 +35,11 @@ bool IsUnicodeWordChar(char32_t c) {
 
 bool IsUnicodeDigitChar(char32_t c) { return GetUnicodeCategory(c) == upNd; }
 
-// Membership of every BMP character, one bit each: \w and \d are tested
+bool IsUnicodeSpaceChar(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x85 || GetUnicodeGeneralCategory(c) == upZ;
+}
+
+// Membership of every BMP character, one bit each: \w, \d and \s are tested
 // once per subject character in runs and lead scans, where the two category
 // table reads per character showed.
 class TBmpBits {
@@ -67,7 +71,8 @@ bool IsDigitChar(char32_t c, bool legacy) {
 
 bool IsSpaceChar(char32_t c, bool legacy) {
   if (legacy) return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20;
-  return (c >= 0x09 && c <= 0x0D) || c == 0x85 || GetUnicodeGeneralCategory(c) == upZ;
+  static const TBmpBits spaces(IsUnicodeSpaceChar);
+  return c < 0x10000 ? spaces.Contains(c) : IsUnicodeSpaceChar(c);
 }
 
 bool IsHorizontalSpaceChar(char32_t c) {
