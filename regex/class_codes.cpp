@@ -111,6 +111,7 @@ TRECharClassCode::TRECharClassCode(TREMatchState& state, bool negative, TREOptio
     : TRECode(state), negative_(negative), options_(options) {}
 
 void TRECharClassCode::Add(char32_t c) {
+  asciiHitsReady_ = false;
   if (distinctAdded_ == 0 || (distinctAdded_ == 1 && c != lastAdded_)) ++distinctAdded_;
   lastAdded_ = c;
   map_.Add(c, GetCompareOptions());
@@ -118,6 +119,7 @@ void TRECharClassCode::Add(char32_t c) {
 
 void TRECharClassCode::Add(char32_t first, char32_t last) {
   if (last < first) return;
+  asciiHitsReady_ = false;
   if (first == last) {
     Add(first);
     return;
@@ -127,7 +129,10 @@ void TRECharClassCode::Add(char32_t first, char32_t last) {
   map_.AddRange(first, last, GetCompareOptions());
 }
 
-void TRECharClassCode::Add(std::unique_ptr<TRECode> subCode) { subCodes_.push_back(std::move(subCode)); }
+void TRECharClassCode::Add(std::unique_ptr<TRECode> subCode) {
+  asciiHitsReady_ = false;
+  subCodes_.push_back(std::move(subCode));
+}
 
 // Each pass compacts the list in place around one keeper, so a class of many
 // repeated members costs a pass per distinct member, not a shift per member.
@@ -170,7 +175,28 @@ int TRECharClassCode::CompareCode(const TRECode& other) const {
   return 0;
 }
 
+void TRECharClassCode::BuildAsciiHits() {
+  asciiHitsReady_ = true;
+  asciiHitsUsable_ = !options_.Contains(roIgnoreWidth);
+  for (const auto& subCode : subCodes_) asciiHitsUsable_ = asciiHitsUsable_ && IsSetCode(*subCode);
+  if (!asciiHitsUsable_) return;
+  asciiHits_ = {};
+  for (char32_t c = 0; c < 0x80; ++c) {
+    bool hit = map_.Contains(c);
+    for (const auto& subCode : subCodes_) {
+      const auto& set = static_cast<const TRESetCode&>(*subCode);
+      hit = hit || set.InSet(c) != set.IsNegative();
+    }
+    if (hit) asciiHits_[c >> 6] |= uint64_t{1} << (c & 63);
+  }
+}
+
 bool TRECharClassCode::Hit(const char16_t* p, const char16_t* end, int& length) {
+  if (!asciiHitsReady_) BuildAsciiHits();
+  if (*p < 0x80 && asciiHitsUsable_) {
+    length = 1;
+    return (asciiHits_[*p >> 6] >> (*p & 63)) & 1;
+  }
   int units;
   char32_t c = ReadCodePoint(p, end, units);
   // Under roIgnoreWidth the subject character is looked up in its full-width

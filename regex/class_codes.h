@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -165,8 +167,16 @@ class TRECharClassCode : public TRECode {
  private:
   // Map or sub-code hit at p before the negative flag; length = units.
   bool Hit(const char16_t* p, const char16_t* end, int& length);
+  // Fills asciiHits_ from the map and the sub-codes.
+  void BuildAsciiHits();
 
   TRECharMap map_;
+  // Hit for each ASCII character, one bit each, made on the first test
+  // after the last change; usable without a width fold and when every
+  // sub-code is a set code.
+  std::array<uint64_t, 2> asciiHits_{};
+  bool asciiHitsReady_ = false;
+  bool asciiHitsUsable_ = false;
   char32_t lastAdded_ = 0;
   int distinctAdded_ = 0;
   bool negative_;
