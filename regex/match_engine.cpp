@@ -404,6 +404,10 @@ void TREMatchEngine::PrepareLeafLoops() {
     const TRENFAState* loop = program_.LoopStates[index].Transition;
     if (loop == nullptr || loop->Kind != nkLoop) continue;
     if (loop->LoopKind != lkGreedy && loop->LoopKind != lkPossessive) continue;
+    // Inside another loop the repeat's memo key would hold only the outer
+    // counters, not the loop's own way out: the memo would then cut other
+    // empty iterations of the outer loop and leave other captures.
+    if (!loop->EnclosingLoops.empty()) continue;
     // Body start: the way out first, then the body's one transition, which
     // leads to the body end, where only the loop's end goes back.
     const TRENFAState* exit = Head(loop->TransitTo);
@@ -524,13 +528,16 @@ bool TREMatchEngine::Match(const char16_t* start) {
   backtracks_ = 0;
   bool matched = false;
   if (preMatchMode_ == pmNone || IsPreMatch(start)) {
-    if (memoSubject_ != state_.SubjectStart || memoWindowStart_ != state_.WindowStart ||
+    // A search that ended by an exception left the pairs of the path it was
+    // on in the memo: they are not proven to fail.
+    if (!memoSettled_ || memoSubject_ != state_.SubjectStart || memoWindowStart_ != state_.WindowStart ||
         memoWindowEnd_ != state_.WindowEnd) {
       ForgetMainMemo();
       memoSubject_ = state_.SubjectStart;
       memoWindowStart_ = state_.WindowStart;
       memoWindowEnd_ = state_.WindowEnd;
     }
+    memoSettled_ = false;
     switch (leadCharMode_) {
       case lcmFirstLiteral:
         matched = SearchFirstLiteral(start);
@@ -555,6 +562,7 @@ bool TREMatchEngine::Match(const char16_t* start) {
         matched = SearchEveryPosition(start);
         break;
     }
+    memoSettled_ = true;
   }
   if (savedWindowEnd_ != nullptr) {
     state_.WindowEnd = savedWindowEnd_;
@@ -607,8 +615,10 @@ bool TREMatchEngine::MatchStart(const char16_t*& p) {
   if (whole.Start == nullptr) whole.Start = p;
   state_.AttemptStart = static_cast<int>(p - state_.SubjectStart) + 1;
 
-  runs_.clear();
-  TRun& run = runs_.emplace_back();
+  // The attempt's own run reuses the first slot.
+  runs_.resize(1);
+  TRun& run = runs_.front();
+  run = TRun{};
   run.Main = true;
   run.MemoAllowed = !program_.MemoUnsafe;
   if (mainMemoActive_ && run.MemoAllowed) {

@@ -305,8 +305,8 @@ class TREMatchEngine final : public TRECallStack {
   // Per loop: nothing after its way out can fail (see NothingCanFailAfter).
   std::vector<bool> finalLoops_;
   // Per loop, under run-time optimisation: the way out of a greedy or
-  // possessive general loop whose body is one code matching one character
-  // at a time (null for any other loop). Such a loop runs as a repeat of
+  // possessive general loop, in no other loop, whose body is one code
+  // matching one character at a time (null for any other loop). Such a loop runs as a repeat of
   // that code: '(?:x)*' and a '*' inside a capture group are general loops
   // in the graph.
   std::vector<const TRENFAState*> leafLoopExits_;
@@ -379,6 +379,9 @@ class TREMatchEngine final : public TRECallStack {
   const char16_t* memoWindowStart_ = nullptr;
   const char16_t* memoWindowEnd_ = nullptr;
   const char16_t* memoSubject_ = nullptr;
+  // False while a search runs: one that ended by an exception left its
+  // path in the main memo.
+  bool memoSettled_ = true;
 };
 
 }  // namespace mxre
