@@ -195,7 +195,7 @@ bool TRECharClassCode::Hit(const char16_t* p, const char16_t* end, int& length) 
   if (!asciiHitsReady_) BuildAsciiHits();
   if (*p < 0x80 && asciiHitsUsable_) {
     length = 1;
-    return (asciiHits_[*p >> 6] >> (*p & 63)) & 1;
+    return IsAsciiHit(*p);
   }
   int units;
   char32_t c = ReadCodePoint(p, end, units);
@@ -226,8 +226,15 @@ bool TRECharClassCode::IsEqual(const char16_t* p, int& length) {
 
 bool TRECharClassCode::ExecRepeat(const char16_t*& p, int min, int max) {
   const char16_t* const end = State().WindowEnd;
-  return RepeatTest(p, min, max,
-                    [this, end](const char16_t* q, int& units) { return q < end && Hit(q, end, units) != negative_; });
+  if (!asciiHitsReady_) BuildAsciiHits();
+  return RepeatTest(p, min, max, [this, end](const char16_t* q, int& units) {
+    if (q >= end) return false;
+    if (*q < 0x80 && asciiHitsUsable_) {
+      units = 1;
+      return IsAsciiHit(*q) != negative_;
+    }
+    return Hit(q, end, units) != negative_;
+  });
 }
 
 bool TRECharClassCode::IsOverlap(const TRECode& other) const {

@@ -169,6 +169,7 @@ class TRECharClassCode : public TRECode {
   bool Hit(const char16_t* p, const char16_t* end, int& length);
   // Fills asciiHits_ from the map and the sub-codes.
   void BuildAsciiHits();
+  bool IsAsciiHit(char16_t unit) const { return (asciiHits_[unit >> 6] >> (unit & 63)) & 1; }
 
   TRECharMap map_;
   // Hit for each ASCII character, one bit each, made on the first test
