@@ -421,23 +421,28 @@ void TREMatchEngine::PrepareLeafLoops() {
   }
 }
 
-// Zero-width steps (group begins, look-arounds) lead from the entry to
-// the first code test on the one way in; an attempt where that test fails
-// fails. Without verbs, callouts or calls (the memo's condition) such an
-// attempt leaves nothing behind either, so it need not be set up at all.
-void TREMatchEngine::PrepareAttemptFirstCode() {
-  attemptFirstCode_ = nullptr;
+// Zero-width steps (group begins, look-arounds, assertions) lead from the
+// entry to the first code that takes characters, on the one way in; an
+// attempt where that code or one of the assertions before it fails, fails.
+// Without verbs, callouts or calls (the memo's condition) such an attempt
+// leaves nothing behind either, so it need not be set up at all.
+void TREMatchEngine::PrepareAttemptFirstCodes() {
+  attemptFirstCodes_.clear();
   if (program_.MemoUnsafe) return;
   const TRENFAState* t = Head(program_.EntryState);
   for (int steps = 0; t != nullptr && t->Next == nullptr && steps < program_.StateList.Count(); ++steps) {
     switch (t->Kind) {
       case nkNormal:
       case nkChar:
+        attemptFirstCodes_.push_back(t->Code);
+        if (dynamic_cast<const TREAssertionCode*>(t->Code) == nullptr) return;
+        t = Head(t->TransitTo);
+        break;
       case nkPlus:
-        attemptFirstCode_ = t->Code;
+        attemptFirstCodes_.push_back(t->Code);
         return;
       case nkBound:
-        if (t->Min > 0) attemptFirstCode_ = t->Code;
+        if (t->Min > 0) attemptFirstCodes_.push_back(t->Code);
         return;
       case nkEmpty:
       case nkGroupBegin:
@@ -579,9 +584,9 @@ bool TREMatchEngine::Match(const char16_t* start) {
 }
 
 bool TREMatchEngine::TryAt(const char16_t* p) {
-  if (attemptFirstCode_ != nullptr) {
+  for (TRECode* code : attemptFirstCodes_) {
     int length = 0;
-    if (!attemptFirstCode_->IsEqual(p, length)) return false;
+    if (!code->IsEqual(p, length)) return false;
   }
   const char16_t* position = p;
   return MatchEntry(position);

@@ -266,7 +266,7 @@ class TREMatchEngine final : public TRECallStack {
   void PrepareMemoKeys();
   void PrepareLeafLoops();
   void PrepareLookAroundTests();
-  void PrepareAttemptFirstCode();
+  void PrepareAttemptFirstCodes();
   bool NothingCanFailAfter(const TRENFAState* exit) const;
 
   TREMatchState& state_;
@@ -318,9 +318,9 @@ class TREMatchEngine final : public TRECallStack {
   // look-ahead whose body must begin with one code, that code (a body that
   // cannot begin at a position needs no nested run there); null otherwise.
   std::vector<const TRECode*> lookAheadFirstCodes_;
-  // Under run-time optimisation: a code that must match where an attempt
-  // starts for it to succeed (see PrepareAttemptFirstCode); null if none.
-  TRECode* attemptFirstCode_ = nullptr;
+  // Under run-time optimisation: codes that must match where an attempt
+  // starts for it to succeed (see PrepareAttemptFirstCodes).
+  std::vector<TRECode*> attemptFirstCodes_;
 
   // Run state of one attempt.
   std::vector<TRECapture*> captures_;

@@ -2,7 +2,7 @@
 // possessive repeats, lead strings, pre-match checks and the start-position
 // searches; covered by tests/regex/optimize_test.cpp.
 #include "regex/unicode/char_fold.h"
-#include "regex/unicode/char_kinds.h"
+#include "regex/unit_scan.h"
 #include "regex/leaf_codes.h"
 #include "regex/match_engine.h"
 #include "regex/messages.h"
@@ -95,13 +95,13 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
   leafLoopExits_.assign(program.LoopStates.size(), nullptr);
   oneCodeLookArounds_.assign(program.StateList.TransitionCount(), nullptr);
   lookAheadFirstCodes_.assign(program.StateList.TransitionCount(), nullptr);
-  attemptFirstCode_ = nullptr;
+  attemptFirstCodes_.clear();
   ClearMemo();
   if (kind != opRuntimeOnly && kind != opBoth) return;
   MakeRepeatsPossessive(program);
   PrepareLeafLoops();
   PrepareLookAroundTests();
-  PrepareAttemptFirstCode();
+  PrepareAttemptFirstCodes();
   leadRepeat_ = FindLeadRepeat(program);
   SetupLeadStrings();
   if (leadCharMode_ == lcmNone || leadCharMode_ == lcmHasLead || leadCharMode_ == lcmMap) SetupPreMatchStrings();
@@ -573,7 +573,8 @@ bool TREMatchEngine::SearchLineTop(const char16_t* p) {
   // A line top at `untried` follows the unit before it; a skip position set
   // by a verb moves `untried` past the line tops it skips.
   for (const char16_t* q = untried - 1; q < state_.WindowEnd; ++q) {
-    if (!IsLineBreakUnit(*q)) continue;
+    q = FindLineBreak(q, state_.WindowEnd);
+    if (q == state_.WindowEnd) break;
     if (TryAt(q + 1)) return true;
     untried = NextStart(q + 1);
     if (untried == nullptr) return false;

@@ -9,6 +9,10 @@ namespace mxre {
 // The first unit at or after p equal to unit; end when there is none.
 const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t unit);
 
+// The first line-break unit at or after p (U+000A..U+000D, U+0085,
+// U+2028, U+2029: the engine's line breaks); end when there is none.
+const char16_t* FindLineBreak(const char16_t* p, const char16_t* end);
+
 // The first unit at or after p that is either one of the count members
 // (all below 256, count at most MaxScanMembers) or a unit of 256 and above;
 // end when there is none. Units skipped are all below 256, so the result

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "regex/unicode/char_kinds.h"
 #include "regex/unit_scan.h"
 
 namespace mxre {
@@ -28,6 +29,23 @@ TEST(UnitScan, FindUnitFindsTheFirstOccurrenceAtEveryOffset) {
       EXPECT_EQ(FindUnit(begin + at + 1, begin + text.size(), unit), begin + text.size() - 1);
       EXPECT_EQ(FindUnit(begin, begin + at, unit), begin + at);
     }
+  }
+}
+
+TEST(UnitScan, FindLineBreakStopsAtTheEnginesLineBreaksOnly) {
+  for (char32_t unit = 0; unit < 0x10000; ++unit) {
+    const std::u16string text = FillerWith(static_cast<char16_t>(unit), 11);
+    const char16_t* begin = text.data();
+    const char16_t* expected = IsLineBreakUnit(unit) ? begin + 11 : begin + text.size();
+    ASSERT_EQ(FindLineBreak(begin, begin + text.size()), expected) << int(unit);
+  }
+  for (int at = 0; at < TextUnits; ++at) {
+    std::u16string text = FillerWith(u'\u2029', at);
+    text.push_back(u'\n');
+    const char16_t* begin = text.data();
+    EXPECT_EQ(FindLineBreak(begin, begin + text.size()), begin + at) << at;
+    EXPECT_EQ(FindLineBreak(begin + at + 1, begin + text.size()), begin + text.size() - 1) << at;
+    EXPECT_EQ(FindLineBreak(begin, begin + at), begin + at) << at;
   }
 }
 
