@@ -230,7 +230,23 @@ void TREMatchEngine::CutTo(int size) {
 
 bool TREMatchEngine::Pop(TRun& run, const TRENFAState*& t, const char16_t*& p) {
   while (static_cast<int>(stack_.size()) > run.Base) {
-    const TEntry entry = stack_.back();
+    TEntry& top = stack_.back();
+    if (top.Mode == emRepeatEnds && top.Position > top.Low) {
+      // The next shorter end stays on the stack: the entry is moved in
+      // place. These ends are all new to the memo (the repeat's extent
+      // covers them), so it is not asked.
+      CountAgainstMatchLimit();
+      CountBacktrack(run);
+      Unwind(top.CaptureMark, top.LoopMark);
+      topSerial_ = top.Serial;
+      frame_ = top.Frame;
+      goSubDepth_ = frame_ < 0 ? 0 : frames_[frame_].Depth;
+      p = top.Position;
+      top.Position = StepBack(p, 1, top.Low);
+      t = top.Transition;
+      return true;
+    }
+    const TEntry entry = top;
     stack_.pop_back();
     CountAgainstMatchLimit();
     CountBacktrack(run);
@@ -241,13 +257,7 @@ bool TREMatchEngine::Pop(TRun& run, const TRENFAState*& t, const char16_t*& p) {
     p = entry.Position;
     const TRENFAState* resumed = entry.Transition;
     if (entry.Mode == emRepeatEnds) {
-      // The next shorter end stays on the stack; these ends are all new to
-      // the memo (the repeat's extent covers them), so it is not asked.
-      if (p > entry.Low) {
-        stack_.push_back(entry);
-        stack_.back().Position = StepBack(p, 1, entry.Low);
-        topSerial_ = entry.Serial;
-      }
+      // The shortest end: the entry is gone.
       t = resumed;
       return true;
     }
