@@ -433,26 +433,33 @@ void TREMatchEngine::PrepareLeafLoops() {
 
 // Zero-width steps (group begins, look-arounds, assertions) lead from the
 // entry to the first code that takes characters, on the one way in; an
-// attempt where that code or one of the assertions before it fails, fails.
-// Without verbs, callouts or calls (the memo's condition) such an attempt
-// leaves nothing behind either, so it need not be set up at all.
-void TREMatchEngine::PrepareAttemptFirstCodes() {
-  attemptFirstCodes_.clear();
+// attempt where that code, an assertion or a one-code look-around before it
+// fails, fails. Without verbs, callouts or calls (the memo's condition)
+// such an attempt leaves nothing behind either, so it need not be set up.
+void TREMatchEngine::PrepareAttemptTests() {
+  attemptTests_.clear();
   if (program_.MemoUnsafe) return;
+  CollectAttemptTests();
+  // All must pass, so the cheap code tests go first.
+  std::stable_partition(attemptTests_.begin(), attemptTests_.end(),
+                        [](const TAttemptTest& test) { return test.LookAround == nullptr; });
+}
+
+void TREMatchEngine::CollectAttemptTests() {
   const TRENFAState* t = Head(program_.EntryState);
   for (int steps = 0; t != nullptr && t->Next == nullptr && steps < program_.StateList.Count(); ++steps) {
     switch (t->Kind) {
       case nkNormal:
       case nkChar:
-        attemptFirstCodes_.push_back(t->Code);
+        attemptTests_.push_back({t->Code, nullptr});
         if (dynamic_cast<const TREAssertionCode*>(t->Code) == nullptr) return;
         t = Head(t->TransitTo);
         break;
       case nkPlus:
-        attemptFirstCodes_.push_back(t->Code);
+        attemptTests_.push_back({t->Code, nullptr});
         return;
       case nkBound:
-        if (t->Min > 0) attemptFirstCodes_.push_back(t->Code);
+        if (t->Min > 0) attemptTests_.push_back({t->Code, nullptr});
         return;
       case nkEmpty:
       case nkGroupBegin:
@@ -462,6 +469,7 @@ void TREMatchEngine::PrepareAttemptFirstCodes() {
       case nkAheadNoMatch:
       case nkBehindMatch:
       case nkBehindNoMatch:
+        if (oneCodeLookArounds_[t->Serial] != nullptr) attemptTests_.push_back({oneCodeLookArounds_[t->Serial], t});
         t = Head(Head(t->ExtendTo)->TransitTo);
         break;
       default:
@@ -594,9 +602,11 @@ bool TREMatchEngine::Match(const char16_t* start) {
 }
 
 bool TREMatchEngine::TryAt(const char16_t* p) {
-  for (TRECode* code : attemptFirstCodes_) {
+  for (const TAttemptTest& test : attemptTests_) {
     int length = 0;
-    if (!code->IsEqual(p, length)) return false;
+    const bool passed = test.LookAround != nullptr ? TestLookAround(test.LookAround, test.Code, p) != nullptr
+                                                   : test.Code->IsEqual(p, length);
+    if (!passed) return false;
   }
   const char16_t* position = p;
   return MatchEntry(position);

@@ -266,7 +266,8 @@ class TREMatchEngine final : public TRECallStack {
   void PrepareMemoKeys();
   void PrepareLeafLoops();
   void PrepareLookAroundTests();
-  void PrepareAttemptFirstCodes();
+  void PrepareAttemptTests();
+  void CollectAttemptTests();
   bool NothingCanFailAfter(const TRENFAState* exit) const;
 
   TREMatchState& state_;
@@ -318,9 +319,14 @@ class TREMatchEngine final : public TRECallStack {
   // look-ahead whose body must begin with one code, that code (a body that
   // cannot begin at a position needs no nested run there); null otherwise.
   std::vector<const TRECode*> lookAheadFirstCodes_;
-  // Under run-time optimisation: codes that must match where an attempt
-  // starts for it to succeed (see PrepareAttemptFirstCodes).
-  std::vector<TRECode*> attemptFirstCodes_;
+  // Under run-time optimisation: tests an attempt must pass where it starts
+  // to succeed (see PrepareAttemptTests): a code that must match there, or
+  // a one-code look-around (with its body code) that must hold there.
+  struct TAttemptTest {
+    TRECode* Code;
+    const TRENFAState* LookAround;
+  };
+  std::vector<TAttemptTest> attemptTests_;
 
   // Run state of one attempt.
   std::vector<TRECapture*> captures_;

@@ -95,13 +95,13 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
   leafLoopExits_.assign(program.LoopStates.size(), nullptr);
   oneCodeLookArounds_.assign(program.StateList.TransitionCount(), nullptr);
   lookAheadFirstCodes_.assign(program.StateList.TransitionCount(), nullptr);
-  attemptFirstCodes_.clear();
+  attemptTests_.clear();
   ClearMemo();
   if (kind != opRuntimeOnly && kind != opBoth) return;
   MakeRepeatsPossessive(program);
   PrepareLeafLoops();
   PrepareLookAroundTests();
-  PrepareAttemptFirstCodes();
+  PrepareAttemptTests();
   leadRepeat_ = FindLeadRepeat(program);
   SetupLeadStrings();
   if (leadCharMode_ == lcmNone || leadCharMode_ == lcmHasLead || leadCharMode_ == lcmMap) SetupPreMatchStrings();
