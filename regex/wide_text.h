@@ -34,7 +34,15 @@ inline char32_t ReadCodePoint(const char16_t* p, const char16_t* end, int& units
 }
 // Reads the code point that ends just before p (start < p), stepping over a
 // whole surrogate pair.
-char32_t ReadPrevCodePoint(const char16_t* p, const char16_t* start, int& units);
+inline char32_t ReadPrevCodePoint(const char16_t* p, const char16_t* start, int& units) {
+  const char16_t unit = p[-1];
+  if (IsLowSurrogate(unit) && p - start >= 2 && IsHighSurrogate(p[-2])) {
+    units = 2;
+    return CombineSurrogates(p[-2], unit);
+  }
+  units = 1;
+  return unit;
+}
 // Appends c to text as one or two UTF-16 units.
 void AppendCodePoint(std::u16string& text, char32_t c);
 
