@@ -307,9 +307,9 @@ class TREMatchEngine final : public TRECallStack {
   std::vector<bool> finalLoops_;
   // Per loop, under run-time optimisation: the way out of a greedy or
   // possessive general loop, in no other loop, whose body is one code
-  // matching one character at a time (null for any other loop). Such a loop runs as a repeat of
-  // that code: '(?:x)*' and a '*' inside a capture group are general loops
-  // in the graph.
+  // matching one character at a time (null for any other loop). Such a
+  // loop runs as a repeat of that code: '(?:x)*' and a '*' inside a
+  // capture group are general loops in the graph.
   std::vector<const TRENFAState*> leafLoopExits_;
   // Per transition (by serial), under run-time optimisation: the body code
   // of a look-around that is that one code (a look-behind also of one fixed
