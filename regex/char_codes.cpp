@@ -2,6 +2,8 @@
 // \R and \X; covered by tests/regex/leaf_codes_test.cpp.
 #include "regex/char_codes.h"
 
+#include <algorithm>
+
 #include "regex/unicode/char_fold.h"
 #include "regex/unicode/char_kinds.h"
 #include "regex/match_state.h"
@@ -35,12 +37,33 @@ bool IsTextCode(const TRECode& code) { return code.Kind() == rckChar || code.Kin
 
 }  // namespace
 
+namespace {
+
+// Whether folded comparison of text under options is plain unit equality:
+// no options, or only the case fold and no character of text with another
+// case form (width and kana folds may join two subject units into one).
+bool IsPlainUnderCaseFold(const WideString& text, TRECompareOptions options) {
+  if (text.empty()) return false;
+  if (options.IsEmpty()) return true;
+  if (options != TRECompareOptions::FromBits(1u << coIgnoreCase)) return false;
+  for (size_t i = 0; i < text.size();) {
+    int units = 0;
+    const char32_t c = ReadCodePoint(text.data() + i, text.data() + text.size(), units);
+    if (!FoldVariants(c, options).empty()) return false;
+    i += units;
+  }
+  return true;
+}
+
+}  // namespace
+
 TRETextCode::TRETextCode(TREMatchState& state, WideString text, TREOptions options)
     : TRECode(state),
       text_(std::move(text)),
       options_(options),
       compareOptions_(ToCompareOptions(options)),
-      codePointCount_(CountCodePoints(text_)) {}
+      codePointCount_(CountCodePoints(text_)),
+      plainCompare_(IsPlainUnderCaseFold(text_, compareOptions_)) {}
 
 TRETextCode::~TRETextCode() = default;
 
@@ -78,9 +101,12 @@ bool TRETextCode::IsEqual(const char16_t* p, int& length) {
   length = 0;
   const char16_t* const end = State().WindowEnd;
   if (p >= end) return false;
-  if (compareOptions_.IsEmpty() && text_.size() == 1) {
-    if (*p != text_[0]) return false;
-    length = 1;
+  if (plainCompare_) {
+    if (*p != text_[0] || end - p < static_cast<long>(text_.size()) ||
+        !std::equal(text_.begin() + 1, text_.end(), p + 1)) {
+      return false;
+    }
+    length = static_cast<int>(text_.size());
     return true;
   }
   return FoldedEqual(text_.data(), GetLength(), p, end, compareOptions_, length);

@@ -42,6 +42,8 @@ class TRETextCode : public TRECode {
   TREOptions options_;
   TRECompareOptions compareOptions_;
   int codePointCount_;
+  // The folded comparison is plain unit equality (see IsPlainUnderCaseFold).
+  bool plainCompare_;
   std::unique_ptr<TREQuickSearch> searcher_;
 };
 

@@ -25,6 +25,20 @@ std::vector<char32_t> FirstCharForms(const TRECode& textCode) {
 
 bool IsSetCode(const TRECode& code) { return IsSetCodeKind(code.Kind()); }
 
+// TRECode::ExecRepeat with the leaf's test called directly: a run of a set
+// costs one virtual call instead of one per character. `test` tells whether
+// the character at q belongs and how many units it takes (never zero).
+template <class TTest>
+bool RepeatTest(const char16_t*& p, int min, int max, const TTest& test) {
+  const char16_t* q = p;
+  int count = 0;
+  int units = 0;
+  for (; (max >= UnboundedRepeat || count < max) && test(q, units); ++count) q += units;
+  if (count < min) return false;
+  p = q;
+  return true;
+}
+
 }  // namespace
 
 // --- Single-character sets -------------------------------------------------
@@ -37,6 +51,13 @@ bool TRESetCode::IsEqual(const char16_t* p, int& length) {
   if (InSet(ReadCodePoint(p, end, units)) == negative_) return false;
   length = units;
   return true;
+}
+
+bool TRESetCode::ExecRepeat(const char16_t*& p, int min, int max) {
+  const char16_t* const end = State().WindowEnd;
+  return RepeatTest(p, min, max, [this, end](const char16_t* q, int& units) {
+    return q < end && InSet(ReadCodePoint(q, end, units)) != negative_;
+  });
 }
 
 int TRESetCode::CompareCode(const TRECode& other) const {
@@ -90,6 +111,7 @@ TRECharClassCode::TRECharClassCode(TREMatchState& state, bool negative, TREOptio
     : TRECode(state), negative_(negative), options_(options) {}
 
 void TRECharClassCode::Add(char32_t c) {
+  asciiHitsReady_ = false;
   if (distinctAdded_ == 0 || (distinctAdded_ == 1 && c != lastAdded_)) ++distinctAdded_;
   lastAdded_ = c;
   map_.Add(c, GetCompareOptions());
@@ -97,6 +119,7 @@ void TRECharClassCode::Add(char32_t c) {
 
 void TRECharClassCode::Add(char32_t first, char32_t last) {
   if (last < first) return;
+  asciiHitsReady_ = false;
   if (first == last) {
     Add(first);
     return;
@@ -106,7 +129,10 @@ void TRECharClassCode::Add(char32_t first, char32_t last) {
   map_.AddRange(first, last, GetCompareOptions());
 }
 
-void TRECharClassCode::Add(std::unique_ptr<TRECode> subCode) { subCodes_.push_back(std::move(subCode)); }
+void TRECharClassCode::Add(std::unique_ptr<TRECode> subCode) {
+  asciiHitsReady_ = false;
+  subCodes_.push_back(std::move(subCode));
+}
 
 // Each pass compacts the list in place around one keeper, so a class of many
 // repeated members costs a pass per distinct member, not a shift per member.
@@ -149,7 +175,28 @@ int TRECharClassCode::CompareCode(const TRECode& other) const {
   return 0;
 }
 
+void TRECharClassCode::BuildAsciiHits() {
+  asciiHitsReady_ = true;
+  asciiHitsUsable_ = !options_.Contains(roIgnoreWidth);
+  for (const auto& subCode : subCodes_) asciiHitsUsable_ = asciiHitsUsable_ && IsSetCode(*subCode);
+  if (!asciiHitsUsable_) return;
+  asciiHits_ = {};
+  for (char32_t c = 0; c < 0x80; ++c) {
+    bool hit = map_.Contains(c);
+    for (const auto& subCode : subCodes_) {
+      const auto& set = static_cast<const TRESetCode&>(*subCode);
+      hit = hit || set.InSet(c) != set.IsNegative();
+    }
+    if (hit) asciiHits_[c >> 6] |= uint64_t{1} << (c & 63);
+  }
+}
+
 bool TRECharClassCode::Hit(const char16_t* p, const char16_t* end, int& length) {
+  if (!asciiHitsReady_) BuildAsciiHits();
+  if (*p < 0x80 && asciiHitsUsable_) {
+    length = 1;
+    return IsAsciiHit(*p);
+  }
   int units;
   char32_t c = ReadCodePoint(p, end, units);
   // Under roIgnoreWidth the subject character is looked up in its full-width
@@ -175,6 +222,19 @@ bool TRECharClassCode::IsEqual(const char16_t* p, int& length) {
   if (Hit(p, end, hitLength) == negative_) return false;
   length = hitLength;
   return true;
+}
+
+bool TRECharClassCode::ExecRepeat(const char16_t*& p, int min, int max) {
+  const char16_t* const end = State().WindowEnd;
+  if (!asciiHitsReady_) BuildAsciiHits();
+  return RepeatTest(p, min, max, [this, end](const char16_t* q, int& units) {
+    if (q >= end) return false;
+    if (*q < 0x80 && asciiHitsUsable_) {
+      units = 1;
+      return IsAsciiHit(*q) != negative_;
+    }
+    return Hit(q, end, units) != negative_;
+  });
 }
 
 bool TRECharClassCode::IsOverlap(const TRECode& other) const {

@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -22,6 +24,8 @@ class TRESetCode : public TRECode {
   int GetCharLength() const override { return 1; }
   int CompareCode(const TRECode& other) const override;
   bool IsEqual(const char16_t* p, int& length) override;
+  using TRECode::ExecRepeat;
+  bool ExecRepeat(const char16_t*& p, int min, int max) override;
   bool IsInclude(const TRECode& other) const override;
   bool IsOverlap(const TRECode& other) const override;
 
@@ -154,6 +158,8 @@ class TRECharClassCode : public TRECode {
   int GetCharLength() const override { return 1; }
   int CompareCode(const TRECode& other) const override;
   bool IsEqual(const char16_t* p, int& length) override;
+  using TRECode::ExecRepeat;
+  bool ExecRepeat(const char16_t*& p, int min, int max) override;
   bool IsInclude(const TRECode&) const override { return false; }
   bool IsOverlap(const TRECode& other) const override;
   bool IsAnchored() const override { return !negative_; }
@@ -161,8 +167,17 @@ class TRECharClassCode : public TRECode {
  private:
   // Map or sub-code hit at p before the negative flag; length = units.
   bool Hit(const char16_t* p, const char16_t* end, int& length);
+  // Fills asciiHits_ from the map and the sub-codes.
+  void BuildAsciiHits();
+  bool IsAsciiHit(char16_t unit) const { return (asciiHits_[unit >> 6] >> (unit & 63)) & 1; }
 
   TRECharMap map_;
+  // Hit for each ASCII character, one bit each, made on the first test
+  // after the last change; usable without a width fold and when every
+  // sub-code is a set code.
+  std::array<uint64_t, 2> asciiHits_{};
+  bool asciiHitsReady_ = false;
+  bool asciiHitsUsable_ = false;
   char32_t lastAdded_ = 0;
   int distinctAdded_ = 0;
   bool negative_;

@@ -65,10 +65,17 @@ void TREMatchEngine::BindCaptures() {
 // ---------------------------------------------------------------------------
 // Back-track stack and trail
 
+// The first change of a record in an attempt always finds an older stamp,
+// so the touched lists are kept up to date here, off the common path.
 TRECapture& TREMatchEngine::ChangeCapture(int group) {
   if (captureStamps_[group] != topSerial_) {
-    captureTrail_.push_back(TCaptureChange{group, captureStamps_[group], *captures_[group]});
+    // With the stack empty no entry can be popped back to the old value.
+    if (!stack_.empty()) captureTrail_.push_back(TCaptureChange{group, captureStamps_[group], *captures_[group]});
     captureStamps_[group] = topSerial_;
+    if (!captureTouched_[group]) {
+      captureTouched_[group] = true;
+      touchedCaptures_.push_back(group);
+    }
     TickMemory();
   }
   return *captures_[group];
@@ -76,11 +83,47 @@ TRECapture& TREMatchEngine::ChangeCapture(int group) {
 
 TREMatchEngine::TLoopRun& TREMatchEngine::ChangeLoop(int loop) {
   if (loopStamps_[loop] != topSerial_) {
-    loopTrail_.push_back(TLoopChange{loop, loopStamps_[loop], loops_[loop]});
+    // With the stack empty no entry can be popped back to the old value.
+    if (!stack_.empty()) loopTrail_.push_back(TLoopChange{loop, loopStamps_[loop], loops_[loop]});
     loopStamps_[loop] = topSerial_;
+    if (!loopTouched_[loop]) {
+      loopTouched_[loop] = true;
+      touchedLoops_.push_back(loop);
+    }
     TickMemory();
   }
   return loops_[loop];
+}
+
+void TREMatchEngine::PrepareRecords() {
+  BindCaptures();
+  const size_t loopCount = program_.LoopStates.size();
+  if (captureTouched_.size() == static_cast<size_t>(groupCount_) && loops_.size() == loopCount) return;
+  state_.Groups.Reset();
+  loops_.assign(loopCount, TLoopRun{});
+  captureStamps_.assign(groupCount_, 0);
+  loopStamps_.assign(loopCount, 0);
+  captureSeen_.assign(groupCount_, 0);
+  loopSeen_.assign(loopCount, 0);
+  captureTouched_.assign(groupCount_, false);
+  loopTouched_.assign(loopCount, false);
+  touchedCaptures_.clear();
+  touchedLoops_.clear();
+}
+
+void TREMatchEngine::ResetTouchedRecords() {
+  for (int group : touchedCaptures_) {
+    *captures_[group] = TRECapture{};
+    captureTouched_[group] = false;
+  }
+  touchedCaptures_.clear();
+  for (int loop : touchedLoops_) {
+    loops_[loop] = TLoopRun{};
+    loopTouched_[loop] = false;
+  }
+  touchedLoops_.clear();
+  // Group 0 is written without the trail.
+  Capture(0) = TRECapture{};
 }
 
 void TREMatchEngine::Unwind(int captureMark, int loopMark) {
@@ -182,40 +225,51 @@ void TREMatchEngine::CheckMemory() const {
 void TREMatchEngine::CutTo(int size) {
   if (static_cast<int>(stack_.size()) <= size) return;
   stack_.resize(size);
-  topSerial_ = stack_.empty() ? 0 : stack_.back().Serial;
+  topSerial_ = stack_.empty() ? attemptSerial_ : stack_.back().Serial;
   CompactTrail();
 }
 
 bool TREMatchEngine::Pop(TRun& run, const TRENFAState*& t, const char16_t*& p) {
   while (static_cast<int>(stack_.size()) > run.Base) {
-    const TEntry entry = stack_.back();
+    TEntry& top = stack_.back();
+    if (top.Mode == emRepeatEnds && top.Position > top.Low) {
+      // The next shorter end stays on the stack: the entry is moved in
+      // place. These ends are all new to the memo (the repeat's extent
+      // covers them), so it is not asked.
+      CountAgainstMatchLimit();
+      CountBacktrack(run);
+      Unwind(top.CaptureMark, top.LoopMark);
+      frame_ = top.Frame;
+      goSubDepth_ = frame_ < 0 ? 0 : frames_[frame_].Depth;
+      const char16_t* end = LongestPassingEnd(top.Transition, top.Position, top.Low);
+      if (end == nullptr || end == top.Low) {
+        const TEntry entry = top;
+        stack_.pop_back();
+        topSerial_ = stack_.empty() ? attemptSerial_ : stack_.back().Serial;
+        if (end == nullptr) continue;
+        p = end;
+        t = entry.Transition;
+        return true;
+      }
+      topSerial_ = top.Serial;
+      p = end;
+      top.Position = StepBack(end, 1, top.Low);
+      t = top.Transition;
+      return true;
+    }
+    const TEntry entry = top;
     stack_.pop_back();
     CountAgainstMatchLimit();
     CountBacktrack(run);
     Unwind(entry.CaptureMark, entry.LoopMark);
-    topSerial_ = stack_.empty() ? 0 : stack_.back().Serial;
+    topSerial_ = stack_.empty() ? attemptSerial_ : stack_.back().Serial;
     frame_ = entry.Frame;
     goSubDepth_ = frame_ < 0 ? 0 : frames_[frame_].Depth;
     p = entry.Position;
     const TRENFAState* resumed = entry.Transition;
     if (entry.Mode == emRepeatEnds) {
-      // Ends where what follows fails its first test are passed over.
-      if (TRECode* test = FirstTest(resumed)) {
-        int length = 0;
-        bool passes = test->IsEqual(p, length);
-        while (!passes && p > entry.Low) {
-          p = StepBack(p, 1, entry.Low);
-          passes = test->IsEqual(p, length);
-        }
-        if (!passes) continue;
-      }
-      // The next shorter end stays on the stack; these ends are all new to
-      // the memo (the repeat's extent covers them), so it is not asked.
-      if (p > entry.Low) {
-        stack_.push_back(entry);
-        stack_.back().Position = StepBack(p, 1, entry.Low);
-        topSerial_ = entry.Serial;
-      }
+      // The shortest end: the entry is gone.
+      if (LongestPassingEnd(resumed, p, p) == nullptr) continue;
       t = resumed;
       return true;
     }
@@ -322,14 +376,15 @@ bool MatchesCharacterAlone(const TRECode* code) {
 // ended. So a start inside an earlier run offers nothing new (true), and a
 // start before one needs to scan only up to that run's start (KnownStart).
 // Also records (t, p) in the memo.
-bool TREMatchEngine::RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const char16_t* p, TRepeatMemo& memo) {
+bool TREMatchEngine::RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const TRECode* code, bool extentsUsable,
+                                          const char16_t* p, TRepeatMemo& memo) {
   if (run.Memo == nullptr) return false;
   uint64_t key = 0;
   if (!MemoKey(t, p, key)) return false;
   KeepInMemoBudget(*run.Memo);
   if (!run.Memo->Insert(key | ReachedBit)) return true;
-  if (t->Kind == nkBound || !MatchesCharacterAlone(t->Code)) return false;
-  const bool midPair = t->Code->Kind() != rckAnyChar && p > state_.WindowStart && p < state_.WindowEnd &&
+  if (!extentsUsable || !MatchesCharacterAlone(code)) return false;
+  const bool midPair = code->Kind() != rckAnyChar && p > state_.WindowStart && p < state_.WindowEnd &&
                        IsLowSurrogate(*p) && IsHighSurrogate(p[-1]);
   if (midPair) return false;
   memo.Cacheable = true;
@@ -359,6 +414,98 @@ bool TREMatchEngine::NothingCanFailAfter(const TRENFAState* exit) const {
     t = Head(t->TransitTo);
   }
   return false;
+}
+
+// A greedy loop tries the ends of its iterations from the last one down, a
+// possessive one only the last: when each iteration is one character of one
+// code, that is what a repeat of the code does, without the loop's
+// per-iteration back-track entries and counter changes. The body's own
+// transitions are then never run, so nothing reads the loop's counter.
+void TREMatchEngine::PrepareLeafLoops() {
+  for (size_t index = 0; index < program_.LoopStates.size(); ++index) {
+    const TRENFAState* loop = program_.LoopStates[index].Transition;
+    if (loop == nullptr || loop->Kind != nkLoop) continue;
+    if (loop->LoopKind != lkGreedy && loop->LoopKind != lkPossessive) continue;
+    // Inside another loop the repeat's memo key would hold only the outer
+    // counters, not the loop's own way out: the memo would then cut other
+    // empty iterations of the outer loop and leave other captures.
+    if (!loop->EnclosingLoops.empty()) continue;
+    // Body start: the way out first, then the body's one transition, which
+    // leads to the body end, where only the loop's end goes back.
+    const TRENFAState* exit = Head(loop->TransitTo);
+    if (exit == nullptr || exit->Kind != nkLoopExit || exit->LoopIndex != loop->LoopIndex) continue;
+    const TRENFAState* body = exit->Next;
+    if (body == nullptr || body->Next != nullptr || (body->Kind != nkNormal && body->Kind != nkChar)) continue;
+    if (body->TransitTo != loop->ExtendTo || !MatchesCharacterAlone(body->Code)) continue;
+    const TRENFAState* end = Head(loop->ExtendTo);
+    if (end == nullptr || end->Next != nullptr || end->Kind != nkLoopEnd || end->TransitTo != loop->TransitTo) continue;
+    leafLoopExits_[index] = exit;
+  }
+}
+
+// Zero-width steps (group begins, look-arounds, assertions) lead from the
+// entry to the first code that takes characters, on the one way in; an
+// attempt where that code, an assertion or a one-code look-around before it
+// fails, fails. Without verbs, callouts or calls (the memo's condition)
+// such an attempt leaves nothing behind either, so it need not be set up.
+void TREMatchEngine::PrepareAttemptTests() {
+  attemptTests_.clear();
+  if (program_.MemoUnsafe) return;
+  CollectAttemptTests();
+  // All must pass, so the cheap code tests go first.
+  std::stable_partition(attemptTests_.begin(), attemptTests_.end(),
+                        [](const TAttemptTest& test) { return test.LookAround == nullptr; });
+}
+
+void TREMatchEngine::CollectAttemptTests() {
+  const TRENFAState* t = Head(program_.EntryState);
+  for (int steps = 0; t != nullptr && t->Next == nullptr && steps < program_.StateList.Count(); ++steps) {
+    switch (t->Kind) {
+      case nkNormal:
+      case nkChar:
+        attemptTests_.push_back({t->Code, nullptr});
+        if (dynamic_cast<const TREAssertionCode*>(t->Code) == nullptr) return;
+        t = Head(t->TransitTo);
+        break;
+      case nkPlus:
+        attemptTests_.push_back({t->Code, nullptr});
+        return;
+      case nkBound:
+        if (t->Min > 0) attemptTests_.push_back({t->Code, nullptr});
+        return;
+      case nkEmpty:
+      case nkGroupBegin:
+        t = Head(t->TransitTo);
+        break;
+      case nkAheadMatch:
+      case nkAheadNoMatch:
+      case nkBehindMatch:
+      case nkBehindNoMatch:
+        if (oneCodeLookArounds_[t->Serial] != nullptr) attemptTests_.push_back({oneCodeLookArounds_[t->Serial], t});
+        t = Head(Head(t->ExtendTo)->TransitTo);
+        break;
+      default:
+        return;
+    }
+  }
+}
+
+void TREMatchEngine::PrepareLookAroundTests() {
+  for (int state = 0; state < program_.StateList.Count(); ++state) {
+    for (const TRENFAState* t = program_.StateList.Head(state); t != nullptr; t = t->Next) {
+      const bool ahead = t->Kind == nkAheadMatch || t->Kind == nkAheadNoMatch;
+      const bool behind = t->Kind == nkBehindMatch || t->Kind == nkBehindNoMatch;
+      if (!ahead && !behind) continue;
+      if (behind && (program_.HasWidthFold || t->Min != t->Max || t->Min < 0)) continue;
+      const TRENFAState* body = Head(t->TransitTo);
+      if (body == nullptr || body->Next != nullptr) continue;
+      if (body->Kind != nkNormal && body->Kind != nkChar) continue;
+      if (body->TransitTo != t->ExtendTo) continue;
+      const TRENFAState* end = Head(t->ExtendTo);
+      if (end == nullptr || end->Next != nullptr || end->Kind != nkMatchEnd) continue;
+      oneCodeLookArounds_[t->Serial] = body->Code;
+    }
+  }
 }
 
 // The memo may only skip a (transition, position) pair whose outcome depends
@@ -401,7 +548,7 @@ void TREMatchEngine::PrepareMemoKeys() {
 bool TREMatchEngine::Match(const char16_t* start) {
   state_.MarkIndex = -1;
   state_.ErrorIndex = -1;
-  BindCaptures();
+  PrepareRecords();
   if (state_.WindowEnd - start < program_.MinMatchLength) {
     state_.Groups.Reset();
     return false;
@@ -412,13 +559,16 @@ bool TREMatchEngine::Match(const char16_t* start) {
   backtracks_ = 0;
   bool matched = false;
   if (preMatchMode_ == pmNone || IsPreMatch(start)) {
-    if (memoSubject_ != state_.SubjectStart || memoWindowStart_ != state_.WindowStart ||
+    // A search that ended by an exception left the pairs of the path it was
+    // on in the memo: they are not proven to fail.
+    if (!memoSettled_ || memoSubject_ != state_.SubjectStart || memoWindowStart_ != state_.WindowStart ||
         memoWindowEnd_ != state_.WindowEnd) {
       ForgetMainMemo();
       memoSubject_ = state_.SubjectStart;
       memoWindowStart_ = state_.WindowStart;
       memoWindowEnd_ = state_.WindowEnd;
     }
+    memoSettled_ = false;
     switch (leadCharMode_) {
       case lcmFirstLiteral:
         matched = SearchFirstLiteral(start);
@@ -449,6 +599,7 @@ bool TREMatchEngine::Match(const char16_t* start) {
         matched = SearchEveryPosition(start);
         break;
     }
+    memoSettled_ = true;
   }
   if (savedWindowEnd_ != nullptr) {
     state_.WindowEnd = savedWindowEnd_;
@@ -465,6 +616,12 @@ bool TREMatchEngine::Match(const char16_t* start) {
 }
 
 bool TREMatchEngine::TryAt(const char16_t* p) {
+  for (const TAttemptTest& test : attemptTests_) {
+    int length = 0;
+    const bool passed = test.LookAround != nullptr ? TestLookAround(test.LookAround, test.Code, p) != nullptr
+                                                   : test.Code->IsEqual(p, length);
+    if (!passed) return false;
+  }
   const char16_t* position = p;
   return MatchEntry(position);
 }
@@ -477,18 +634,12 @@ bool TREMatchEngine::MatchEntry(const char16_t*& p) {
 }
 
 bool TREMatchEngine::MatchStart(const char16_t*& p) {
-  TGroupCollection& groups = state_.Groups;
-  groups.Reset();
-  BindCaptures();
-  loops_.assign(program_.LoopStates.size(), TLoopRun{});
+  ResetTouchedRecords();
   stack_.clear();
   captureTrail_.clear();
   loopTrail_.clear();
-  captureStamps_.assign(groupCount_, 0);
-  loopStamps_.assign(loops_.size(), 0);
-  captureSeen_.assign(groupCount_, 0);
-  loopSeen_.assign(loops_.size(), 0);
-  topSerial_ = 0;
+  attemptSerial_ = ++pushSerial_;
+  topSerial_ = attemptSerial_;
   frames_.clear();
   savedCaptures_.clear();
   savedLoops_.clear();
@@ -503,8 +654,10 @@ bool TREMatchEngine::MatchStart(const char16_t*& p) {
   if (whole.Start == nullptr) whole.Start = p;
   state_.AttemptStart = static_cast<int>(p - state_.SubjectStart) + 1;
 
-  runs_.clear();
-  TRun& run = runs_.emplace_back();
+  // The attempt's own run reuses the first slot.
+  runs_.resize(1);
+  TRun& run = runs_.front();
+  run = TRun{};
   run.Main = true;
   run.MemoAllowed = !program_.MemoUnsafe;
   if (mainMemoActive_ && run.MemoAllowed) {
@@ -617,6 +770,9 @@ const TRENFAState* TREMatchEngine::MatchPrim(const TRENFAState* t, const char16_
     case nkBound:
       return ExecRepeat(t, p, run);
     case nkLoop:
+      if (const TRENFAState* exit = leafLoopExits_[t->LoopIndex]; exit != nullptr) {
+        return RepeatCode(t, exit->Next->Code, t->Min, t->Max, Head(exit->TransitTo), p, run);
+      }
       return ExecLoop(t, run);
     case nkLoopExit:
       return ExecLoopExit(t, p, run);
@@ -645,13 +801,16 @@ const TRENFAState* TREMatchEngine::MatchPrim(const TRENFAState* t, const char16_
       // alternative tried after a failure behind \K is not lost.
       ChangeCapture(0).PendingStart = p;
       return Head(t->TransitTo);
-    case nkSuspend:
     case nkAheadMatch:
     case nkAheadNoMatch:
+      if (TRECode* body = oneCodeLookArounds_[t->Serial]; body != nullptr) return TestLookAround(t, body, p);
+      return BeginNested(t, p);
+    case nkSuspend:
     case nkIfMatch:
       return BeginNested(t, p);
     case nkBehindMatch:
     case nkBehindNoMatch:
+      if (TRECode* body = oneCodeLookArounds_[t->Serial]; body != nullptr) return TestLookAround(t, body, p);
       return BeginBehind(t, p);
     case nkDefine:
       return Head(t->ExtendTo);
@@ -705,12 +864,16 @@ const TRENFAState* TREMatchEngine::MatchPrim(const TRENFAState* t, const char16_
 // by step (a width fold or a surrogate pair makes steps uneven), the ends
 // short of the longest are pushed, and matching goes on from the longest.
 const TRENFAState* TREMatchEngine::ExecRepeat(const TRENFAState* t, const char16_t*& p, TRun& run) {
-  TRECode* code = t->Code;
   const int min = t->Kind == nkStar ? 0 : t->Kind == nkPlus ? 1 : t->Min;
   const int max = t->Kind == nkBound ? t->Max : UnboundedRepeat;
-  const TRENFAState* target = Head(t->TransitTo);
+  return RepeatCode(t, t->Code, min, max, Head(t->TransitTo), p, run);
+}
+
+const TRENFAState* TREMatchEngine::RepeatCode(const TRENFAState* t, TRECode* code, int min, int max,
+                                              const TRENFAState* target, const char16_t*& p, TRun& run) {
   TRepeatMemo memo;
-  if (RepeatAlreadyCovered(run, t, p, memo)) return nullptr;
+  const bool extentsUsable = t->Kind != nkBound && min <= 1 && max >= UnboundedRepeat;
+  if (RepeatAlreadyCovered(run, t, code, extentsUsable, p, memo)) return nullptr;
   if (t->LoopKind == lkPossessive) {
     const char16_t* q = p;
     if (!code->ExecRepeat(q, min, max)) return nullptr;
@@ -722,6 +885,17 @@ const TRENFAState* TREMatchEngine::ExecRepeat(const TRENFAState* t, const char16
   // every character boundary between the shortest and the longest end is
   // one, and a single entry walks them back.
   const bool stepsEven = MatchesCharacterAlone(code);
+  if (stepsEven && memo.KnownStart == nullptr && min <= max) {
+    // No earlier run to stop at: the code runs its own loop.
+    const char16_t* shortest = p;
+    if (min > 0 && !code->ExecRepeat(shortest, min, min)) return nullptr;
+    const char16_t* longest = shortest;
+    code->ExecRepeat(longest, 0, max >= UnboundedRepeat ? UnboundedRepeat : max - min);
+    if (memo.Cacheable) run.Extents->Set(memo.Key, {p, longest});
+    if (shortest < longest) PushRepeatEnds(target, StepBack(longest, 1, shortest), shortest);
+    p = longest;
+    return target;
+  }
   const char16_t* q = p;
   const char16_t* shortest = min == 0 ? p : nullptr;
   std::vector<const char16_t*>& ends = repeatEnds_;
@@ -815,6 +989,19 @@ TRECode* TREMatchEngine::FirstTest(const TRENFAState* head) const {
   return head == nullptr || firstTests_.empty() ? nullptr : firstTests_[head->Serial];
 }
 
+// The longest end from `from` back to `low` (a character at a time) at
+// which what follows passes its first test; nullptr when there is none.
+const char16_t* TREMatchEngine::LongestPassingEnd(const TRENFAState* resumed, const char16_t* from,
+                                                   const char16_t* low) const {
+  TRECode* test = FirstTest(resumed);
+  if (test == nullptr) return from;
+  int length = 0;
+  for (const char16_t* end = from;; end = StepBack(end, 1, low)) {
+    if (test->IsEqual(end, length)) return end;
+    if (end <= low) return nullptr;
+  }
+}
+
 // A look-ahead whose body must begin with a test that fails at p fails with
 // nothing to undo, so no nested run is needed to tell.
 bool TREMatchEngine::LookAheadFailsAtOnce(const TRENFAState* t, const char16_t* p) const {
@@ -868,6 +1055,30 @@ const TRENFAState* TREMatchEngine::BeginBehind(const TRENFAState* t, const char1
   run.TriesLeft = steps - min;
   p = farthest;
   return Head(t->TransitTo);
+}
+
+// What the nested run would find: a look-ahead's body from p; a
+// look-behind's body from its one possible start (its fixed length back
+// from p, not before the window), ending exactly at p. Nothing is
+// captured, so nothing needs saving or restoring.
+const TRENFAState* TREMatchEngine::TestLookAround(const TRENFAState* t, TRECode* body, const char16_t* p) {
+  const bool behind = t->Kind == nkBehindMatch || t->Kind == nkBehindNoMatch;
+  bool bodyMatched = false;
+  if (behind) {
+    const char16_t* start = p;
+    int steps = 0;
+    for (; steps < t->Min && start > state_.WindowStart; ++steps) {
+      --start;
+      if (IsLowSurrogate(*start) && start > state_.WindowStart && IsHighSurrogate(start[-1])) --start;
+    }
+    int length = 0;
+    bodyMatched = steps == t->Min && body->IsEqual(start, length) && start + length == p;
+  } else {
+    int length = 0;
+    bodyMatched = body->IsEqual(p, length);
+  }
+  const bool positive = t->Kind == nkAheadMatch || t->Kind == nkBehindMatch;
+  return bodyMatched == positive ? Head(Head(t->ExtendTo)->TransitTo) : nullptr;
 }
 
 const TRENFAState* TREMatchEngine::EndNested(TRunResult result, const char16_t*& p, TRunResult& stop) {
@@ -1044,9 +1255,24 @@ void TREMatchEngine::RestoreFrame(int frame) {
   goSubDepth_ = frame_ < 0 ? 0 : frames_[frame_].Depth;
 }
 
+// Only records that differ from the save are changed: most nested runs
+// leave every record as it was, and an unchanged one needs no trail entry.
 void TREMatchEngine::RestoreNestedSave(const TNestedSave& save) {
-  for (int i = 0; i < groupCount_; ++i) ChangeCapture(i) = save.Captures[i];
-  for (size_t i = 0; i < loops_.size(); ++i) ChangeLoop(static_cast<int>(i)) = save.Loops[i];
+  for (int i = 0; i < groupCount_; ++i) {
+    const TRECapture& saved = save.Captures[i];
+    const TRECapture& now = *captures_[i];
+    if (now.Start != saved.Start || now.PendingStart != saved.PendingStart || now.End != saved.End ||
+        now.Success != saved.Success) {
+      ChangeCapture(i) = saved;
+    }
+  }
+  for (size_t i = 0; i < loops_.size(); ++i) {
+    const TLoopRun& saved = save.Loops[i];
+    const TLoopRun& now = loops_[i];
+    if (now.Count != saved.Count || now.IterationStart != saved.IterationStart || now.StackBase != saved.StackBase) {
+      ChangeLoop(static_cast<int>(i)) = saved;
+    }
+  }
   RestoreFrame(save.Frame);
 }
 

@@ -158,6 +158,10 @@ class TREMatchEngine final : public TRECallStack {
   const TRENFAState* MatchCharacter(const TRENFAState* t, const char16_t*& p, TRun& run);
 
   const TRENFAState* ExecRepeat(const TRENFAState* t, const char16_t*& p, TRun& run);
+  // The repeat of `code` from p that `t` (a repeat transition, or a general
+  // loop around that one code) stands for; goes on at target.
+  const TRENFAState* RepeatCode(const TRENFAState* t, TRECode* code, int min, int max,
+                                const TRENFAState* target, const char16_t*& p, TRun& run);
   const TRENFAState* ExecLoop(const TRENFAState* t, TRun& run);
   const TRENFAState* ExecLoopExit(const TRENFAState* exit, const char16_t*& p, TRun& run);
   const TRENFAState* LeaveLoop(const TRENFAState* exit, TRun& run);
@@ -170,6 +174,10 @@ class TREMatchEngine final : public TRECallStack {
   // The first test of the way on from a state head (see FirstTestOf in
   // optimize.cpp); null when unknown or when the search is not optimised.
   TRECode* FirstTest(const TRENFAState* head) const;
+  const char16_t* LongestPassingEnd(const TRENFAState* resumed, const char16_t* from, const char16_t* low) const;
+  // A look-around whose body is one code, decided by testing that code
+  // here instead of in a nested run: returns where the owner goes on.
+  const TRENFAState* TestLookAround(const TRENFAState* t, TRECode* body, const char16_t* p);
   void PushRun(const TRENFAState* owner, const char16_t* ownerPosition, const char16_t* requiredEnd);
   // The innermost nested run ended with result: returns where its owner
   // goes on (nullptr = fails); stop turns Accept when an atomic group's
@@ -221,7 +229,10 @@ class TREMatchEngine final : public TRECallStack {
     const char16_t* KnownStart = nullptr;
     const char16_t* KnownEnd = nullptr;
   };
-  bool RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const char16_t* p, TRepeatMemo& memo);
+  // extentsUsable: the repeat may take any number of characters from its
+  // start (at most one of them mandatory), so its runs' extents may be kept.
+  bool RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const TRECode* code, bool extentsUsable,
+                            const char16_t* p, TRepeatMemo& memo);
   // The memo only skips work proven useless, so forgetting it never changes
   // an answer: a table that reached its share of the memory limit starts
   // over instead of growing (the match limit still bounds the time).
@@ -233,6 +244,12 @@ class TREMatchEngine final : public TRECallStack {
   // --- captures --------------------------------------------------------------
   TRECapture& Capture(int group) { return *captures_[group]; }
   void BindCaptures();
+  // Before a search: binds the captures and sizes the per-group and
+  // per-loop records (all reset when the program changed).
+  void PrepareRecords();
+  // Before an attempt: the captures and loop counters an earlier attempt
+  // changed go back to their initial values; the others still have them.
+  void ResetTouchedRecords();
   struct TNestedSave {
     std::vector<TRECapture> Captures;
     std::vector<TLoopRun> Loops;
@@ -269,6 +286,10 @@ class TREMatchEngine final : public TRECallStack {
   bool WalkLeads(const TRENFAState* t, int depth);
   bool CollectEntryCodes(const TRENFAState* t, int depth);
   void PrepareMemoKeys();
+  void PrepareLeafLoops();
+  void PrepareLookAroundTests();
+  void PrepareAttemptTests();
+  void CollectAttemptTests();
   bool NothingCanFailAfter(const TRENFAState* exit) const;
 
   TREMatchState& state_;
@@ -330,6 +351,24 @@ class TREMatchEngine final : public TRECallStack {
   std::vector<TMemoLayout> memoLayout_;
   // Per loop: nothing after its way out can fail (see NothingCanFailAfter).
   std::vector<bool> finalLoops_;
+  // Per loop, under run-time optimisation: the way out of a greedy or
+  // possessive general loop, in no other loop, whose body is one code
+  // matching one character at a time (null for any other loop). Such a
+  // loop runs as a repeat of that code: '(?:x)*' and a '*' inside a
+  // capture group are general loops in the graph.
+  std::vector<const TRENFAState*> leafLoopExits_;
+  // Per transition (by serial), under run-time optimisation: the body code
+  // of a look-around that is that one code (a look-behind also of one fixed
+  // length, without width folds); null for every other transition.
+  std::vector<TRECode*> oneCodeLookArounds_;
+  // Under run-time optimisation: tests an attempt must pass where it starts
+  // to succeed (see PrepareAttemptTests): a code that must match there, or
+  // a one-code look-around (with its body code) that must hold there.
+  struct TAttemptTest {
+    TRECode* Code;
+    const TRENFAState* LookAround;
+  };
+  std::vector<TAttemptTest> attemptTests_;
 
   // Run state of one attempt.
   std::vector<TRECapture*> captures_;
@@ -347,6 +386,14 @@ class TREMatchEngine final : public TRECallStack {
   std::vector<uint64_t> loopStamps_;
   uint64_t pushSerial_ = 0;
   uint64_t topSerial_ = 0;
+  // topSerial_ while the stack is empty: a new serial per attempt, so that
+  // the stamps left by earlier attempts never match it.
+  uint64_t attemptSerial_ = 0;
+  // Captures and loop counters changed since their last reset.
+  std::vector<int> touchedCaptures_;
+  std::vector<int> touchedLoops_;
+  std::vector<bool> captureTouched_;
+  std::vector<bool> loopTouched_;
   // Scratch marks of CompactTrail.
   std::vector<uint64_t> captureSeen_;
   std::vector<uint64_t> loopSeen_;
@@ -380,6 +427,9 @@ class TREMatchEngine final : public TRECallStack {
   const char16_t* memoWindowStart_ = nullptr;
   const char16_t* memoWindowEnd_ = nullptr;
   const char16_t* memoSubject_ = nullptr;
+  // False while a search runs: one that ended by an exception left its
+  // path in the main memo.
+  bool memoSettled_ = true;
 };
 
 }  // namespace mxre

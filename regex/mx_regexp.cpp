@@ -84,12 +84,25 @@ void TMxRegExp::SetDefineCharClassLegacy(bool value) {
 
 // --- Subject and matching ---------------------------------------------------
 
+const WideString& TMxRegExp::GetInputString() const {
+  if (subjectViewed_ && !viewCopied_) {
+    inputString_.assign(state_->SubjectStart, state_->SubjectEnd);
+    viewCopied_ = true;
+  }
+  return inputString_;
+}
+
 void TMxRegExp::SetInputString(const WideString& text) {
   inputString_ = text;
+  subjectViewed_ = false;
+  SetSubject(inputString_.data(), inputString_.data() + inputString_.size());
+}
+
+void TMxRegExp::SetSubject(const char16_t* start, const char16_t* end) {
   subjectJustSet_ = true;
   ClearMatchMemo();
-  state_->SubjectStart = inputString_.data();
-  state_->SubjectEnd = state_->SubjectStart + inputString_.size();
+  state_->SubjectStart = start;
+  state_->SubjectEnd = end;
   SetWindow(state_->SubjectStart, state_->SubjectEnd);
   matched_ = false;
   state_->LastMatchStart = nullptr;
@@ -130,6 +143,25 @@ bool TMxRegExp::Exec(const WideString& input) {
     windowLength_ = 0;
     Compile();
     SetInputString(input);
+    const bool found = MatchOnce(state_->SubjectStart);
+    subjectJustSet_ = false;
+    return found;
+  });
+}
+
+bool TMxRegExp::ExecView(std::u16string_view input) {
+  return Guarded([&] {
+    position_ = 1;
+    windowLength_ = 0;
+    Compile();
+    // The copy of an earlier subject goes now, so that only the caller's
+    // text is held.
+    WideString().swap(inputString_);
+    subjectViewed_ = true;
+    viewCopied_ = false;
+    // An empty view may have no address; the subject needs one.
+    const char16_t* start = input.empty() ? u"" : input.data();
+    SetSubject(start, start + input.size());
     const bool found = MatchOnce(state_->SubjectStart);
     subjectJustSet_ = false;
     return found;
@@ -264,7 +296,7 @@ WideString TMxRegExp::Substitute(const WideString& replaceTemplate) const {
     } else if (form == u'\'') {
       result.append(state_->LastMatchEnd, state_->SubjectEnd);
     } else if (form == u'_') {
-      result += inputString_;
+      result.append(state_->SubjectStart, state_->SubjectEnd);
     } else if (form == u'+') {
       for (int number = GetGroupCount(); number >= 1; --number) {
         if (state_->Groups.GetItems(number).GetSuccess()) {

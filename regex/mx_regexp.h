@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "regex/callout.h"
@@ -80,11 +81,20 @@ class TMxRegExp {
   void SetMemoryLimit(size_t bytes);
 
   // --- Subject and matching ------------------------------------------------
-  const WideString& GetInputString() const { return inputString_; }
+  // The subject; after ExecView a copy of the caller's text, made on the
+  // first request.
+  const WideString& GetInputString() const;
   void SetInputString(const WideString& text);
 
   void Compile();
+  // Exec keeps a copy of input as the subject.
   bool Exec(const WideString& input);
+  // Exec without the copy: input becomes the subject as it lies in the
+  // caller's memory. The caller keeps that text alive and unchanged until the
+  // next Exec, ExecView, SetInputString, Replace or Split, or the end of this
+  // object; ExecNext, ExecPos, Groups, Substitute and GetInputString read it
+  // until then.
+  bool ExecView(std::u16string_view input);
   bool ExecNext();
   bool ExecPos(int index = 1, int matchLen = 0);
 
@@ -137,9 +147,15 @@ class TMxRegExp {
   bool MatchNext();
   bool MatchFrom(int index, int matchLen);
   void SetWindow(const char16_t* start, const char16_t* end);
+  void SetSubject(const char16_t* start, const char16_t* end);
 
   WideString expression_;
-  WideString inputString_;
+  // The copied subject (Exec, SetInputString), or the copy GetInputString
+  // made of a viewed one.
+  mutable WideString inputString_;
+  // The subject lies in the caller's memory (ExecView).
+  bool subjectViewed_ = false;
+  mutable bool viewCopied_ = false;
   TREOptions options_;
   bool compiled_ = false;
   bool subjectJustSet_ = false;

@@ -3,7 +3,7 @@
 // searches that use them are in search_starts.cpp); covered by
 // tests/regex/optimize_test.cpp.
 #include "regex/unicode/char_fold.h"
-#include "regex/unicode/char_kinds.h"
+#include "regex/unit_scan.h"
 #include "regex/leaf_codes.h"
 #include "regex/match_engine.h"
 #include "regex/messages.h"
@@ -195,9 +195,15 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
   leadTest_ = {};
   extraLeadMap_ = false;
   PrepareMemoKeys();
+  leafLoopExits_.assign(program.LoopStates.size(), nullptr);
+  oneCodeLookArounds_.assign(program.StateList.TransitionCount(), nullptr);
+  attemptTests_.clear();
   ClearMemo();
   if (kind != opRuntimeOnly && kind != opBoth) return;
   MakeRepeatsPossessive(program);
+  PrepareLeafLoops();
+  PrepareLookAroundTests();
+  PrepareAttemptTests();
   leadRepeat_ = FindLeadRepeat(program);
   firstTests_.assign(program.StateList.TransitionCount(), nullptr);
   for (int state = 0; state < program.StateList.Count(); ++state) {

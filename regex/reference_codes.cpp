@@ -16,6 +16,8 @@ bool MatchCapture(const TREMatchState& state, const TGroup& group, TRECompareOpt
   const TRECapture& capture = group.Captures().Top();
   if (!capture.Success || capture.Start == nullptr || capture.End == nullptr) return false;
   const int capturedUnits = static_cast<int>(capture.End - capture.Start);
+  // Most tries fail at the first unit; without folds that needs no call.
+  if (options.IsEmpty() && capturedUnits > 0 && (p >= state.WindowEnd || *p != *capture.Start)) return false;
   return FoldedEqual(capture.Start, capturedUnits, p, state.WindowEnd, options, length);
 }
 

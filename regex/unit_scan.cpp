@@ -41,6 +41,32 @@ const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t unit) 
   }
   return end;
 }
+const char16_t* FindLineBreak(const char16_t* p, const char16_t* end) {
+#if defined(__SSE2__)
+  // Unsigned unit - 0x0A < 4 as a signed compare of both sides moved by 0x8000.
+  const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
+  const __m128i controlLow = _mm_set1_epi16(0x0A);
+  const __m128i controlLimit = _mm_set1_epi16(static_cast<short>(0x8000 + 4));
+  const __m128i nextLine = _mm_set1_epi16(0x85);
+  const __m128i lineSeparator = _mm_set1_epi16(0x2028);
+  const __m128i paragraphSeparator = _mm_set1_epi16(0x2029);
+  for (; end - p >= BlockUnits; p += BlockUnits) {
+    const __m128i block = LoadBlock(p);
+    const __m128i control =
+        _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(block, controlLow), bias), controlLimit);
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(control, _mm_cmpeq_epi16(block, nextLine)),
+        _mm_or_si128(_mm_cmpeq_epi16(block, lineSeparator), _mm_cmpeq_epi16(block, paragraphSeparator)));
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return p + FirstLane(mask);
+  }
+#endif
+  for (; p < end; ++p) {
+    const char16_t unit = *p;
+    if ((unit >= 0x0A && unit <= 0x0D) || unit == 0x85 || unit == 0x2028 || unit == 0x2029) return p;
+  }
+  return end;
+}
 
 const char16_t* FindAnyUnit(const char16_t* p, const char16_t* end, const char16_t* members, int count) {
 #if defined(__SSE2__)
@@ -137,31 +163,6 @@ const char16_t* SkipSmallOutsideRanges(const char16_t* p, const char16_t* end, c
     for (int i = 0; i < count; ++i) {
       if (*p >= lows[i] && *p <= highs[i]) return p;
     }
-  }
-  return end;
-}
-
-const char16_t* FindLineBreak(const char16_t* p, const char16_t* end) {
-#if defined(__SSE2__)
-  const __m128i first = _mm_set1_epi16(0x0A);
-  const __m128i span = _mm_set1_epi16(0x0D - 0x0A);
-  const __m128i nextLine = _mm_set1_epi16(0x85);
-  const __m128i separators = _mm_set1_epi16(0x2028);
-  const __m128i lowBit = _mm_set1_epi16(1);
-  const __m128i zero = _mm_setzero_si128();
-  for (; end - p >= BlockUnits; p += BlockUnits) {
-    const __m128i block = LoadBlock(p);
-    __m128i hits = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(block, first), span), zero);
-    hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, nextLine));
-    // U+2028 and U+2029 differ in the lowest bit only.
-    hits = _mm_or_si128(hits, _mm_cmpeq_epi16(_mm_andnot_si128(lowBit, block), separators));
-    const int mask = _mm_movemask_epi8(hits);
-    if (mask != 0) return p + FirstLane(mask);
-  }
-#endif
-  for (; p < end; ++p) {
-    const char16_t unit = *p;
-    if ((unit >= 0x0A && unit <= 0x0D) || unit == 0x85 || unit == 0x2028 || unit == 0x2029) return p;
   }
   return end;
 }

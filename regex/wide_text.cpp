@@ -52,26 +52,6 @@ char32_t DecodeUtf8(std::string_view text, size_t& i) {
 
 }  // namespace
 
-char32_t ReadCodePoint(const char16_t* p, const char16_t* end, int& units) {
-  const char16_t unit = *p;
-  if (IsHighSurrogate(unit) && end - p >= 2 && IsLowSurrogate(p[1])) {
-    units = 2;
-    return CombineSurrogates(unit, p[1]);
-  }
-  units = 1;
-  return unit;
-}
-
-char32_t ReadPrevCodePoint(const char16_t* p, const char16_t* start, int& units) {
-  const char16_t unit = p[-1];
-  if (IsLowSurrogate(unit) && p - start >= 2 && IsHighSurrogate(p[-2])) {
-    units = 2;
-    return CombineSurrogates(p[-2], unit);
-  }
-  units = 1;
-  return unit;
-}
-
 void AppendCodePoint(std::u16string& text, char32_t c) {
   if (c < 0x10000) {
     text += static_cast<char16_t>(c);

@@ -23,10 +23,26 @@ constexpr char16_t LowSurrogateOf(char32_t c) { return static_cast<char16_t>(0xD
 // Reads the code point at p (p < end): a high surrogate followed by a low one
 // gives the supplementary code point and units = 2; any other unit, including
 // an unpaired surrogate, is one code point of one unit.
-char32_t ReadCodePoint(const char16_t* p, const char16_t* end, int& units);
+inline char32_t ReadCodePoint(const char16_t* p, const char16_t* end, int& units) {
+  const char16_t unit = *p;
+  if (IsHighSurrogate(unit) && end - p >= 2 && IsLowSurrogate(p[1])) {
+    units = 2;
+    return CombineSurrogates(unit, p[1]);
+  }
+  units = 1;
+  return unit;
+}
 // Reads the code point that ends just before p (start < p), stepping over a
 // whole surrogate pair.
-char32_t ReadPrevCodePoint(const char16_t* p, const char16_t* start, int& units);
+inline char32_t ReadPrevCodePoint(const char16_t* p, const char16_t* start, int& units) {
+  const char16_t unit = p[-1];
+  if (IsLowSurrogate(unit) && p - start >= 2 && IsHighSurrogate(p[-2])) {
+    units = 2;
+    return CombineSurrogates(p[-2], unit);
+  }
+  units = 1;
+  return unit;
+}
 // Appends c to text as one or two UTF-16 units.
 void AppendCodePoint(std::u16string& text, char32_t c);
 

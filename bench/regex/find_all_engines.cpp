@@ -33,7 +33,8 @@ class TOwnFindAll final : public TFindAll {
   }
   int Count(const std::u16string& subject) override {
     int count = 0;
-    for (bool found = regExp_.Exec(subject); found; found = regExp_.ExecNext()) ++count;
+    // The subject outlives the search: no copy of it is needed.
+    for (bool found = regExp_.ExecView(subject); found; found = regExp_.ExecNext()) ++count;
     return count;
   }
 

@@ -2,6 +2,9 @@
 // covered by tests/regex/leaf_codes_test.cpp and tests/regex/unicode_prop_test.cpp.
 #include "regex/unicode/char_kinds.h"
 
+#include <array>
+#include <cstdint>
+
 #include "regex/unicode/unicode_prop.h"
 
 namespace mxre {
@@ -25,27 +28,51 @@ TCategories CategoriesOf(char32_t c) {
           static_cast<TUnicodeProperty>(UnicodeGeneralCategoryTable[category])};
 }
 
-}  // namespace
-
-bool IsWordChar(char32_t c, bool legacy) {
-  // Below U+0080 the Unicode categories give the legacy set: letters (L),
-  // digits (Nd) and '_' (Pc) only.
-  if (legacy || c < 0x80) return IsAsciiLetter(c) || IsAsciiDigit(c) || c == U'_';
+bool IsUnicodeWordChar(char32_t c) {
   const TCategories categories = CategoriesOf(c);
   return IsLetterOrMark(categories.major) || categories.fine == upNd || categories.fine == upPc;
 }
 
+bool IsUnicodeDigitChar(char32_t c) { return GetUnicodeCategory(c) == upNd; }
+
+bool IsUnicodeSpaceChar(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x85 || GetUnicodeGeneralCategory(c) == upZ;
+}
+
+// Membership of every BMP character, one bit each: \w, \d and \s are tested
+// once per subject character in runs and lead scans, where the two category
+// table reads per character showed.
+class TBmpBits {
+ public:
+  explicit TBmpBits(bool (*member)(char32_t)) {
+    for (char32_t c = 0; c < 0x10000; ++c) {
+      if (member(c)) words_[c >> 6] |= uint64_t{1} << (c & 63);
+    }
+  }
+  bool Contains(char32_t c) const { return (words_[c >> 6] >> (c & 63)) & 1; }
+
+ private:
+  std::array<uint64_t, 0x10000 / 64> words_{};
+};
+
+}  // namespace
+
+bool IsWordChar(char32_t c, bool legacy) {
+  if (legacy) return IsAsciiLetter(c) || IsAsciiDigit(c) || c == U'_';
+  static const TBmpBits words(IsUnicodeWordChar);
+  return c < 0x10000 ? words.Contains(c) : IsUnicodeWordChar(c);
+}
+
 bool IsDigitChar(char32_t c, bool legacy) {
-  // Below U+0080 only '0'..'9' are Nd.
-  if (legacy || c < 0x80) return IsAsciiDigit(c);
-  return GetUnicodeCategory(c) == upNd;
+  if (legacy) return IsAsciiDigit(c);
+  static const TBmpBits digits(IsUnicodeDigitChar);
+  return c < 0x10000 ? digits.Contains(c) : IsUnicodeDigitChar(c);
 }
 
 bool IsSpaceChar(char32_t c, bool legacy) {
   if (legacy) return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20;
-  // Below U+0080 only the space is Z.
-  if (c < 0x80) return (c >= 0x09 && c <= 0x0D) || c == 0x20;
-  return c == 0x85 || GetUnicodeGeneralCategory(c) == upZ;
+  static const TBmpBits spaces(IsUnicodeSpaceChar);
+  return c < 0x10000 ? spaces.Contains(c) : IsUnicodeSpaceChar(c);
 }
 
 bool IsHorizontalSpaceChar(char32_t c) {

@@ -154,5 +154,37 @@ TEST(OptimizeModes, SameAnswersAsWithoutOptimisation) {
   EXPECT_GT(compared, 600);
 }
 
+// A greedy loop around one single-character code may run as a repeat of
+// that code; inside another loop whose iterations may be empty it must
+// still leave the captures of the general loop (found by random search).
+TEST(OptimizeModes, OneCodeLoopsInsideLoopsKeepTheirCaptures) {
+  const struct {
+    const char16_t* Pattern;
+    TREOptions Options;
+    const char16_t* Subject;
+  } cases[] = {
+      {u"(((?<=a)(?=a)|c*)|^(?!b))*", {},
+       u"ac  ba11\nc  bbbbabba\nc\n ba aababcacab\n a11cb aab11aca11aaa\nab1 baa1 a\n"},
+      {u"(?:(?>(?>.\\s)+)){1,3}(?:[^a]+?[ab]((a{2})[ab]++\\d|[^a]*+)*)(^){0,2}", TREOptions{roIgnoreCase},
+       u" abaab a aba a1aab1 \na1 a\n\nbbc1ab c  \naaaa\n\n abb \n\n\na  1aac\n1ab1 \nb\n\nba cc caccb1a\naa  "
+       u"aa\nb b\n baaca1 ab\n a acbca1a1cb1"},
+      {u"a{1,3}((?<=a)*?b*)*[ab]", TREOptions{roIgnoreCase, roMultiLine},
+       u"b1 caa  b1\nb1bbabbaab1\n\naa\nbba1aacca\naa11\n\nabba\naa ba\n1cb11 bb\na\nbaaaacbbaca\nb 11aa1aa1a "
+       u"b\nbcacbc11\n1b\nbabbcbc"},
+      {u"(((?<=a)*?(?:ab\\d?)(^ab+(?=\\s+a)|[ab]*)*)(?:\\b(?<=a))*+[^a]+?)b", TREOptions{roMultiLine},
+       u"\ncbb\n1aacba ccb\na1a1  \na1bc\nc  bbab\n1abacbaa1bb1cababacccba \n11cabca11abbaaac\nbbbacba\naa\na\n bb "
+       u"\na"},
+  };
+  for (const auto& c : cases) {
+    bool compiled = false;
+    const std::string expected = FindAll(c.Pattern, c.Options, c.Subject, opNone, compiled);
+    for (TOptimizeKind optimize : {opRuntimeOnly, opBoth}) {
+      bool modeCompiled = false;
+      EXPECT_EQ(FindAll(c.Pattern, c.Options, c.Subject, optimize, modeCompiled), expected)
+          << WideToUtf8(c.Pattern) << " optimize " << optimize;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mxre

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "regex/mx_regexp.h"
+#include "regex/testing/stage_access.h"
 
 namespace mxre {
 namespace {
@@ -163,6 +164,63 @@ TEST(Exec, GroupNamesAfterAMatch) {
   EXPECT_EQ(regExp.GetIndexFromGroupName(u"n"), 2);
   EXPECT_EQ(regExp.Groups().GetNames(u"n").GetStrings(), u"b");
   EXPECT_EQ(regExp.Groups()[1].GetSubExpression(), u"a");
+}
+
+// Every match of a find-all: start, length and each group's text.
+std::vector<Strings> FindAll(TMxRegExp& regExp, bool found) {
+  std::vector<Strings> matches;
+  for (; found; found = regExp.ExecNext()) {
+    Strings match{std::u16string(1, static_cast<char16_t>(regExp.Groups()[0].GetIndex())),
+                  std::u16string(1, static_cast<char16_t>(regExp.Groups()[0].GetLength()))};
+    for (int group = 0; group <= regExp.GetGroupCount(); ++group) match.push_back(regExp.Groups()[group].GetStrings());
+    matches.push_back(match);
+  }
+  return matches;
+}
+
+TEST(ExecView, FindsWhatExecFinds) {
+  const struct {
+    const char16_t* Pattern;
+    const char16_t* Subject;
+  } cases[] = {
+      {u"href=\"([^\"]*)\"", u"<a href=\"/a\">x</a><a href=\"\">y</a>"},
+      {u"(?<!\\d)0\\d{1,4}-\\d{1,4}-\\d{4}(?!\\d)", u"TEL 03-1234-5678, 103-1234-5678, 0980-00-0000"},
+      {u"\\w+(?=円)", u"1泊12800円から、送迎500円"},
+      {u"(?m)^(\\w+)$", u"ab\ncd\n\nef"},
+      {u"x*", u"axxb"},
+      {u"(\\w)\\1", u"book keeper"},
+      {u"\\d+", u""},
+  };
+  for (const auto& c : cases) {
+    const std::u16string subject = c.Subject;
+    TMxRegExp copying;
+    copying.SetExpression(c.Pattern);
+    TMxRegExp viewing;
+    viewing.SetExpression(c.Pattern);
+    EXPECT_EQ(FindAll(viewing, viewing.ExecView(subject)), FindAll(copying, copying.Exec(subject)))
+        << WideToUtf8(c.Pattern);
+  }
+}
+
+TEST(ExecView, WorksOnTheCallersTextAndHandsOverToTheOtherCalls) {
+  const std::u16string subject = u"a1b22c333";
+  TMxRegExp regExp;
+  regExp.SetExpression(u"\\d+");
+  ASSERT_TRUE(regExp.ExecView(subject));
+  EXPECT_EQ(TREStageAccess::State(regExp).SubjectStart, subject.data());
+  EXPECT_EQ(regExp.Groups()[0].GetStrings(), u"1");
+  ASSERT_TRUE(regExp.ExecNext());
+  EXPECT_EQ(regExp.Substitute(u"[$`|$&|$'|$_]"), u"[a1b|22|c333|a1b22c333]");
+  EXPECT_EQ(regExp.GetInputString(), subject);
+  ASSERT_TRUE(regExp.ExecPos(7, 0));
+  EXPECT_EQ(regExp.Groups()[0].GetIndex(), 7);
+  // The calls that take their own subject work on a copy again.
+  EXPECT_EQ(regExp.Replace(u"x9y88", u"#"), u"x#y#");
+  EXPECT_EQ(regExp.GetInputString(), u"x9y88");
+  ASSERT_TRUE(regExp.ExecView(subject));
+  ASSERT_TRUE(regExp.Exec(u"z4"));
+  EXPECT_EQ(regExp.Groups()[0].GetStrings(), u"4");
+  EXPECT_EQ(regExp.GetInputString(), u"z4");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "regex/unicode/char_kinds.h"
 #include "regex/unit_scan.h"
 #include "regex/unicode/char_kinds.h"
 
@@ -30,6 +31,26 @@ TEST(UnitScan, FindUnitFindsTheFirstOccurrenceAtEveryOffset) {
       EXPECT_EQ(FindUnit(begin + at + 1, begin + text.size(), unit), begin + text.size() - 1);
       EXPECT_EQ(FindUnit(begin, begin + at, unit), begin + at);
     }
+  }
+}
+
+// Every unit, in the block loop and in the plain tail.
+TEST(UnitScan, FindLineBreakStopsAtTheEnginesLineBreaksOnly) {
+  for (char32_t unit = 0; unit < 0x10000; ++unit) {
+    for (int at : {3, 11, TextUnits - 2}) {
+      const std::u16string text = FillerWith(static_cast<char16_t>(unit), at);
+      const char16_t* begin = text.data();
+      const char16_t* expected = IsLineBreakUnit(unit) ? begin + at : begin + text.size();
+      ASSERT_EQ(FindLineBreak(begin, begin + text.size()), expected) << int(unit) << " at " << at;
+    }
+  }
+  for (int at = 0; at < TextUnits; ++at) {
+    std::u16string text = FillerWith(u'\u2029', at);
+    text.push_back(u'\n');
+    const char16_t* begin = text.data();
+    EXPECT_EQ(FindLineBreak(begin, begin + text.size()), begin + at) << at;
+    EXPECT_EQ(FindLineBreak(begin + at + 1, begin + text.size()), begin + text.size() - 1) << at;
+    EXPECT_EQ(FindLineBreak(begin, begin + at), begin + at) << at;
   }
 }
 
@@ -123,18 +144,6 @@ TEST(UnitScan, FindUnitPairNeedsBothUnitsInPlace) {
       // The pair must lie wholly before the end.
       EXPECT_EQ(FindUnitPair(begin, begin + at + distance, first, 2, second, 3, distance), begin + at + distance)
           << at;
-    }
-  }
-}
-
-// Every unit, in the block loop and in the plain tail.
-TEST(UnitScan, FindLineBreakStopsAtTheEngineLineBreaksOnly) {
-  for (char32_t unit = 0; unit < 0x10000; ++unit) {
-    for (int at : {3, TextUnits - 2}) {
-      const std::u16string text = FillerWith(static_cast<char16_t>(unit), at);
-      const char16_t* begin = text.data();
-      const char16_t* end = begin + text.size();
-      ASSERT_EQ(FindLineBreak(begin, end), IsLineBreakUnit(unit) ? begin + at : end) << static_cast<uint32_t>(unit) << " at " << at;
     }
   }
 }
