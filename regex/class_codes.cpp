@@ -84,6 +84,7 @@ bool TRESetCode::IsOverlap(const TRECode& other) const {
     }
     return false;
   }
+  if (other.Kind() == rckCharClass) return other.IsOverlap(*this);
   if (Kind() == other.Kind() && SortKey() == static_cast<const TRESetCode&>(other).SortKey()) {
     // \d and \D never share a character; \d and \d always do.
     return negative_ == static_cast<const TRESetCode&>(other).negative_;
@@ -237,7 +238,22 @@ bool TRECharClassCode::ExecRepeat(const char16_t*& p, int min, int max) {
   });
 }
 
+// Classes of more members are not listed to answer an overlap.
+constexpr int MaxMembersListedForOverlap = 1024;
+
 bool TRECharClassCode::IsOverlap(const TRECode& other) const {
+  if (IsSetCode(other) && !negative_ && subCodes_.empty() && map_.Count() <= MaxMembersListedForOverlap) {
+    // The map holds every folded form already, so its members are all the
+    // characters this class takes.
+    const auto& set = static_cast<const TRESetCode&>(other);
+    for (const WideString& member : map_.MapToList()) {
+      int units = 0;
+      if (set.InSet(ReadCodePoint(member.data(), member.data() + member.size(), units)) != set.IsNegative()) {
+        return true;
+      }
+    }
+    return false;
+  }
   if (!IsTextCode(other)) return true;
   // Only members that can be tested one character at a time give a sure
   // answer; anything else keeps the cautious one.

@@ -45,6 +45,50 @@ bool OffsetSearchIsSafe(const TREProgram& program) {
   return true;
 }
 
+// Whether a callout, (*COMMIT) or (*SKIP) may be reached from the entry
+// before any character is consumed. Then an attempt a search passes over
+// for its first character could have reached it before failing (and so
+// ended the search, moved its next start or consumed characters), so every
+// position must be tried. Zero-width steps, look-around bodies and what
+// follows them are all followed; a call counts as reaching one.
+bool VerbBeforeFirstCharacter(const TREProgram& program) {
+  std::vector<bool> seen(program.StateList.Count(), false);
+  std::vector<int> states{program.EntryState};
+  auto follow = [&states](int state) {
+    if (state >= 0) states.push_back(state);
+  };
+  while (!states.empty()) {
+    const int state = states.back();
+    states.pop_back();
+    if (seen[state]) continue;
+    seen[state] = true;
+    for (const TRENFAState* t = program.StateList.Head(state); t != nullptr; t = t->Next) {
+      switch (t->Kind) {
+        case nkCallout:
+        case nkCommit:
+        case nkSkip:
+        case nkGoSub:
+          return true;
+        case nkChar:
+        case nkPlus:
+          break;
+        case nkNormal:
+          // Anchors take no character; a back reference may take none.
+          if (t->Code->GetCharLength() <= 0) follow(t->TransitTo);
+          break;
+        case nkBound:
+          if (t->Min == 0) follow(t->TransitTo);
+          break;
+        default:
+          follow(t->TransitTo);
+          follow(t->ExtendTo);
+          break;
+      }
+    }
+  }
+  return false;
+}
+
 // Groups entered on the way from the entry to the leading '.*'; a back
 // reference to any of them makes the text the '.*' takes matter, so a later
 // start may match where the line start does not.
@@ -210,6 +254,7 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
     const TRENFAState* head = program.StateList.Head(state);
     if (head != nullptr) firstTests_[head->Serial] = FirstTestOf(program, head, 0);
   }
+  if (VerbBeforeFirstCharacter(program)) return;
   leadRepeatFollower_ = FindRepeatFollower(program, leadRepeat_);
   leadTest_ = FindLeadTest(program);
   SetupLeadStrings();
@@ -225,6 +270,18 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
 
 namespace {
 
+// Where the end of a general loop's body leads: back to the body start,
+// whose chain holds the way out and the body; a loop of at most one
+// iteration can only leave, so then just what follows the loop.
+const TRENFAState* AfterLoopEnd(const TREProgram& program, const TRENFAState* loopEnd) {
+  const TRENFAState* bodyStart = program.StateList.Head(loopEnd->TransitTo);
+  if (loopEnd->Max != 1) return bodyStart;
+  for (const TRENFAState* t = bodyStart; t != nullptr; t = t->Next) {
+    if (t->Kind == nkLoopExit && t->LoopIndex == loopEnd->LoopIndex) return program.StateList.Head(t->TransitTo);
+  }
+  return bodyStart;
+}
+
 // Whether everything that may follow a repeat of `repeated`, reached from
 // transition t, is certain not to match a character the repeat could also
 // take. Anything not understood counts as overlapping.
@@ -239,8 +296,12 @@ bool ContinuationIsDisjoint(const TREProgram& program, const TRENFAState* t, con
       case nkGroupBegin:
       case nkGroupEnd:
       case nkEmpty:
-      case nkLoopEnd:
+      case nkLoop:
+        // A general loop's body start holds its way out as well as its body.
         if (!ContinuationIsDisjoint(program, program.StateList.Head(t->TransitTo), repeated, seen)) return false;
+        break;
+      case nkLoopEnd:
+        if (!ContinuationIsDisjoint(program, AfterLoopEnd(program, t), repeated, seen)) return false;
         break;
       case nkLoopExit:
         // Leaving the enclosing loop or iterating it again: both follow.

@@ -409,6 +409,19 @@ TEST(Optimize, RepeatBecomesPossessiveOnlyWhenNothingCanOverlap) {
   EXPECT_EQ(repeatKind(u"a*c?a"), lkGreedy);
   EXPECT_EQ(repeatKind(u"a*$"), lkGreedy);
   EXPECT_EQ(repeatKind(u"\\d+円"), lkPossessive);
+  // Through an optional general loop, and a class against a set code.
+  EXPECT_EQ(repeatKind(u"[a-z0-9]*(?:\\s[^>]*)?>"), lkPossessive);
+  EXPECT_EQ(repeatKind(u"[a-z\\t]*(?:\\s[^>]*)?>"), lkGreedy);
+  EXPECT_EQ(repeatKind(u"[a-z]*(?:\\w-)*!"), lkGreedy);
+  // The end of a loop of at most one iteration can only leave it.
+  auto lastRepeatKind = [](const char16_t* pattern) {
+    TMxRegExp regExp;
+    regExp.SetExpression(pattern);
+    regExp.Compile();
+    return TREStageAccess::Program(regExp).LoopStates.back().Transition->LoopKind;
+  };
+  EXPECT_EQ(lastRepeatKind(u"(?:x[^>]*)?>"), lkPossessive);
+  EXPECT_EQ(lastRepeatKind(u"(?:x[^>]*){0,2}>"), lkGreedy);
 }
 
 TEST(QuickSearch, FindsEveryOccurrenceWithFolding) {
