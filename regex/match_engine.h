@@ -307,6 +307,9 @@ class TREMatchEngine final : public TRECallStack {
   int anchorOffset_ = 0;
   // False when searches may not use the recorded leaf offsets nor cut the
   // window (callouts, (*COMMIT), (*SKIP)).
+  // Whether the tail-literal search may end the window early (see
+  // WindowCutIsSafe in optimize.cpp).
+  bool windowCutSafe_ = true;
   bool offsetSearchSafe_ = true;
   // The repeat every attempt begins with, when a failed attempt lets the
   // search jump its run (null otherwise).

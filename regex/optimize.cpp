@@ -89,6 +89,39 @@ bool VerbBeforeFirstCharacter(const TREProgram& program) {
   return false;
 }
 
+// Whether a search may end its window after the last occurrence of the
+// tail literal. Every match ends there, and a backtracking search finds the
+// same first match in the shorter window, unless some path that runs past
+// the cut changes what is tried: an atomic group or possessive repeat that
+// would have taken the text beyond it (and so gives up what it takes in
+// the shorter window), a verb or callout reached beyond it, or (*ACCEPT),
+// which ends a match anywhere.
+bool WindowCutIsSafe(const TREProgram& program) {
+  for (int state = 0; state < program.StateList.Count(); ++state) {
+    for (const TRENFAState* t = program.StateList.Head(state); t != nullptr; t = t->Next) {
+      switch (t->Kind) {
+        case nkSuspend:
+        case nkPrune:
+        case nkSkip:
+        case nkThen:
+        case nkCommit:
+        case nkAccept:
+        case nkCallout:
+          return false;
+        case nkStar:
+        case nkPlus:
+        case nkBound:
+        case nkLoop:
+          if (t->LoopKind == lkPossessive) return false;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  return true;
+}
+
 // Groups entered on the way from the entry to the leading '.*'; a back
 // reference to any of them makes the text the '.*' takes matter, so a later
 // start may match where the line start does not.
@@ -233,6 +266,9 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
   leadOffset_ = 0;
   anchorOffset_ = 0;
   offsetSearchSafe_ = OffsetSearchIsSafe(program);
+  // Taken before the optimiser makes repeats possessive on its own: those
+  // never give back a character that could have helped.
+  windowCutSafe_ = WindowCutIsSafe(program);
   leadRepeat_ = nullptr;
   leadRepeatFollower_ = 0;
   firstTests_.clear();
@@ -597,7 +633,7 @@ void TREMatchEngine::SetupPreMatchStrings() {
   quickSearchCollection_.Clear();
   // Cutting the window after the last tail literal would hide text that a
   // look-ahead or an end anchor must see.
-  const bool mayCutWindow = !program_.HasLookAhead && !program_.HasEndAnchor && offsetSearchSafe_;
+  const bool mayCutWindow = !program_.HasLookAhead && !program_.HasEndAnchor && offsetSearchSafe_ && windowCutSafe_;
   const TREOptimizeData* tail = program_.OptimizeData.GetTailCode();
   if (tail != nullptr && IsTextCode(tail->Code)) {
     if (tail->Offset >= 0 && offsetSearchSafe_) {

@@ -205,7 +205,9 @@ TRECode* TREParser::Factor() {
   } else if (IsZeroWidthAnchor(primary)) {
     lex_.Error(sLoopOfLengthZeroCannotSpecified, "...");
   }
-  const bool leafOperand = AsBinCode(primary) == nullptr && !autoCallout;
+  // A callout is no character test: repeated, it stays a general loop, so
+  // that each repetition calls the handler as a callout step.
+  const bool leafOperand = AsBinCode(primary) == nullptr && !autoCallout && primary->Kind() != rckCallout;
   TRECode* operand =
       autoCallout ? NewAutoCallout(primary, itemPosition, itemLength) : primary;
   return NewQuantifier(operand, leafOperand, autoCallout);

@@ -187,6 +187,16 @@ TEST(Optimize, SameAnswerWhateverTheOptimisation) {
       // at no fixed offset from the start.
       {u"\\Xz", u"a\u0301z", {}, 1, 3, true},
       {u"\\X\\X!", u"-\uFE00a\u0301\u0302!", {}, 1, 6, true},
+      // A window ended after the last tail literal would let a possessive
+      // loop or an atomic group give up what it takes past that point.
+      {u"(?:ab)*+a", u"ab", {}, 0, 0, true},
+      {u"(?>(?:ab)*)a", u"ab", {}, 0, 0, true},
+      {u"(?:.*b)*+a", u"ab", {}, 0, 0, true},
+      // A repeated callout calls the handler at each repetition.
+      {u"(?:(?C1)){2}[^a]c", u"aabxc", {}, 2, 4, false},
+      // A verb reached before the first character must be reached at every
+      // start the search would skip.
+      {u"[x-z][^a][x-z]+?|(?<=(*COMMIT))k", u"AkAa", {}, 0, 0, false},
   };
   for (const TModeAgreementCase& c : cases) ExpectSameInEveryMode(c);
 }
