@@ -156,8 +156,10 @@ void TRENFA::AddPositionalRecord(TRECode* code, int from, int to, const TContext
 }
 
 TREMatchLenStateRec TRENFA::LeafLength(const TRECode* code) const {
-  // \X is one base character with any number of marks after it.
+  // \X is one base character with any number of marks after it; \R takes
+  // CR LF as two characters.
   if (code->Kind() == rckCombiningSequence) return {1, -1};
+  if (code->Kind() == rckLineBreakChar) return {1, 2};
   const int length = code->GetCharLength();
   // A leaf of varying width (a back reference) may be empty or long.
   if (length < 0) return {0, -1};

@@ -183,10 +183,11 @@ TEST(Optimize, SameAnswerWhateverTheOptimisation) {
       // A possessive '.*' gives nothing back.
       {u".*+a", u"aaa", {}, 0, 0, true},
       {u"(?s).*+a", u"aaa", {}, 0, 0, true},
-      // \X takes a base character with all its marks: what follows it is
-      // at no fixed offset from the start.
+      // \X takes a base character with all its marks and \R a CR LF pair:
+      // what follows them is at no fixed offset from the start.
       {u"\\Xz", u"a\u0301z", {}, 1, 3, true},
       {u"\\X\\X!", u"-\uFE00a\u0301\u0302!", {}, 1, 6, true},
+      {u"\\R!", u"a\r\n!", {}, 2, 3, true},
       // A window ended after the last tail literal would let a possessive
       // loop or an atomic group give up what it takes past that point.
       {u"(?:ab)*+a", u"ab", {}, 0, 0, true},
