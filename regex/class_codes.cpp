@@ -8,6 +8,7 @@
 #include "regex/unicode/char_fold.h"
 #include "regex/unicode/char_kinds.h"
 #include "regex/match_state.h"
+#include "regex/unit_scan.h"
 
 namespace mxre {
 
@@ -178,9 +179,14 @@ int TRECharClassCode::CompareCode(const TRECode& other) const {
 
 void TRECharClassCode::BuildAsciiHits() {
   asciiHitsReady_ = true;
+  runStopUnit_ = -1;
   asciiHitsUsable_ = !options_.Contains(roIgnoreWidth);
   for (const auto& subCode : subCodes_) asciiHitsUsable_ = asciiHitsUsable_ && IsSetCode(*subCode);
   if (!asciiHitsUsable_) return;
+  if (negative_ && subCodes_.empty() && map_.Count() == 1 && map_.Smallest() < 0x10000 &&
+      !IsSurrogate(static_cast<char16_t>(map_.Smallest()))) {
+    runStopUnit_ = static_cast<int>(map_.Smallest());
+  }
   asciiHits_ = {};
   for (char32_t c = 0; c < 0x80; ++c) {
     bool hit = map_.Contains(c);
@@ -228,6 +234,12 @@ bool TRECharClassCode::IsEqual(const char16_t* p, int& length) {
 bool TRECharClassCode::ExecRepeat(const char16_t*& p, int min, int max) {
   const char16_t* const end = State().WindowEnd;
   if (!asciiHitsReady_) BuildAsciiHits();
+  if (runStopUnit_ >= 0 && min <= 1 && max >= UnboundedRepeat) {
+    const char16_t* stop = p < end ? FindUnit(p, end, static_cast<char16_t>(runStopUnit_)) : p;
+    if (stop == p && min == 1) return false;
+    p = stop;
+    return true;
+  }
   return RepeatTest(p, min, max, [this, end](const char16_t* q, int& units) {
     if (q >= end) return false;
     if (*q < 0x80 && asciiHitsUsable_) {

@@ -178,6 +178,10 @@ class TRECharClassCode : public TRECode {
   std::array<uint64_t, 2> asciiHits_{};
   bool asciiHitsReady_ = false;
   bool asciiHitsUsable_ = false;
+  // For a negated class of one BMP unit and nothing else, such as [^>],
+  // that unit: a run of the class ends at its first occurrence, which a
+  // vector scan finds. -1 otherwise; made with asciiHits_.
+  int runStopUnit_ = -1;
   char32_t lastAdded_ = 0;
   int distinctAdded_ = 0;
   bool negative_;

@@ -124,6 +124,20 @@ TEST(MatchEngine, LookAroundAndKeep) {
   for (const TMatchCase& c : cases) ExpectCase(c);
 }
 
+// A run of a class that excludes one unit, such as [^>], ends at that
+// unit's first occurrence or at the window end; a pair of surrogates inside
+// it is one character.
+TEST(MatchEngine, RunOfAClassExcludingOneUnit) {
+  const TMatchCase cases[] = {
+      {u"a[^>]*>", u"xa\U0001F600b>c", true, 2, 5},
+      {u"a[^>]+>", u"a>", false, 0, 0},
+      {u"a[^>]*", u"abc", true, 1, 3},
+      {u"[^\u3042]*\u3042", u"xy\u3042", true, 1, 3},
+      {u"([^>]*)b>", u"aab>", true, 1, 4, {u"aa"}},
+  };
+  for (const TMatchCase& c : cases) ExpectCase(c);
+}
+
 // A look-behind holding back references starts exactly as far back as its
 // items and the captures compared with allow, and no nearer.
 TEST(MatchEngine, LookBehindWithReferencesReachesFarEnough) {
