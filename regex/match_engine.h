@@ -260,6 +260,7 @@ class TREMatchEngine final : public TRECallStack {
   void RestoreFrame(int frame);
 
   // --- start positions (optimize.cpp) ----------------------------------------
+  const char16_t* TryCandidate(const char16_t* p, bool& matched);
   bool SearchEveryPosition(const char16_t* p);
   bool SearchFirstLiteral(const char16_t* p);
   bool SearchSimple(const char16_t* p);

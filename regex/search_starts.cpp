@@ -45,6 +45,20 @@ const char16_t* TREMatchEngine::PassLeadRepeatRun(const char16_t* p) const {
   return AdvanceOne(runEnd > p ? runEnd : p);
 }
 
+// A start that passed the search's own tests: the lead repeat's run from
+// p is passed over when it cannot hold a match, else an attempt is made.
+// Returns where the search goes on (nullptr ends it); matched tells that
+// the attempt at p matched.
+const char16_t* TREMatchEngine::TryCandidate(const char16_t* p, bool& matched) {
+  matched = false;
+  if (const char16_t* past = PassLeadRepeatRun(p)) return past;
+  if (TryAt(p)) {
+    matched = true;
+    return p;
+  }
+  return NextStart(p);
+}
+
 bool TREMatchEngine::SearchEveryPosition(const char16_t* p) {
   while (p != nullptr && p <= state_.WindowEnd) {
     if (state_.WindowEnd - p < program_.MinMatchLength) return false;
@@ -52,12 +66,9 @@ bool TREMatchEngine::SearchEveryPosition(const char16_t* p) {
       p = AdvanceOne(p);
       continue;
     }
-    if (const char16_t* past = PassLeadRepeatRun(p)) {
-      p = past;
-      continue;
-    }
-    if (TryAt(p)) return true;
-    p = NextStart(p);
+    bool matched = false;
+    p = TryCandidate(p, matched);
+    if (matched) return true;
   }
   return false;
 }
@@ -74,12 +85,9 @@ bool TREMatchEngine::SearchLeadTest(const char16_t* p) {
       p = AdvanceOne(p);
       continue;
     }
-    if (const char16_t* past = PassLeadRepeatRun(p)) {
-      p = past;
-      continue;
-    }
-    if (TryAt(p)) return true;
-    p = NextStart(p);
+    bool matched = false;
+    p = TryCandidate(p, matched);
+    if (matched) return true;
   }
   return false;
 }
