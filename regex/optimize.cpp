@@ -427,7 +427,15 @@ bool TREMatchEngine::AddLeadCode(const TRECode* code) {
     case rckChar:
     case rckLiteral: {
       const auto* text = static_cast<const TRETextCode*>(code);
-      leadMap_.Add(text->FirstCodePoint(), text->GetCompareOptions());
+      const char32_t first = text->FirstCodePoint();
+      const TRECompareOptions options = text->GetCompareOptions();
+      leadMap_.Add(first, options);
+      // A subject character whose own fold is this one starts a match too,
+      // though the variants of the folded form may not reach it (µ folds to
+      // U+039C under the case fold, whose lower case is U+03BC).
+      if (!options.IsEmpty() && first < 0x10000) {
+        for (char16_t unit : FoldStartUnits(FoldChar(first, options), options)) leadMap_.Add(unit, {});
+      }
       return true;
     }
     case rckCharClass: {

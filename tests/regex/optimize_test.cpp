@@ -41,7 +41,7 @@ TEST(Optimize, LeadAndPreMatchModes) {
       // Set codes, assertions and look-behinds in front still give a map.
       {u"\\b(?:hotel|inn|ryokan)\\b", {roIgnoreCase}, lcmLiteralSet, pmNone},
       // A map of a few characters scans faster than several literals.
-      {u"\\b(?:hotel|inn)\\b", {roIgnoreCase}, lcmMap, pmBranch},
+      {u"\\b(?:bed|room)\\b", {roIgnoreCase}, lcmMap, pmBranch},
       {u"(?<=￥)\\d+", {}, lcmBehindLiteral, pmNone},
       {u"(?<=Dr\\. )\\w+", {roIgnoreCase}, lcmBehindLiteral, pmNone},
       // Under the width fold the literal's span varies; alternatives are no literal.
@@ -188,6 +188,8 @@ TEST(Optimize, SameAnswerWhateverTheOptimisation) {
       {u"\\Xz", u"a\u0301z", {}, 1, 3, true},
       {u"\\X\\X!", u"-\uFE00a\u0301\u0302!", {}, 1, 6, true},
       {u"\\R!", u"a\r\n!", {}, 2, 3, true},
+      // µ folds to U+039C, whose own variants do not lead back to µ.
+      {u"a|\u00B5", u"x\u00B5", {roIgnoreCase}, 2, 1, false},
       // A window ended after the last tail literal would let a possessive
       // loop or an atomic group give up what it takes past that point.
       {u"(?:ab)*+a", u"ab", {}, 0, 0, true},
