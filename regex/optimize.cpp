@@ -30,6 +30,17 @@ constexpr int MaxLeadLiterals = 16;
 
 void MakeRepeatsPossessive(TREProgram& program);
 
+// Whether any transition of the program answers true.
+template <class TTest>
+bool AnyTransition(const TREProgram& program, const TTest& test) {
+  for (int state = 0; state < program.StateList.Count(); ++state) {
+    for (const TRENFAState* t = program.StateList.Head(state); t != nullptr; t = t->Next) {
+      if (test(*t)) return true;
+    }
+  }
+  return false;
+}
+
 // Whether searches may rely on the leaf offsets the NFA builder recorded and
 // may skip attempts that begin with more than a character test. Neither
 // holds with a callout (its handler may consume characters, the offsets
@@ -37,12 +48,9 @@ void MakeRepeatsPossessive(TREProgram& program);
 // search leaves out could reach the verb before failing and so end the
 // search or move its next start.
 bool OffsetSearchIsSafe(const TREProgram& program) {
-  for (int state = 0; state < program.StateList.Count(); ++state) {
-    for (const TRENFAState* t = program.StateList.Head(state); t != nullptr; t = t->Next) {
-      if (t->Kind == nkCallout || t->Kind == nkCommit || t->Kind == nkSkip) return false;
-    }
-  }
-  return true;
+  return !AnyTransition(program, [](const TRENFAState& t) {
+    return t.Kind == nkCallout || t.Kind == nkCommit || t.Kind == nkSkip;
+  });
 }
 
 // Whether a callout, (*COMMIT) or (*SKIP) may be reached from the entry
@@ -97,29 +105,25 @@ bool VerbBeforeFirstCharacter(const TREProgram& program) {
 // the shorter window), a verb or callout reached beyond it, or (*ACCEPT),
 // which ends a match anywhere.
 bool WindowCutIsSafe(const TREProgram& program) {
-  for (int state = 0; state < program.StateList.Count(); ++state) {
-    for (const TRENFAState* t = program.StateList.Head(state); t != nullptr; t = t->Next) {
-      switch (t->Kind) {
-        case nkSuspend:
-        case nkPrune:
-        case nkSkip:
-        case nkThen:
-        case nkCommit:
-        case nkAccept:
-        case nkCallout:
-          return false;
-        case nkStar:
-        case nkPlus:
-        case nkBound:
-        case nkLoop:
-          if (t->LoopKind == lkPossessive) return false;
-          break;
-        default:
-          break;
-      }
+  return !AnyTransition(program, [](const TRENFAState& t) {
+    switch (t.Kind) {
+      case nkSuspend:
+      case nkPrune:
+      case nkSkip:
+      case nkThen:
+      case nkCommit:
+      case nkAccept:
+      case nkCallout:
+        return true;
+      case nkStar:
+      case nkPlus:
+      case nkBound:
+      case nkLoop:
+        return t.LoopKind == lkPossessive;
+      default:
+        return false;
     }
-  }
-  return true;
+  });
 }
 
 // Groups entered on the way from the entry to the leading '.*'; a back
