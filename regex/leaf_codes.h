@@ -5,3 +5,24 @@
 #include "regex/class_codes.h"
 #include "regex/code.h"
 #include "regex/reference_codes.h"
+
+namespace mxre {
+
+// Codes that match one character at a time by looking at that character
+// alone, so a run from any character boundary inside an earlier run ends
+// where the earlier run ended.
+inline bool MatchesCharacterAlone(const TRECode* code) {
+  if (IsSetCodeKind(code->Kind())) return true;
+  switch (code->Kind()) {
+    case rckAnyChar:
+      return true;
+    case rckChar:
+      return code->GetLength() == 1 && !static_cast<const TRETextCode*>(code)->GetOptions().Contains(roIgnoreWidth);
+    case rckCharClass:
+      return !static_cast<const TRECharClassCode*>(code)->GetOptions().Contains(roIgnoreWidth);
+    default:
+      return false;
+  }
+}
+
+}  // namespace mxre

@@ -9,6 +9,7 @@
 #include "regex/code.h"
 #include "regex/leaf_codes.h"
 #include "regex/messages.h"
+#include "regex/straight_program.h"
 
 namespace mxre {
 
@@ -348,27 +349,6 @@ bool TREMatchEngine::WasVisited(TRun& run, const TRENFAState* t, const char16_t*
   return run.Memo->Contains(key);
 }
 
-namespace {
-
-// Codes that match one character at a time by looking at that character
-// alone, so a run from any character boundary inside an earlier run ends
-// where the earlier run ended.
-bool MatchesCharacterAlone(const TRECode* code) {
-  if (IsSetCodeKind(code->Kind())) return true;
-  switch (code->Kind()) {
-    case rckAnyChar:
-      return true;
-    case rckChar:
-      return code->GetLength() == 1 && !static_cast<const TRETextCode*>(code)->GetOptions().Contains(roIgnoreWidth);
-    case rckCharClass:
-      return !static_cast<const TRECharClassCode*>(code)->GetOptions().Contains(roIgnoreWidth);
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 // Memo of one repeat of a single character code. Runs of the same repeat
 // with the same loop counters are only ever started at a lower position
 // after the runs at higher positions were tried (positions never move back
@@ -430,16 +410,8 @@ void TREMatchEngine::PrepareLeafLoops() {
     // counters, not the loop's own way out: the memo would then cut other
     // empty iterations of the outer loop and leave other captures.
     if (!loop->EnclosingLoops.empty()) continue;
-    // Body start: the way out first, then the body's one transition, which
-    // leads to the body end, where only the loop's end goes back.
-    const TRENFAState* exit = Head(loop->TransitTo);
-    if (exit == nullptr || exit->Kind != nkLoopExit || exit->LoopIndex != loop->LoopIndex) continue;
-    const TRENFAState* body = exit->Next;
-    if (body == nullptr || body->Next != nullptr || (body->Kind != nkNormal && body->Kind != nkChar)) continue;
-    if (body->TransitTo != loop->ExtendTo || !MatchesCharacterAlone(body->Code)) continue;
-    const TRENFAState* end = Head(loop->ExtendTo);
-    if (end == nullptr || end->Next != nullptr || end->Kind != nkLoopEnd || end->TransitTo != loop->TransitTo) continue;
-    leafLoopExits_[index] = exit;
+    if (LeafLoopCode(program_, loop) == nullptr) continue;
+    leafLoopExits_[index] = Head(loop->TransitTo);
   }
 }
 
@@ -622,6 +594,7 @@ bool TREMatchEngine::TryAt(const char16_t* p) {
                                                    : test.Code->IsEqual(p, length);
     if (!passed) return false;
   }
+  if (straight_) return (!straightDoubled_ || DoubledCharacterAt(p)) && RunStraight(p);
   const char16_t* position = p;
   return MatchEntry(position);
 }
@@ -633,7 +606,7 @@ bool TREMatchEngine::MatchEntry(const char16_t*& p) {
   return false;
 }
 
-bool TREMatchEngine::MatchStart(const char16_t*& p) {
+void TREMatchEngine::BeginAttempt(const char16_t* p) {
   ResetTouchedRecords();
   stack_.clear();
   captureTrail_.clear();
@@ -653,7 +626,20 @@ bool TREMatchEngine::MatchStart(const char16_t*& p) {
   whole.PendingStart = p;
   if (whole.Start == nullptr) whole.Start = p;
   state_.AttemptStart = static_cast<int>(p - state_.SubjectStart) + 1;
+}
 
+void TREMatchEngine::RecordWholeMatch(const char16_t* p) {
+  TRECapture& whole = Capture(0);
+  // \K inside a look-ahead may have moved the start past the end; a match
+  // never ends before it starts.
+  whole.PendingStart = std::min(whole.PendingStart, p);
+  whole.Start = whole.PendingStart;
+  whole.End = p;
+  whole.Success = true;
+}
+
+bool TREMatchEngine::MatchStart(const char16_t*& p) {
+  BeginAttempt(p);
   // The attempt's own run reuses the first slot.
   runs_.resize(1);
   TRun& run = runs_.front();
@@ -670,6 +656,97 @@ bool TREMatchEngine::MatchStart(const char16_t*& p) {
     return false;
   }
   return true;
+}
+
+bool TREMatchEngine::DoubledCharacterAt(const char16_t* p) const {
+  const char16_t* const end = state_.WindowEnd;
+  const ptrdiff_t units = p + 1 < end && IsHighSurrogate(p[0]) && IsLowSurrogate(p[1]) ? 2 : 1;
+  return end - p >= 2 * units && std::equal(p, p + units, p + units);
+}
+
+// Captures and the whole match are written as the general run writes
+// them, so both leave the same records behind.
+bool TREMatchEngine::RunStraight(const char16_t* p) {
+  BeginAttempt(p);
+  openOptionals_.clear();
+  const int count = static_cast<int>(straightSteps_.size());
+  for (int i = 0; i < count;) {
+    if (StraightStepPasses(straightSteps_[i], p)) {
+      ++i;
+      continue;
+    }
+    if (openOptionals_.empty()) return false;
+    const TOpenOptional open = openOptionals_.back();
+    openOptionals_.pop_back();
+    Unwind(open.CaptureMark, 0);
+    p = open.Start;
+    i = open.After;
+  }
+  RecordWholeMatch(p);
+  return true;
+}
+
+bool TREMatchEngine::StraightStepPasses(const TREStraightStep& step, const char16_t*& p) {
+  switch (step.Kind) {
+    case skTest: {
+      int length = 0;
+      if (!step.Code->IsEqual(p, length)) return false;
+      if (step.Group >= 0) CaptureStraight(step.Group, p, p + length);
+      p += length;
+      return true;
+    }
+    case skRepeat: {
+      const char16_t* start = p;
+      if (!step.Code->ExecRepeat(p, step.Min, step.Max)) return false;
+      if (step.Group >= 0) CaptureStraight(step.Group, start, p);
+      return true;
+    }
+    case skLookAround:
+      return TestLookAround(step.Transition, step.Code, p) != nullptr;
+    case skGroupBegin: {
+      TRECapture& capture = ChangeStraightCapture(step.Group);
+      capture.PendingStart = p;
+      if (capture.Start == nullptr) capture.Start = p;
+      return true;
+    }
+    case skGroupEnd: {
+      TRECapture& capture = ChangeStraightCapture(step.Group);
+      if (capture.PendingStart != nullptr) capture.Success = true;
+      capture.Start = capture.PendingStart;
+      capture.End = p;
+      return true;
+    }
+    case skOptionalBegin:
+      openOptionals_.push_back({step.After, p, static_cast<int>(captureTrail_.size())});
+      return true;
+    case skOptionalEnd:
+      // Its changes stay on the trail: an enclosing optional loop that
+      // fails later undoes them too.
+      openOptionals_.pop_back();
+      return true;
+  }
+  return false;
+}
+
+// The stack stays empty in a straight attempt, so ChangeCapture keeps no
+// old values; inside an optional loop they are kept here.
+TRECapture& TREMatchEngine::ChangeStraightCapture(int group) {
+  if (!openOptionals_.empty()) {
+    captureTrail_.push_back(TCaptureChange{group, captureStamps_[group], *captures_[group]});
+    TickMemory();
+  }
+  return ChangeCapture(group);
+}
+
+// What the group's begin and end write around a step that matched
+// [start, end); when the step fails the attempt or optional loop fails,
+// which undoes the begin, so it is not written then.
+void TREMatchEngine::CaptureStraight(int group, const char16_t* start, const char16_t* end) {
+  TRECapture& capture = ChangeStraightCapture(group);
+  capture.PendingStart = start;
+  capture.Start = start;
+  capture.End = end;
+  capture.Success = true;
 }
 
 // The runs nest on runs_: a transition that begins a nested run pushes it
@@ -693,13 +770,7 @@ TREMatchEngine::TRunResult TREMatchEngine::MatchCore(const TRENFAState* current,
         break;
       }
       if (ending.Main) {
-        TRECapture& whole = Capture(0);
-        // \K inside a look-ahead may have moved the start past the end; a
-        // match never ends before it starts.
-        whole.PendingStart = std::min(whole.PendingStart, p);
-        whole.Start = whole.PendingStart;
-        whole.End = p;
-        whole.Success = true;
+        RecordWholeMatch(p);
         return TRunResult::Stop;
       }
       const TRunResult result = stop;

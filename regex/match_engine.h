@@ -11,6 +11,7 @@
 #include "regex/options.h"
 #include "regex/program.h"
 #include "regex/quick_search.h"
+#include "regex/straight_program.h"
 
 namespace mxre {
 
@@ -151,6 +152,15 @@ class TREMatchEngine final : public TRECallStack {
 
   bool MatchStart(const char16_t*& p);
   bool TryAt(const char16_t* p);
+  // What every attempt sets up, and records when it matched ending at p.
+  void BeginAttempt(const char16_t* p);
+  void RecordWholeMatch(const char16_t* p);
+  // An attempt of a straight program (see straight_program.h).
+  bool RunStraight(const char16_t* p);
+  bool StraightStepPasses(const TREStraightStep& step, const char16_t*& p);
+  // ChangeCapture inside an optional loop, which must be able to undo it.
+  TRECapture& ChangeStraightCapture(int group);
+  void CaptureStraight(int group, const char16_t* start, const char16_t* end);
   TRunResult MatchCore(const TRENFAState* current, const char16_t*& p);
   // Executes one transition; returns the next one or nullptr on failure.
   const TRENFAState* MatchPrim(const TRENFAState* t, const char16_t*& p, TRun& run, TRunResult& stop);
@@ -373,6 +383,21 @@ class TREMatchEngine final : public TRECallStack {
     const TRENFAState* LookAround;
   };
   std::vector<TAttemptTest> attemptTests_;
+  // Under run-time optimisation, when the program is straight: its steps.
+  bool straight_ = false;
+  TREStraightSteps straightSteps_;
+  // The straight program begins with a character and its reference (see
+  // BeginsWithDoubledCharacter), checked before an attempt is set up.
+  bool straightDoubled_ = false;
+  bool DoubledCharacterAt(const char16_t* p) const;
+  // The optional loops a straight attempt is inside: where to go on when
+  // one fails, from where, and the trail size to undo its captures to.
+  struct TOpenOptional {
+    int After;
+    const char16_t* Start;
+    int CaptureMark;
+  };
+  std::vector<TOpenOptional> openOptionals_;
 
   // Run state of one attempt.
   std::vector<TRECapture*> captures_;

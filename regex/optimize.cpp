@@ -7,6 +7,7 @@
 #include "regex/leaf_codes.h"
 #include "regex/match_engine.h"
 #include "regex/messages.h"
+#include "regex/straight_program.h"
 
 #include <algorithm>
 
@@ -16,6 +17,23 @@ namespace {
 
 bool IsTextCode(const TRECode* code) { return code->Kind() == rckChar || code->Kind() == rckLiteral; }
 
+
+// Zero-width tests: the character at the same position still starts what
+// follows them.
+bool IsAssertionCode(const TRECode* code) {
+  switch (code->Kind()) {
+    case rckBoundary:
+    case rckLineHead:
+    case rckLineTail:
+    case rckTextHead:
+    case rckTextTail:
+    case rckTextEnd:
+    case rckGlobalPos:
+      return true;
+    default:
+      return false;
+  }
+}
 
 void LoadSearcher(TREQuickSearch& searcher, const TRECode* code) {
   const auto* text = static_cast<const TRETextCode*>(code);
@@ -28,7 +46,7 @@ constexpr int MaxLeadWalkDepth = 64;
 // Most literals searched for one by one (lcmLiteralSet).
 constexpr int MaxLeadLiterals = 16;
 
-void MakeRepeatsPossessive(TREProgram& program);
+void MakeRepeatsPossessive(TREProgram& program, const std::vector<TRECode*>& oneCodeLookArounds);
 
 // Whether any transition of the program answers true.
 template <class TTest>
@@ -282,12 +300,19 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
   leafLoopExits_.assign(program.LoopStates.size(), nullptr);
   oneCodeLookArounds_.assign(program.StateList.TransitionCount(), nullptr);
   attemptTests_.clear();
+  straight_ = false;
+  straightDoubled_ = false;
+  straightSteps_.clear();
   ClearMemo();
   if (kind != opRuntimeOnly && kind != opBoth) return;
-  MakeRepeatsPossessive(program);
-  PrepareLeafLoops();
   PrepareLookAroundTests();
+  MakeRepeatsPossessive(program, oneCodeLookArounds_);
+  // Transitions inside the loops just made possessive may not be memoised.
+  PrepareMemoKeys();
+  PrepareLeafLoops();
   PrepareAttemptTests();
+  straight_ = BuildStraightProgram(program, &oneCodeLookArounds_, straightSteps_);
+  straightDoubled_ = straight_ && BeginsWithDoubledCharacter(straightSteps_);
   leadRepeat_ = FindLeadRepeat(program);
   firstTests_.assign(program.StateList.TransitionCount(), nullptr);
   for (int state = 0; state < program.StateList.Count(); ++state) {
@@ -367,11 +392,46 @@ bool ContinuationIsDisjoint(const TREProgram& program, const TRENFAState* t, con
   return true;
 }
 
+// The code a straight loop body must begin with, taking a character (null
+// when it may begin otherwise).
+const TRECode* FirstCodeTaken(const TREStraightSteps& body) {
+  for (const TREStraightStep& step : body) {
+    if (step.Kind == skGroupBegin) continue;
+    const bool takes = (step.Kind == skTest && !IsAssertionCode(step.Code)) || (step.Kind == skRepeat && step.Min >= 1);
+    if (!takes) return nullptr;
+    return MatchesCharacterAlone(step.Code) || IsTextCode(step.Code) ? step.Code : nullptr;
+  }
+  return nullptr;
+}
+
+// A greedy general loop gives something back only by ending before an
+// iteration that began with its body's first character. When the body is
+// one code taking one character, or the loop has at most one iteration of
+// a body without choices, and what follows the loop can never start with
+// that first character, giving back cannot help: the loop may be
+// possessive. A body without choices loses nothing to the cut a possessive
+// loop makes when it ends.
+bool LoopGivesNothingBack(const TREProgram& program, const TRENFAState* loop,
+                          const std::vector<TRECode*>& oneCodeLookArounds) {
+  const TRECode* first = LeafLoopCode(program, loop);
+  if (first == nullptr && loop->Min == 0 && loop->Max == 1) {
+    TREStraightSteps body;
+    if (BuildStraightLoopBody(program, loop, &oneCodeLookArounds, body)) first = FirstCodeTaken(body);
+  }
+  if (first == nullptr) return false;
+  const TRENFAState* exit = program.StateList.Head(loop->TransitTo);
+  std::vector<bool> seen(program.StateList.TransitionCount(), false);
+  return ContinuationIsDisjoint(program, program.StateList.Head(exit->TransitTo), *first, seen);
+}
+
 // A repeat of one code whose continuation can never start with a character
 // the code matches gives nothing back on failure, so it may drop its
 // back-track entries. The whole continuation is examined (every
 // alternative, through groups and enclosing loops), so no match is lost.
-void MakeRepeatsPossessive(TREProgram& program) {
+// General loops follow (see LoopGivesNothingBack); an inner loop made
+// possessive can make the body of an outer one free of choices, so they are
+// looked at until none changes.
+void MakeRepeatsPossessive(TREProgram& program, const std::vector<TRECode*>& oneCodeLookArounds) {
   // A group reached by a call returns to a continuation chosen at run time.
   if (program.HasGoSub) return;
   const int transitions = program.StateList.TransitionCount();
@@ -384,6 +444,20 @@ void MakeRepeatsPossessive(TREProgram& program) {
       t->LoopKind = lkPossessive;
     }
   }
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (TRELoopStateItem& item : program.LoopStates) {
+      TRENFAState* t = item.Transition;
+      if (t->Kind != nkLoop || t->LoopKind != lkGreedy) continue;
+      if (LoopGivesNothingBack(program, t, oneCodeLookArounds)) {
+        // The loop's way out and body end carry its kind as well.
+        t->LoopKind = lkPossessive;
+        program.StateList.Head(t->TransitTo)->LoopKind = lkPossessive;
+        program.StateList.Head(t->ExtendTo)->LoopKind = lkPossessive;
+        changed = true;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -392,23 +466,6 @@ void MakeRepeatsPossessive(TREProgram& program) {
 // Lead strings
 
 namespace {
-
-// Zero-width tests: the character at the same position still starts what
-// follows them.
-bool IsAssertionCode(const TRECode* code) {
-  switch (code->Kind()) {
-    case rckBoundary:
-    case rckLineHead:
-    case rckLineTail:
-    case rckTextHead:
-    case rckTextTail:
-    case rckTextEnd:
-    case rckGlobalPos:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // A bracket class the lead map may ask directly: its members are looked up
 // one character at a time (the width fold joins a letter and its sound mark).

@@ -31,7 +31,7 @@ REGEX_STAGES = [
     ("lexer", r"lexer\."),
     ("code tree", r"(code|code_tree|leaf_codes|\w+_codes|char_map|groups|match_state|quick_search)\."),
     ("parser", r"(parser|recursion_check)\."),
-    ("program", r"(program|nfa_state|loop_state|optimize_data)\."),
+    ("program", r"(program|straight_program|nfa_state|loop_state|optimize_data)\."),
     ("nfa builder", r"(nfa|behind_reach)\."),
     ("match engine", r"(match_engine|memo_table|lead_map|compiled_form)\."),
     ("optimiser", r"(optimize|search_starts)\."),

@@ -437,6 +437,45 @@ TEST(Optimize, RepeatBecomesPossessiveOnlyWhenNothingCanOverlap) {
   EXPECT_EQ(lastRepeatKind(u"(?:x[^>]*){0,2}>"), lkGreedy);
 }
 
+// A general loop gives back only by ending before an iteration, which began
+// with its body's first character: a loop of one one-character code, or an
+// optional one whose body has no choices, is possessive when nothing that
+// follows can start with that character.
+TEST(Optimize, GeneralLoopBecomesPossessiveOnlyWhenGivingBackCannotHelp) {
+  auto outerLoopKind = [](const char16_t* pattern) {
+    TMxRegExp regExp;
+    regExp.SetExpression(pattern);
+    regExp.Compile();
+    const TRENFAState* outer = nullptr;
+    for (const TRELoopStateItem& item : TREStageAccess::Program(regExp).LoopStates) {
+      if (item.Transition->Kind == nkLoop && (outer == nullptr || item.Transition->LoopIndex < outer->LoopIndex)) {
+        outer = item.Transition;
+      }
+    }
+    return outer == nullptr ? lkAny : outer->LoopKind;
+  };
+  const struct {
+    const char16_t* Pattern;
+    TRELoopKind Kind;
+  } cases[] = {
+      {u"</?[a-z]", lkPossessive},
+      {u"a?a", lkGreedy},
+      {u"(?:\\s[^>]*)?>", lkPossessive},
+      {u"(?:ab)?c", lkPossessive},
+      {u"(?:ab)?a", lkGreedy},
+      // A choice left in the body ('\\w*' before '\\w') keeps the loop greedy.
+      {u"(?:\\s\\w*)?\\w", lkGreedy},
+      {u"(?:a|b)?c", lkGreedy},
+      // The inner loop first, then the outer one, whose body it leaves straight.
+      {u"(?:x(?:yz)?)?w", lkPossessive},
+      // 'y' may follow where the inner loop gave back: both stay greedy.
+      {u"(?:x(?:yz)?)?y", lkGreedy},
+      {u"(?:x(?:yz)?)?x", lkGreedy},
+      {u"(?:\\sa)??b", lkReluctant},
+  };
+  for (const auto& c : cases) EXPECT_EQ(outerLoopKind(c.Pattern), c.Kind) << WideToUtf8(c.Pattern);
+}
+
 TEST(QuickSearch, FindsEveryOccurrenceWithFolding) {
   const std::u16string subject = u"aAaxABCabcＡＢＣ";
   TREQuickSearch search;

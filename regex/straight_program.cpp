@@ -1,0 +1,165 @@
+// Straight programs: the choice-free form an attempt can run without a
+// back-track stack; covered by tests/regex/straight_program_test.cpp.
+#include "regex/straight_program.h"
+
+#include "regex/leaf_codes.h"
+
+namespace mxre {
+
+namespace {
+
+// Walks a chain of single transitions and appends their steps. Every state
+// is visited at most once on a straight path, so the walk is bounded by
+// the transition count even in a graph it does not understand.
+class TStraightWalker {
+ public:
+  TStraightWalker(const TREProgram& program, const std::vector<TRECode*>* oneCodeLookArounds,
+                  TREStraightSteps& steps)
+      : program_(program), lookArounds_(oneCodeLookArounds), steps_(steps),
+        budget_(program.StateList.TransitionCount() + 1) {}
+
+  // From `state` up to `endState` (not included).
+  bool WalkTo(int state, int endState) {
+    while (state != endState) {
+      if (--budget_ < 0 || state < 0) return false;
+      const TRENFAState* t = program_.StateList.Head(state);
+      if (t == nullptr || t->Next != nullptr) return false;
+      state = Step(t);
+    }
+    return true;
+  }
+
+  // The body of a general loop from its first transition to the loop end.
+  bool WalkBody(const TRENFAState* loop) {
+    const TRENFAState* first = FirstBodyTransition(loop);
+    if (first == nullptr || first->Next != nullptr) return false;
+    return WalkTo(Step(first), loop->ExtendTo);
+  }
+
+  // The body's first transition, after the way out that heads the chain of
+  // the body start (null when the loop is not laid out that way).
+  const TRENFAState* FirstBodyTransition(const TRENFAState* loop) const {
+    const TRENFAState* exit = program_.StateList.Head(loop->TransitTo);
+    if (exit == nullptr || exit->Kind != nkLoopExit || exit->LoopIndex != loop->LoopIndex) return nullptr;
+    const TRENFAState* end = program_.StateList.Head(loop->ExtendTo);
+    if (end == nullptr || end->Kind != nkLoopEnd || end->Next != nullptr || end->TransitTo != loop->TransitTo) {
+      return nullptr;
+    }
+    return exit->Next;
+  }
+
+ private:
+  // Appends the step of t; returns the state it leads to (-1 when t does
+  // not keep the program straight).
+  int Step(const TRENFAState* t) {
+    switch (t->Kind) {
+      case nkNormal:
+      case nkChar:
+        steps_.push_back({skTest, t->Code});
+        return t->TransitTo;
+      case nkEmpty:
+        return t->TransitTo;
+      case nkStar:
+      case nkPlus:
+      case nkBound:
+        if (t->LoopKind != lkPossessive) return -1;
+        steps_.push_back({skRepeat, t->Code, t->Kind == nkBound ? t->Min : t->Kind == nkPlus ? 1 : 0,
+                          t->Kind == nkBound ? t->Max : UnboundedRepeat});
+        return t->TransitTo;
+      case nkGroupBegin:
+        steps_.push_back({skGroupBegin, nullptr, 0, 0, t->GroupIndex});
+        return t->TransitTo;
+      case nkGroupEnd:
+        if (!CaptureLastStep(t->GroupIndex)) steps_.push_back({skGroupEnd, nullptr, 0, 0, t->GroupIndex});
+        return t->TransitTo;
+      case nkAheadMatch:
+      case nkAheadNoMatch:
+      case nkBehindMatch:
+      case nkBehindNoMatch: {
+        TRECode* body = lookArounds_ == nullptr ? nullptr : (*lookArounds_)[t->Serial];
+        if (body == nullptr) return -1;
+        steps_.push_back({skLookAround, body, 0, 0, 0, t});
+        return program_.StateList.Head(t->ExtendTo)->TransitTo;
+      }
+      case nkLoop:
+        return Loop(t);
+      default:
+        return -1;
+    }
+  }
+
+  // A group around one test or repeat becomes that step capturing it: one
+  // step to run instead of three.
+  bool CaptureLastStep(int group) {
+    const size_t count = steps_.size();
+    if (count < 2) return false;
+    const TREStraightStep& begin = steps_[count - 2];
+    TREStraightStep& inner = steps_[count - 1];
+    if (begin.Kind != skGroupBegin || begin.Group != group) return false;
+    if ((inner.Kind != skTest && inner.Kind != skRepeat) || inner.Group >= 0) return false;
+    inner.Group = group;
+    steps_.erase(steps_.end() - 2);
+    return true;
+  }
+
+  int Loop(const TRENFAState* loop) {
+    if (loop->LoopKind != lkPossessive) return -1;
+    const TRENFAState* exit = program_.StateList.Head(loop->TransitTo);
+    if (TRECode* code = LeafLoopCode(program_, loop); code != nullptr) {
+      steps_.push_back({skRepeat, code, loop->Min, loop->Max});
+      return exit->TransitTo;
+    }
+    if (loop->Min != 0 || loop->Max != 1) return -1;
+    const size_t begin = steps_.size();
+    steps_.push_back({skOptionalBegin});
+    if (!WalkBody(loop)) return -1;
+    steps_.push_back({skOptionalEnd});
+    steps_[begin].After = static_cast<int>(steps_.size());
+    return exit->TransitTo;
+  }
+
+  const TREProgram& program_;
+  const std::vector<TRECode*>* lookArounds_;
+  TREStraightSteps& steps_;
+  int budget_;
+};
+
+}  // namespace
+
+bool BuildStraightProgram(const TREProgram& program, const std::vector<TRECode*>* oneCodeLookArounds,
+                          TREStraightSteps& steps) {
+  steps.clear();
+  TStraightWalker walker(program, oneCodeLookArounds, steps);
+  const TRENFAState* end = program.StateList.Head(program.ExitState);
+  const bool straight = end != nullptr && end->Kind == nkEnd && end->Next == nullptr &&
+                        walker.WalkTo(program.EntryState, program.ExitState);
+  if (!straight) steps.clear();
+  return straight;
+}
+
+bool BuildStraightLoopBody(const TREProgram& program, const TRENFAState* loop,
+                           const std::vector<TRECode*>* oneCodeLookArounds, TREStraightSteps& steps) {
+  steps.clear();
+  return loop->Kind == nkLoop && TStraightWalker(program, oneCodeLookArounds, steps).WalkBody(loop);
+}
+
+bool BeginsWithDoubledCharacter(const TREStraightSteps& steps) {
+  if (steps.size() < 2) return false;
+  const TREStraightStep& captured = steps[0];
+  const TREStraightStep& reference = steps[1];
+  if (captured.Kind != skTest || captured.Group < 0 || !MatchesCharacterAlone(captured.Code)) return false;
+  if (reference.Kind != skTest || reference.Group >= 0 || reference.Code->Kind() != rckReference) return false;
+  const auto* code = static_cast<const TREReferenceCode*>(reference.Code);
+  return code->GetGroupNumber() == captured.Group && ToCompareOptions(code->GetOptions()).IsEmpty();
+}
+
+TRECode* LeafLoopCode(const TREProgram& program, const TRENFAState* loop) {
+  if (loop->Kind != nkLoop) return nullptr;
+  TREStraightSteps unused;
+  const TRENFAState* body = TStraightWalker(program, nullptr, unused).FirstBodyTransition(loop);
+  if (body == nullptr || body->Next != nullptr || (body->Kind != nkNormal && body->Kind != nkChar)) return nullptr;
+  if (body->TransitTo != loop->ExtendTo || !MatchesCharacterAlone(body->Code)) return nullptr;
+  return body->Code;
+}
+
+}  // namespace mxre

@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "regex/program.h"
+
+namespace mxre {
+
+class TRECode;
+
+// A program without choices: each state has one way on, every repeat and
+// every general loop is possessive, and the only loops with more than one
+// code in their body are optional (at most one iteration). An attempt of
+// such a program passes its steps in order; a failing step fails the
+// attempt, or, inside an optional loop, undoes what that loop did and goes
+// on after it. No back-track entry, trail of a choice or nested run is
+// needed.
+enum TREStraightStepKind : uint8_t {
+  skTest,           // Code must match here (a zero-width test included)
+  skRepeat,         // Code repeated from Min to Max times, as often as it matches
+  skLookAround,     // Transition, a look-around of the one code Code, decided in place
+  skGroupBegin,     // Group starts here
+  skGroupEnd,       // Group ends here (a group around one test or repeat is
+                    // that step with its Group set instead)
+  skOptionalBegin,  // an optional loop's body follows; After is the step after its end
+  skOptionalEnd,
+};
+
+struct TREStraightStep {
+  TREStraightStepKind Kind = skTest;
+  TRECode* Code = nullptr;
+  int Min = 0;
+  int Max = 0;
+  int Group = -1;  // the group a test or repeat captures (-1 = none)
+  const TRENFAState* Transition = nullptr;
+  int After = 0;
+};
+
+using TREStraightSteps = std::vector<TREStraightStep>;
+
+// oneCodeLookArounds: per transition serial, the body code of a
+// look-around that can be decided in place (null for any other
+// transition); without the table no look-around is straight.
+//
+// The steps of the whole program; false when it is not straight.
+bool BuildStraightProgram(const TREProgram& program, const std::vector<TRECode*>* oneCodeLookArounds,
+                          TREStraightSteps& steps);
+// The steps of the body of a general loop, from its first transition
+// `first` up to the loop's end; false when the body is not straight.
+bool BuildStraightLoopBody(const TREProgram& program, const TRENFAState* loop,
+                           const std::vector<TRECode*>* oneCodeLookArounds, TREStraightSteps& steps);
+// Whether the steps begin with a group around one character followed by a
+// reference to that group comparing units as they are ('(\w)\1'): an
+// attempt then needs that character twice in a row.
+bool BeginsWithDoubledCharacter(const TREStraightSteps& steps);
+// The code a general loop repeats when its body is that one code, taking
+// one character at a time (null otherwise): such a loop acts as a repeat
+// of the code.
+TRECode* LeafLoopCode(const TREProgram& program, const TRENFAState* loop);
+
+}  // namespace mxre

@@ -1,0 +1,104 @@
+#include "regex/straight_program.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "regex/mx_regexp.h"
+#include "regex/testing/stage_access.h"
+#include "regex/wide_text.h"
+
+namespace mxre {
+namespace {
+
+// The steps of the compiled pattern in short: T test, R repeat (with the
+// group they capture), B/E group begin and end, ( ) an optional loop;
+// "-" when the program is not straight.
+std::string Outline(const char16_t* pattern) {
+  TMxRegExp regExp;
+  regExp.SetExpression(pattern);
+  regExp.Compile();
+  TREStraightSteps steps;
+  if (!BuildStraightProgram(TREStageAccess::Program(regExp), nullptr, steps)) return "-";
+  std::string outline;
+  for (const TREStraightStep& step : steps) {
+    if (!outline.empty()) outline += ' ';
+    const std::string group = step.Group >= 0 ? std::to_string(step.Group) : "";
+    switch (step.Kind) {
+      case skTest: outline += "T" + group; break;
+      case skRepeat: outline += "R" + group; break;
+      case skLookAround: outline += "L"; break;
+      case skGroupBegin: outline += "B" + group; break;
+      case skGroupEnd: outline += "E" + group; break;
+      case skOptionalBegin: outline += "("; break;
+      case skOptionalEnd: outline += ")"; break;
+    }
+  }
+  return outline;
+}
+
+TEST(StraightProgram, OnlyProgramsWithoutChoicesAreStraight) {
+  const struct {
+    const char16_t* Pattern;
+    const char* Outline;
+  } cases[] = {
+      {u"[A-Z][a-z]+", "T R"},
+      {u"(\\w)\\1", "T1 T"},
+      {u"(\\d+)-(\\d+)", "R1 T R2"},
+      {u"(a(b)c)", "B1 T T2 T E1"},
+      // '/?' and the optional group give nothing back to what follows.
+      {u"</?[a-z][a-z0-9]*(?:\\s[^>]*)?>", "T R T R ( T R ) T"},
+      {u"a(?:(b)(?:(c)y)?x)?", "T ( T1 ( T2 T ) T )"},
+      {u"a|b", "-"},
+      {u"a*a", "-"},
+      {u"(?:ab)*a", "-"},
+      {u"(?:\\s\\w*)?\\w", "-"},
+      {u"(?:a|b)?c", "-"},
+      {u"a(*COMMIT)b", "-"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Outline(c.Pattern), c.Outline) << WideToUtf8(c.Pattern);
+}
+
+// Every match of a find-all with its groups ("-" for a group without a
+// capture).
+std::string FindAll(const char16_t* pattern, const char16_t* subject, TOptimizeKind optimize) {
+  TMxRegExp regExp;
+  regExp.Optimize = optimize;
+  regExp.SetExpression(pattern);
+  std::string found;
+  for (bool ok = regExp.Exec(subject); ok; ok = regExp.ExecNext()) {
+    for (int group = 0; group <= regExp.GetGroupCount(); ++group) {
+      const TGroup& g = regExp.Groups()[group];
+      found += g.GetSuccess() ? std::to_string(g.GetIndex()) + ":" + WideToUtf8(g.GetStrings()) : "-";
+      found += group < regExp.GetGroupCount() ? " " : "; ";
+    }
+  }
+  return found;
+}
+
+// A failing optional loop undoes every capture made in it, also those of
+// optional loops inside it that had ended.
+TEST(StraightProgram, SameMatchesAndGroupsAsTheGeneralRun) {
+  const struct {
+    const char16_t* Pattern;
+    const char16_t* Subject;
+    const char* Found;
+  } cases[] = {
+      {u"a(?:(b)(c)x)?d*", u"abcd", "1:a - -; "},
+      {u"a(?:(b)(?:(c)y)?x)?", u"abcyz abx", "1:a - -; 7:abx 8:b -; "},
+      {u"<(/?)([a-z]+)(?:\\s([^>]*))?>", u"<a href=x></a>",
+       "1:<a href=x> 2: 2:a 4:href=x; 11:</a> 12:/ 13:a -; "},
+      // A character of two units is compared whole.
+      {u"(\\w)\\1", u"abb\U0002000B\U0002000Bc", "2:bb 2:b; 4:\U0002000B\U0002000B 4:\U0002000B; "},
+      {u"(?i)(\\w)\\1", u"aAb", "1:aA 1:a; "},
+      {u"(\\w)\\1", u"a", ""},
+      {u"(?<=x)(\\d+)(?!\\d)", u"x12 y3 x4", "2:12 2:12; 9:4 9:4; "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FindAll(c.Pattern, c.Subject, opBoth), c.Found) << WideToUtf8(c.Pattern);
+    EXPECT_EQ(FindAll(c.Pattern, c.Subject, opNone), c.Found) << WideToUtf8(c.Pattern) << " without optimisation";
+  }
+}
+
+}  // namespace
+}  // namespace mxre
