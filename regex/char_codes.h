@@ -18,6 +18,8 @@ class TRETextCode : public TRECode {
   const WideString& GetText() const { return text_; }
   TREOptions GetOptions() const { return options_; }
   TRECompareOptions GetCompareOptions() const { return compareOptions_; }
+  // The subject must hold the text's units as they are.
+  bool ComparesPlainly() const { return plainCompare_; }
   // First code point of the text (a surrogate pair combined).
   char32_t FirstCodePoint() const;
 

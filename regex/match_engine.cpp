@@ -665,13 +665,80 @@ bool TREMatchEngine::DoubledCharacterAt(const char16_t* p) const {
 }
 
 // Captures and the whole match are written as the general run writes
-// them, so both leave the same records behind.
+// them, so both leave the same records behind. The steps are dispatched
+// here in one loop: a straight attempt is short, and a call per step
+// would cost about as much as the step.
 bool TREMatchEngine::RunStraight(const char16_t* p) {
   BeginAttempt(p);
   openOptionals_.clear();
+  const char16_t* const end = state_.WindowEnd;
   const int count = static_cast<int>(straightSteps_.size());
   for (int i = 0; i < count;) {
-    if (StraightStepPasses(straightSteps_[i], p)) {
+    const TREStraightStep& step = straightSteps_[i];
+    bool passed = true;
+    switch (step.Kind) {
+      case skUnit:
+        passed = p < end && *p == step.Unit;
+        if (passed) {
+          if (step.Group >= 0) CaptureStraight(step.Group, p, p + 1);
+          ++p;
+        }
+        break;
+      case skUnitRepeat: {
+        const char16_t* q = p;
+        int taken = 0;
+        while (q < end && *q == step.Unit && (step.Max >= UnboundedRepeat || taken < step.Max)) {
+          ++q;
+          ++taken;
+        }
+        passed = taken >= step.Min;
+        if (passed) {
+          if (step.Group >= 0) CaptureStraight(step.Group, p, q);
+          p = q;
+        }
+        break;
+      }
+      case skTest: {
+        int length = 0;
+        passed = step.Code->IsEqual(p, length);
+        if (passed) {
+          if (step.Group >= 0) CaptureStraight(step.Group, p, p + length);
+          p += length;
+        }
+        break;
+      }
+      case skRepeat: {
+        const char16_t* start = p;
+        passed = step.Code->ExecRepeat(p, step.Min, step.Max);
+        if (passed && step.Group >= 0) CaptureStraight(step.Group, start, p);
+        break;
+      }
+      case skLookAround:
+        passed = TestLookAround(step.Transition, step.Code, p) != nullptr;
+        break;
+      case skGroupBegin: {
+        TRECapture& capture = ChangeStraightCapture(step.Group);
+        capture.PendingStart = p;
+        if (capture.Start == nullptr) capture.Start = p;
+        break;
+      }
+      case skGroupEnd: {
+        TRECapture& capture = ChangeStraightCapture(step.Group);
+        if (capture.PendingStart != nullptr) capture.Success = true;
+        capture.Start = capture.PendingStart;
+        capture.End = p;
+        break;
+      }
+      case skOptionalBegin:
+        openOptionals_.push_back({step.After, p, static_cast<int>(captureTrail_.size())});
+        break;
+      case skOptionalEnd:
+        // Its changes stay on the trail: an enclosing optional loop that
+        // fails later undoes them too.
+        openOptionals_.pop_back();
+        break;
+    }
+    if (passed) {
       ++i;
       continue;
     }
@@ -684,48 +751,6 @@ bool TREMatchEngine::RunStraight(const char16_t* p) {
   }
   RecordWholeMatch(p);
   return true;
-}
-
-bool TREMatchEngine::StraightStepPasses(const TREStraightStep& step, const char16_t*& p) {
-  switch (step.Kind) {
-    case skTest: {
-      int length = 0;
-      if (!step.Code->IsEqual(p, length)) return false;
-      if (step.Group >= 0) CaptureStraight(step.Group, p, p + length);
-      p += length;
-      return true;
-    }
-    case skRepeat: {
-      const char16_t* start = p;
-      if (!step.Code->ExecRepeat(p, step.Min, step.Max)) return false;
-      if (step.Group >= 0) CaptureStraight(step.Group, start, p);
-      return true;
-    }
-    case skLookAround:
-      return TestLookAround(step.Transition, step.Code, p) != nullptr;
-    case skGroupBegin: {
-      TRECapture& capture = ChangeStraightCapture(step.Group);
-      capture.PendingStart = p;
-      if (capture.Start == nullptr) capture.Start = p;
-      return true;
-    }
-    case skGroupEnd: {
-      TRECapture& capture = ChangeStraightCapture(step.Group);
-      if (capture.PendingStart != nullptr) capture.Success = true;
-      capture.Start = capture.PendingStart;
-      capture.End = p;
-      return true;
-    }
-    case skOptionalBegin:
-      openOptionals_.push_back({step.After, p, static_cast<int>(captureTrail_.size())});
-      return true;
-    case skOptionalEnd:
-      // Its changes stay on the trail: an enclosing optional loop that
-      // fails later undoes them too.
-      openOptionals_.pop_back();
-      return true;
-  }
-  return false;
 }
 
 // The stack stays empty in a straight attempt, so ChangeCapture keeps no

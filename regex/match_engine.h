@@ -157,7 +157,6 @@ class TREMatchEngine final : public TRECallStack {
   void RecordWholeMatch(const char16_t* p);
   // An attempt of a straight program (see straight_program.h).
   bool RunStraight(const char16_t* p);
-  bool StraightStepPasses(const TREStraightStep& step, const char16_t*& p);
   // ChangeCapture inside an optional loop, which must be able to undo it.
   TRECapture& ChangeStraightCapture(int group);
   void CaptureStraight(int group, const char16_t* start, const char16_t* end);

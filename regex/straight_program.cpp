@@ -124,6 +124,18 @@ class TStraightWalker {
   int budget_;
 };
 
+// Tests and repeats of a code that matches one unit exactly compare that
+// unit in place, without a call.
+void CompareUnitsInPlace(TREStraightSteps& steps) {
+  for (TREStraightStep& step : steps) {
+    if ((step.Kind != skTest && step.Kind != skRepeat) || step.Code->Kind() != rckChar) continue;
+    const auto* text = static_cast<const TRETextCode*>(step.Code);
+    if (!text->ComparesPlainly() || text->GetText().size() != 1 || IsSurrogate(text->GetText()[0])) continue;
+    step.Unit = text->GetText()[0];
+    step.Kind = step.Kind == skTest ? skUnit : skUnitRepeat;
+  }
+}
+
 }  // namespace
 
 bool BuildStraightProgram(const TREProgram& program, const std::vector<TRECode*>* oneCodeLookArounds,
@@ -133,8 +145,12 @@ bool BuildStraightProgram(const TREProgram& program, const std::vector<TRECode*>
   const TRENFAState* end = program.StateList.Head(program.ExitState);
   const bool straight = end != nullptr && end->Kind == nkEnd && end->Next == nullptr &&
                         walker.WalkTo(program.EntryState, program.ExitState);
-  if (!straight) steps.clear();
-  return straight;
+  if (!straight) {
+    steps.clear();
+    return false;
+  }
+  CompareUnitsInPlace(steps);
+  return true;
 }
 
 bool BuildStraightLoopBody(const TREProgram& program, const TRENFAState* loop,
@@ -147,7 +163,8 @@ bool BeginsWithDoubledCharacter(const TREStraightSteps& steps) {
   if (steps.size() < 2) return false;
   const TREStraightStep& captured = steps[0];
   const TREStraightStep& reference = steps[1];
-  if (captured.Kind != skTest || captured.Group < 0 || !MatchesCharacterAlone(captured.Code)) return false;
+  if (captured.Kind != skTest && captured.Kind != skUnit) return false;
+  if (captured.Group < 0 || !MatchesCharacterAlone(captured.Code)) return false;
   if (reference.Kind != skTest || reference.Group >= 0 || reference.Code->Kind() != rckReference) return false;
   const auto* code = static_cast<const TREReferenceCode*>(reference.Code);
   return code->GetGroupNumber() == captured.Group && ToCompareOptions(code->GetOptions()).IsEmpty();

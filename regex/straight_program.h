@@ -18,10 +18,12 @@ class TRECode;
 enum TREStraightStepKind : uint8_t {
   skTest,           // Code must match here (a zero-width test included)
   skRepeat,         // Code repeated from Min to Max times, as often as it matches
+  skUnit,           // skTest of a code that matches Unit and nothing else
+  skUnitRepeat,     // skRepeat of such a code
   skLookAround,     // Transition, a look-around of the one code Code, decided in place
   skGroupBegin,     // Group starts here
-  skGroupEnd,       // Group ends here (a group around one test or repeat is
-                    // that step with its Group set instead)
+  skGroupEnd,       // Group ends here (a group around one test or repeat,
+                    // of a code or a unit, is that step with its Group set)
   skOptionalBegin,  // an optional loop's body follows; After is the step after its end
   skOptionalEnd,
 };
@@ -34,6 +36,7 @@ struct TREStraightStep {
   int Group = -1;  // the group a test or repeat captures (-1 = none)
   const TRENFAState* Transition = nullptr;
   int After = 0;
+  char16_t Unit = 0;
 };
 
 using TREStraightSteps = std::vector<TREStraightStep>;

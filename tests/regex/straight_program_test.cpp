@@ -11,8 +11,8 @@
 namespace mxre {
 namespace {
 
-// The steps of the compiled pattern in short: T test, R repeat (with the
-// group they capture), B/E group begin and end, ( ) an optional loop;
+// The steps of the compiled pattern in short: T test, R repeat, U and V
+// those of one unit compared in place (with the group they capture), B/E group begin and end, ( ) an optional loop;
 // "-" when the program is not straight.
 std::string Outline(const char16_t* pattern) {
   TMxRegExp regExp;
@@ -27,6 +27,8 @@ std::string Outline(const char16_t* pattern) {
     switch (step.Kind) {
       case skTest: outline += "T" + group; break;
       case skRepeat: outline += "R" + group; break;
+      case skUnit: outline += "U" + group; break;
+      case skUnitRepeat: outline += "V" + group; break;
       case skLookAround: outline += "L"; break;
       case skGroupBegin: outline += "B" + group; break;
       case skGroupEnd: outline += "E" + group; break;
@@ -44,11 +46,12 @@ TEST(StraightProgram, OnlyProgramsWithoutChoicesAreStraight) {
   } cases[] = {
       {u"[A-Z][a-z]+", "T R"},
       {u"(\\w)\\1", "T1 T"},
-      {u"(\\d+)-(\\d+)", "R1 T R2"},
-      {u"(a(b)c)", "B1 T T2 T E1"},
+      {u"(?i)k\\d-\\d", "T T U T"},
+      {u"(\\d+)-(\\d+)", "R1 U R2"},
+      {u"(a(b)c)", "B1 U U2 U E1"},
       // '/?' and the optional group give nothing back to what follows.
-      {u"</?[a-z][a-z0-9]*(?:\\s[^>]*)?>", "T R T R ( T R ) T"},
-      {u"a(?:(b)(?:(c)y)?x)?", "T ( T1 ( T2 T ) T )"},
+      {u"</?[a-z][a-z0-9]*(?:\\s[^>]*)?>", "U V T R ( T R ) U"},
+      {u"a(?:(b)(?:(c)y)?x)?", "U ( U1 ( U2 U ) U )"},
       {u"a|b", "-"},
       {u"a*a", "-"},
       {u"(?:ab)*a", "-"},
