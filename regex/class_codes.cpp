@@ -26,6 +26,12 @@ std::vector<char32_t> FirstCharForms(const TRECode& textCode) {
 
 bool IsSetCode(const TRECode& code) { return IsSetCodeKind(code.Kind()); }
 
+bool IsSpaceKind(TRECodeKind kind) {
+  return kind == rckSpaceChar || kind == rckHorizontalSpaceChar || kind == rckVerticalSpaceChar;
+}
+
+bool IsWordKind(TRECodeKind kind) { return kind == rckWordChar || kind == rckDigitChar; }
+
 // TRECode::ExecRepeat with the leaf's test called directly: a run of a set
 // costs one virtual call instead of one per character. `test` tells whether
 // the character at q belongs and how many units it takes (never zero).
@@ -89,6 +95,12 @@ bool TRESetCode::IsOverlap(const TRECode& other) const {
   if (Kind() == other.Kind() && SortKey() == static_cast<const TRESetCode&>(other).SortKey()) {
     // \d and \D never share a character; \d and \d always do.
     return negative_ == static_cast<const TRESetCode&>(other).negative_;
+  }
+  if (!negative_ && !static_cast<const TRESetCode&>(other).negative_ &&
+      ((IsSpaceKind(Kind()) && IsWordKind(other.Kind())) || (IsWordKind(Kind()) && IsSpaceKind(other.Kind())))) {
+    // White space is no letter, mark, digit or connector, in either the
+    // Unicode or the legacy definition of each.
+    return false;
   }
   return true;
 }
@@ -240,14 +252,23 @@ bool TRECharClassCode::ExecRepeat(const char16_t*& p, int min, int max) {
     p = stop;
     return true;
   }
-  return RepeatTest(p, min, max, [this, end](const char16_t* q, int& units) {
-    if (q >= end) return false;
+  // ASCII units are looked up in the bit table within the loop itself;
+  // only the others call Hit.
+  const char16_t* q = p;
+  int count = 0;
+  int units = 0;
+  for (; (max >= UnboundedRepeat || count < max) && q < end; ++count) {
     if (*q < 0x80 && asciiHitsUsable_) {
-      units = 1;
-      return IsAsciiHit(*q) != negative_;
+      if (IsAsciiHit(*q) == negative_) break;
+      ++q;
+      continue;
     }
-    return Hit(q, end, units) != negative_;
-  });
+    if (Hit(q, end, units) == negative_) break;
+    q += units;
+  }
+  if (count < min) return false;
+  p = q;
+  return true;
 }
 
 // Classes of more members are not listed to answer an overlap.

@@ -588,13 +588,15 @@ bool TREMatchEngine::Match(const char16_t* start) {
 }
 
 bool TREMatchEngine::TryAt(const char16_t* p) {
+  // A straight attempt tests its first step before it is set up, which
+  // does what the attempt tests would.
+  if (straight_) return (!straightDoubled_ || DoubledCharacterAt(p)) && RunStraight(p);
   for (const TAttemptTest& test : attemptTests_) {
     int length = 0;
     const bool passed = test.LookAround != nullptr ? TestLookAround(test.LookAround, test.Code, p) != nullptr
                                                    : test.Code->IsEqual(p, length);
     if (!passed) return false;
   }
-  if (straight_) return (!straightDoubled_ || DoubledCharacterAt(p)) && RunStraight(p);
   const char16_t* position = p;
   return MatchEntry(position);
 }
@@ -669,11 +671,33 @@ bool TREMatchEngine::DoubledCharacterAt(const char16_t* p) const {
 // here in one loop: a straight attempt is short, and a call per step
 // would cost about as much as the step.
 bool TREMatchEngine::RunStraight(const char16_t* p) {
-  BeginAttempt(p);
-  openOptionals_.clear();
   const char16_t* const end = state_.WindowEnd;
+  const char16_t* const start = p;
+  // Most attempts that fail, fail at the first step: when it only tests,
+  // it is taken before the attempt is set up.
+  int i = 0;
+  if (straightTestsFirst_) {
+    const TREStraightStep& first = straightSteps_.front();
+    int length = 0;
+    switch (first.Kind) {
+      case skUnit:
+        if (p >= end || *p != first.Unit) return false;
+        ++p;
+        break;
+      case skTest:
+        if (!first.Code->IsEqual(p, length)) return false;
+        p += length;
+        break;
+      default:
+        if (TestLookAround(first.Transition, first.Code, p) == nullptr) return false;
+        break;
+    }
+    i = 1;
+  }
+  BeginAttempt(start);
+  openOptionals_.clear();
   const int count = static_cast<int>(straightSteps_.size());
-  for (int i = 0; i < count;) {
+  while (i < count) {
     const TREStraightStep& step = straightSteps_[i];
     bool passed = true;
     switch (step.Kind) {
@@ -708,9 +732,9 @@ bool TREMatchEngine::RunStraight(const char16_t* p) {
         break;
       }
       case skRepeat: {
-        const char16_t* start = p;
+        const char16_t* from = p;
         passed = step.Code->ExecRepeat(p, step.Min, step.Max);
-        if (passed && step.Group >= 0) CaptureStraight(step.Group, start, p);
+        if (passed && step.Group >= 0) CaptureStraight(step.Group, from, p);
         break;
       }
       case skLookAround:

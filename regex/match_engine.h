@@ -388,6 +388,9 @@ class TREMatchEngine final : public TRECallStack {
   // The straight program begins with a character and its reference (see
   // BeginsWithDoubledCharacter), checked before an attempt is set up.
   bool straightDoubled_ = false;
+  // Its first step is a test that captures nothing (skUnit, skTest or
+  // skLookAround), taken before the attempt is set up.
+  bool straightTestsFirst_ = false;
   bool DoubledCharacterAt(const char16_t* p) const;
   // The optional loops a straight attempt is inside: where to go on when
   // one fails, from where, and the trail size to undo its captures to.

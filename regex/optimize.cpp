@@ -302,6 +302,7 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
   attemptTests_.clear();
   straight_ = false;
   straightDoubled_ = false;
+  straightTestsFirst_ = false;
   straightSteps_.clear();
   ClearMemo();
   if (kind != opRuntimeOnly && kind != opBoth) return;
@@ -313,6 +314,9 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
   PrepareAttemptTests();
   straight_ = BuildStraightProgram(program, &oneCodeLookArounds_, straightSteps_);
   straightDoubled_ = straight_ && BeginsWithDoubledCharacter(straightSteps_);
+  straightTestsFirst_ = !straightSteps_.empty() && straightSteps_.front().Group < 0 &&
+                        (straightSteps_.front().Kind == skUnit || straightSteps_.front().Kind == skTest ||
+                         straightSteps_.front().Kind == skLookAround);
   leadRepeat_ = FindLeadRepeat(program);
   firstTests_.assign(program.StateList.TransitionCount(), nullptr);
   for (int state = 0; state < program.StateList.Count(); ++state) {
@@ -347,50 +351,98 @@ const TRENFAState* AfterLoopEnd(const TREProgram& program, const TRENFAState* lo
   return bodyStart;
 }
 
-// Whether everything that may follow a repeat of `repeated`, reached from
-// transition t, is certain not to match a character the repeat could also
-// take. Anything not understood counts as overlapping.
-bool ContinuationIsDisjoint(const TREProgram& program, const TRENFAState* t, const TRECode& repeated,
-                            std::vector<bool>& seen) {
-  for (; t != nullptr; t = t->Next) {
-    if (seen[t->Serial]) continue;
-    seen[t->Serial] = true;
+// Where the owner of a look-around goes on after it.
+const TRENFAState* LookAroundExit(const TREProgram& program, const TRENFAState* lookAround) {
+  return program.StateList.Head(program.StateList.Head(lookAround->ExtendTo)->TransitTo);
+}
+
+// Whether everything that may follow a repeat of `repeated` is certain not
+// to match a character the repeat could also take. Anything not understood
+// counts as overlapping.
+class TContinuationCheck {
+ public:
+  TContinuationCheck(const TREProgram& program, const TRECode& repeated)
+      : program_(program), repeated_(repeated), openLookArounds_(program.StateList.TransitionCount(), false) {}
+
+  // From transition t on; reaching the end of the pattern counts as
+  // disjoint, since the repeat's longest run then matches already.
+  bool Disjoint(const TRENFAState* t) {
+    std::vector<bool> seen(program_.StateList.TransitionCount(), false);
+    return Walk(t, seen, true);
+  }
+
+ private:
+  // Fresh looks behind look-arounds are limited, so that many look-arounds
+  // in loops cannot make the check costly; past the limit it answers no.
+  static constexpr int MaxFreshLooks = 64;
+
+  // From t on, what follows must take a character first, and one the
+  // repeat never matches. Looked at with marks of its own: marks left by a
+  // walk in which the end counted as disjoint would not hold here.
+  bool TakesOnlyOtherCharacters(const TRENFAState* t, const TRENFAState* lookAround) {
+    if (openLookArounds_[lookAround->Serial] || ++freshLooks_ > MaxFreshLooks) return false;
+    openLookArounds_[lookAround->Serial] = true;
+    std::vector<bool> seen(program_.StateList.TransitionCount(), false);
+    const bool disjoint = Walk(t, seen, false);
+    openLookArounds_[lookAround->Serial] = false;
+    return disjoint;
+  }
+
+  bool Walk(const TRENFAState* t, std::vector<bool>& seen, bool endMatches) {
+    for (; t != nullptr; t = t->Next) {
+      if (seen[t->Serial]) continue;
+      seen[t->Serial] = true;
+      if (!StepIsDisjoint(t, seen, endMatches)) return false;
+    }
+    return true;
+  }
+
+  bool StepIsDisjoint(const TRENFAState* t, std::vector<bool>& seen, bool endMatches) {
+    const TRENFAStateList& states = program_.StateList;
     switch (t->Kind) {
       case nkEnd:
-        break;
+        return endMatches;
       case nkGroupBegin:
       case nkGroupEnd:
       case nkEmpty:
       case nkLoop:
         // A general loop's body start holds its way out as well as its body.
-        if (!ContinuationIsDisjoint(program, program.StateList.Head(t->TransitTo), repeated, seen)) return false;
-        break;
+        return Walk(states.Head(t->TransitTo), seen, endMatches);
       case nkLoopEnd:
-        if (!ContinuationIsDisjoint(program, AfterLoopEnd(program, t), repeated, seen)) return false;
-        break;
+        return Walk(AfterLoopEnd(program_, t), seen, endMatches);
       case nkLoopExit:
         // Leaving the enclosing loop or iterating it again: both follow.
-        if (!ContinuationIsDisjoint(program, program.StateList.Head(t->TransitTo), repeated, seen)) return false;
-        break;
+        return Walk(states.Head(t->TransitTo), seen, endMatches);
       case nkChar:
       case nkNormal:
       case nkPlus:
-        if (t->Code->IsOverlap(repeated)) return false;
-        break;
+        return !t->Code->IsOverlap(repeated_);
       case nkBound:
       case nkStar:
-        if (t->Code->IsOverlap(repeated)) return false;
-        if ((t->Kind == nkStar || t->Min == 0) &&
-            !ContinuationIsDisjoint(program, program.StateList.Head(t->TransitTo), repeated, seen)) {
-          return false;
-        }
-        break;
+        if (t->Code->IsOverlap(repeated_)) return false;
+        return (t->Kind != nkStar && t->Min > 0) || Walk(states.Head(t->TransitTo), seen, endMatches);
+      case nkAheadMatch:
+        // The body must match from the same character as what follows the
+        // look-ahead, so a body that cannot is enough.
+        if (TakesOnlyOtherCharacters(states.Head(t->TransitTo), t)) return true;
+        [[fallthrough]];
+      case nkAheadNoMatch:
+      case nkBehindMatch:
+      case nkBehindNoMatch:
+        // A look-around may fail at the longest end and hold at a shorter
+        // one, so reaching the end of the pattern behind it proves nothing:
+        // what follows must be unable to start with such a character.
+        return TakesOnlyOtherCharacters(LookAroundExit(program_, t), t);
       default:
         return false;
     }
   }
-  return true;
-}
+
+  const TREProgram& program_;
+  const TRECode& repeated_;
+  std::vector<bool> openLookArounds_;
+  int freshLooks_ = 0;
+};
 
 // The code a straight loop body must begin with, taking a character (null
 // when it may begin otherwise).
@@ -420,8 +472,7 @@ bool LoopGivesNothingBack(const TREProgram& program, const TRENFAState* loop,
   }
   if (first == nullptr) return false;
   const TRENFAState* exit = program.StateList.Head(loop->TransitTo);
-  std::vector<bool> seen(program.StateList.TransitionCount(), false);
-  return ContinuationIsDisjoint(program, program.StateList.Head(exit->TransitTo), *first, seen);
+  return TContinuationCheck(program, *first).Disjoint(program.StateList.Head(exit->TransitTo));
 }
 
 // A repeat of one code whose continuation can never start with a character
@@ -434,13 +485,11 @@ bool LoopGivesNothingBack(const TREProgram& program, const TRENFAState* loop,
 void MakeRepeatsPossessive(TREProgram& program, const std::vector<TRECode*>& oneCodeLookArounds) {
   // A group reached by a call returns to a continuation chosen at run time.
   if (program.HasGoSub) return;
-  const int transitions = program.StateList.TransitionCount();
   for (TRELoopStateItem& item : program.LoopStates) {
     TRENFAState* t = item.Transition;
     if (t->Kind != nkStar && t->Kind != nkPlus && t->Kind != nkBound) continue;
     if (t->LoopKind != lkGreedy && t->LoopKind != lkAny && t->LoopKind != lkCombiningSequence) continue;
-    std::vector<bool> seen(transitions, false);
-    if (ContinuationIsDisjoint(program, program.StateList.Head(t->TransitTo), *t->Code, seen)) {
+    if (TContinuationCheck(program, *t->Code).Disjoint(program.StateList.Head(t->TransitTo))) {
       t->LoopKind = lkPossessive;
     }
   }

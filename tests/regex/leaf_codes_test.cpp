@@ -5,6 +5,7 @@
 #include "regex/leaf_codes.h"
 #include "regex/mx_regexp.h"
 #include "regex/testing/stage_access.h"
+#include "regex/unicode/char_kinds.h"
 
 namespace mxre {
 namespace {
@@ -230,6 +231,26 @@ TEST_F(Leaves, OverlapIsNeverDeniedWrongly) {
   EXPECT_FALSE(digit.IsOverlap(notDigit));
   TREBoundaryCode boundary(state, NoOptions, true);
   EXPECT_TRUE(a.IsOverlap(boundary));  // an assertion may need characters back
+}
+
+// White space and word characters are told apart without listing them; the
+// claim holds for every code point in both definitions of each.
+TEST_F(Leaves, WhiteSpaceNeverOverlapsWordCharacters) {
+  for (bool wordLegacy : {false, true}) {
+    for (bool spaceLegacy : {false, true}) {
+      for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        const bool word = IsWordChar(c, wordLegacy) || IsDigitChar(c, wordLegacy);
+        const bool space = IsSpaceChar(c, spaceLegacy) || IsHorizontalSpaceChar(c) || IsVerticalSpaceChar(c);
+        ASSERT_FALSE(word && space) << std::hex << static_cast<uint32_t>(c);
+      }
+    }
+  }
+  TREWordCharCode word(state, NoOptions, false);
+  TRESpaceCharCode space(state, NoOptions, false);
+  TRESpaceCharCode notSpace(state, NoOptions, true);
+  EXPECT_FALSE(word.IsOverlap(space));
+  EXPECT_FALSE(space.IsOverlap(word));
+  EXPECT_TRUE(word.IsOverlap(notSpace));
 }
 
 TEST_F(Leaves, UnicodeProperties) {

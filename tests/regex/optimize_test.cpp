@@ -197,6 +197,9 @@ TEST(Optimize, SameAnswerWhateverTheOptimisation) {
       {u"(?:.*b)*+a", u"ab", {}, 0, 0, true},
       // A repeated callout calls the handler at each repetition.
       {u"(?:(?C1)){2}[^a]c", u"aabxc", {}, 2, 4, false},
+      // A look-behind after a repeat may hold only at a shorter end.
+      {u"a+(?<!aa)", u"aaa", {}, 1, 1, true},
+      {u"\\w+(?=\\s+Street)", u"Baker Street", {}, 1, 5, true},
       // A verb reached before the first character must be reached at every
       // start the search would skip.
       {u"[x-z][^a][x-z]+?|(?<=(*COMMIT))k", u"AkAa", {}, 0, 0, false},
@@ -422,6 +425,15 @@ TEST(Optimize, RepeatBecomesPossessiveOnlyWhenNothingCanOverlap) {
   EXPECT_EQ(repeatKind(u"a*c?a"), lkGreedy);
   EXPECT_EQ(repeatKind(u"a*$"), lkGreedy);
   EXPECT_EQ(repeatKind(u"\\d+円"), lkPossessive);
+  // Behind a look-ahead the body must start with the character given back;
+  // behind any look-around what follows must too, and the end of the
+  // pattern proves nothing there: the look-around may hold at a shorter end.
+  EXPECT_EQ(repeatKind(u"\\w+(?=\\s+Street)"), lkPossessive);
+  EXPECT_EQ(repeatKind(u"\\w+(?=円)"), lkGreedy);
+  EXPECT_EQ(repeatKind(u"a+(?!b)c"), lkPossessive);
+  EXPECT_EQ(repeatKind(u"a+(?<!aa)"), lkGreedy);
+  EXPECT_EQ(repeatKind(u"a+(?=a*b)"), lkGreedy);
+  EXPECT_EQ(repeatKind(u"a*(?:(?=b)x)*c"), lkPossessive);
   // Through an optional general loop, and a class against a set code.
   EXPECT_EQ(repeatKind(u"[a-z0-9]*(?:\\s[^>]*)?>"), lkPossessive);
   EXPECT_EQ(repeatKind(u"[a-z\\t]*(?:\\s[^>]*)?>"), lkGreedy);
