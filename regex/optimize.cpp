@@ -71,6 +71,30 @@ bool OffsetSearchIsSafe(const TREProgram& program) {
   });
 }
 
+bool IsSearchVerb(TRENFAKind kind) {
+  return kind == nkCallout || kind == nkCommit || kind == nkSkip || kind == nkGoSub;
+}
+
+// Whether a search verb lies anywhere in the body of a look-around: what
+// the body takes is given back when it ends, so even a verb after
+// characters it took is reached before the attempt takes any.
+bool VerbInLookAroundBody(const TREProgram& program, const TRENFAState* lookAround) {
+  std::vector<bool> seen(program.StateList.Count(), false);
+  std::vector<int> states{lookAround->TransitTo};
+  while (!states.empty()) {
+    const int state = states.back();
+    states.pop_back();
+    if (state < 0 || state == lookAround->ExtendTo || seen[state]) continue;
+    seen[state] = true;
+    for (const TRENFAState* t = program.StateList.Head(state); t != nullptr; t = t->Next) {
+      if (IsSearchVerb(t->Kind)) return true;
+      states.push_back(t->TransitTo);
+      states.push_back(t->ExtendTo);
+    }
+  }
+  return false;
+}
+
 // Whether a callout, (*COMMIT) or (*SKIP) may be reached from the entry
 // before any character is consumed. Then an attempt a search passes over
 // for its first character could have reached it before failing (and so
@@ -89,12 +113,16 @@ bool VerbBeforeFirstCharacter(const TREProgram& program) {
     if (seen[state]) continue;
     seen[state] = true;
     for (const TRENFAState* t = program.StateList.Head(state); t != nullptr; t = t->Next) {
+      if (IsSearchVerb(t->Kind)) return true;
       switch (t->Kind) {
-        case nkCallout:
-        case nkCommit:
-        case nkSkip:
-        case nkGoSub:
-          return true;
+        case nkAheadMatch:
+        case nkAheadNoMatch:
+        case nkBehindMatch:
+        case nkBehindNoMatch:
+        case nkIfMatch:
+          if (VerbInLookAroundBody(program, t)) return true;
+          follow(t->ExtendTo);
+          break;
         case nkChar:
         case nkPlus:
           break;

@@ -203,6 +203,9 @@ TEST(Optimize, SameAnswerWhateverTheOptimisation) {
       // A verb reached before the first character must be reached at every
       // start the search would skip.
       {u"[x-z][^a][x-z]+?|(?<=(*COMMIT))k", u"AkAa", {}, 0, 0, false},
+      // Also one after characters a look-ahead's body takes: they are
+      // given back, so the verb still comes before the attempt's first.
+      {u"(?!..(*SKIP:m))a|x", u"1x2", {}, 0, 0, false},
   };
   for (const TModeAgreementCase& c : cases) ExpectSameInEveryMode(c);
 }
