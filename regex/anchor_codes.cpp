@@ -52,6 +52,14 @@ bool TREBoundaryCode::IsEqual(const char16_t* p, int& length) {
   return (wordBefore != wordAfter) != negative_;
 }
 
+const char16_t* TREBoundaryCode::WordRunEnd(const char16_t* p) const {
+  const char16_t* const end = State().WindowEnd;
+  const bool legacy = options_.Contains(roDefinedCharClassLegacy);
+  int units = 0;
+  while (p < end && IsWordChar(ReadCodePoint(p, end, units), legacy)) p += units;
+  return p;
+}
+
 bool TREGlobalPosCode::IsEqual(const char16_t* p, int& length) {
   length = 0;
   const TREMatchState& state = State();

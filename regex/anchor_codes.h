@@ -74,6 +74,9 @@ class TREBoundaryCode : public TREAssertionCode {
   TRECodeKind Kind() const override { return rckBoundary; }
   bool IsNegative() const { return negative_; }
   bool IsEqual(const char16_t* p, int& length) override;
+  // The end of the run of word characters that starts at p (p when there
+  // is none): \b fails at every position inside such a run.
+  const char16_t* WordRunEnd(const char16_t* p) const;
 
  private:
   TREOptions options_;

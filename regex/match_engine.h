@@ -288,6 +288,7 @@ class TREMatchEngine final : public TRECallStack {
   };
   static TLeadTest FindLeadTest(const TREProgram& program);
   bool FailsLeadTest(const char16_t* p) const;
+  const char16_t* PastFailedLeadTest(const char16_t* p) const;
   const char16_t* PassLeadRepeatRun(const char16_t* p) const;
   bool LeadMissing(const char16_t* q) const;
   bool InsidePair(const char16_t* q, const char16_t* start) const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "regex/code.h"
+#include "regex/leaf_codes.h"
 #include "regex/match_engine.h"
 #include "regex/unit_scan.h"
 
@@ -59,11 +60,25 @@ const char16_t* TREMatchEngine::TryCandidate(const char16_t* p, bool& matched) {
   return NextStart(p);
 }
 
+// Where the search goes on after the lead test failed at p. A word
+// boundary that fails before a word character fails up to the end of that
+// word, so the search goes on there.
+const char16_t* TREMatchEngine::PastFailedLeadTest(const char16_t* p) const {
+  if (leadTest_.Code->Kind() == rckBoundary && !leadTest_.Behind) {
+    const auto* boundary = static_cast<const TREBoundaryCode*>(leadTest_.Code);
+    if (!boundary->IsNegative()) {
+      const char16_t* runEnd = boundary->WordRunEnd(p);
+      if (runEnd > p) return runEnd;
+    }
+  }
+  return AdvanceOne(p);
+}
+
 bool TREMatchEngine::SearchEveryPosition(const char16_t* p) {
   while (p != nullptr && p <= state_.WindowEnd) {
     if (state_.WindowEnd - p < program_.MinMatchLength) return false;
     if (FailsLeadTest(p)) {
-      p = AdvanceOne(p);
+      p = PastFailedLeadTest(p);
       continue;
     }
     bool matched = false;
@@ -80,9 +95,12 @@ bool TREMatchEngine::SearchLeadTest(const char16_t* p) {
       if (p == state_.WindowEnd) return false;
     }
     if (state_.WindowEnd - p < program_.MinMatchLength) return false;
-    const bool candidate = (leadCharMode_ == lcmMap || IsLeadStrings(p)) && !FailsLeadTest(p);
-    if (!candidate) {
+    if (leadCharMode_ != lcmMap && !IsLeadStrings(p)) {
       p = AdvanceOne(p);
+      continue;
+    }
+    if (FailsLeadTest(p)) {
+      p = PastFailedLeadTest(p);
       continue;
     }
     bool matched = false;

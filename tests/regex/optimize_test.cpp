@@ -292,6 +292,9 @@ TEST(Optimize, StartSearchesFindWhatThePlainSearchFinds) {
       {u"\\B", {}, u"ab c"},
       {u"\\b\\d+", {}, u"12 a34 5"},
       {u"(\\b\\w)", {}, u"ab\U00020BB7c d"},
+      // A boundary failed before a word character fails up to the word's end.
+      {u"\\b[a-z]\\d", {}, u"ab1 a1 ba1 _a1 \u00E9a1 a1"},
+      {u"\\b\\w+(?=\\s)", {}, u"abc\U00020BB7de St x\U00020BB7 St"},
       // Look-behind literals: overlapping, at the start, before surrogate pairs.
       {u"(?<=￥)\\d+", {}, u"￥12 ￥ 3 ￥￥45 12"},
       {u"(?<=aa)a", {}, u"aaaa"},
