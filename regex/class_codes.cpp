@@ -96,8 +96,9 @@ bool TRESetCode::IsOverlap(const TRECode& other) const {
     // \d and \D never share a character; \d and \d always do.
     return negative_ == static_cast<const TRESetCode&>(other).negative_;
   }
-  if (!negative_ && !static_cast<const TRESetCode&>(other).negative_ &&
-      ((IsSpaceKind(Kind()) && IsWordKind(other.Kind())) || (IsWordKind(Kind()) && IsSpaceKind(other.Kind())))) {
+  const bool spaceAndWord =
+      (IsSpaceKind(Kind()) && IsWordKind(other.Kind())) || (IsWordKind(Kind()) && IsSpaceKind(other.Kind()));
+  if (spaceAndWord && !negative_ && !static_cast<const TRESetCode&>(other).negative_) {
     // White space is no letter, mark, digit or connector, in either the
     // Unicode or the legacy definition of each.
     return false;

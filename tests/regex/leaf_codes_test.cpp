@@ -251,6 +251,9 @@ TEST_F(Leaves, WhiteSpaceNeverOverlapsWordCharacters) {
   EXPECT_FALSE(word.IsOverlap(space));
   EXPECT_FALSE(space.IsOverlap(word));
   EXPECT_TRUE(word.IsOverlap(notSpace));
+  // Only set codes are asked as such; an anchor keeps the cautious answer.
+  TRELineTailCode lineTail(state, NoOptions);
+  EXPECT_TRUE(space.IsOverlap(lineTail));
 }
 
 TEST_F(Leaves, UnicodeProperties) {
