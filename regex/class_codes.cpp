@@ -50,21 +50,28 @@ bool RepeatTest(const char16_t*& p, int min, int max, const TTest& test) {
 
 // --- Single-character sets -------------------------------------------------
 
+bool TRESetCode::TestAt(const char16_t* q, const char16_t* end, int& units) const {
+  if (bmpBits_ != nullptr && !IsSurrogate(*q)) {
+    units = 1;
+    return InBmpBits(bmpBits_, *q) != negative_;
+  }
+  return InSet(ReadCodePoint(q, end, units)) != negative_;
+}
+
 bool TRESetCode::IsEqual(const char16_t* p, int& length) {
   length = 0;
   const char16_t* const end = State().WindowEnd;
   if (p >= end) return false;
   int units;
-  if (InSet(ReadCodePoint(p, end, units)) == negative_) return false;
+  if (!TestAt(p, end, units)) return false;
   length = units;
   return true;
 }
 
 bool TRESetCode::ExecRepeat(const char16_t*& p, int min, int max) {
   const char16_t* const end = State().WindowEnd;
-  return RepeatTest(p, min, max, [this, end](const char16_t* q, int& units) {
-    return q < end && InSet(ReadCodePoint(q, end, units)) != negative_;
-  });
+  return RepeatTest(p, min, max,
+                    [this, end](const char16_t* q, int& units) { return q < end && TestAt(q, end, units); });
 }
 
 int TRESetCode::CompareCode(const TRECode& other) const {

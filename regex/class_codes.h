@@ -7,6 +7,7 @@
 #include "regex/char_map.h"
 #include "regex/code.h"
 #include "regex/options.h"
+#include "regex/unicode/char_kinds.h"
 #include "regex/unicode/posix_class_kind.h"
 #include "regex/unicode/unicode_prop.h"
 
@@ -30,23 +31,33 @@ class TRESetCode : public TRECode {
   bool IsOverlap(const TRECode& other) const override;
 
  protected:
-  TRESetCode(TREMatchState& state, bool negative) : TRECode(state), negative_(negative) {}
+  TRESetCode(TREMatchState& state, bool negative, const uint64_t* bmpBits = nullptr)
+      : TRECode(state), negative_(negative), bmpBits_(bmpBits) {}
   // Extra key for CompareCode between two leaves of the same kind.
   virtual int SortKey() const { return 0; }
 
  private:
+  // Whether the character at q (before end) is in the set, and its units.
+  bool TestAt(const char16_t* q, const char16_t* end, int& units) const;
+
   bool negative_;
+  // The set over the BMP as a bit table (null when InSet is asked for
+  // every character): runs of \w, \d and \s test a unit at a time.
+  const uint64_t* bmpBits_;
 };
 
 // \w \d \s: sets whose definition follows the option set in force, the
 // Unicode one or the legacy one.
 class TREPredefinedClassCode : public TRESetCode {
  public:
-  TREPredefinedClassCode(TREMatchState& state, TREOptions options, bool negative)
-      : TRESetCode(state, negative), options_(options), legacy_(options.Contains(roDefinedCharClassLegacy)) {}
   TREOptions GetOptions() const { return options_; }
 
  protected:
+  TREPredefinedClassCode(TREMatchState& state, TREOptions options, bool negative, TPredefinedSet set)
+      : TRESetCode(state, negative, PredefinedSetBits(set, options.Contains(roDefinedCharClassLegacy))),
+        options_(options),
+        legacy_(options.Contains(roDefinedCharClassLegacy)) {}
+
   int SortKey() const override { return legacy_; }
   bool IsLegacy() const { return legacy_; }
 
@@ -58,7 +69,8 @@ class TREPredefinedClassCode : public TRESetCode {
 // \w \W
 class TREWordCharCode : public TREPredefinedClassCode {
  public:
-  using TREPredefinedClassCode::TREPredefinedClassCode;
+  TREWordCharCode(TREMatchState& state, TREOptions options, bool negative)
+      : TREPredefinedClassCode(state, options, negative, TPredefinedSet::Word) {}
   TRECodeKind Kind() const override { return rckWordChar; }
   bool InSet(char32_t c) const override;
 };
@@ -66,7 +78,8 @@ class TREWordCharCode : public TREPredefinedClassCode {
 // \d \D
 class TREDigitCharCode : public TREPredefinedClassCode {
  public:
-  using TREPredefinedClassCode::TREPredefinedClassCode;
+  TREDigitCharCode(TREMatchState& state, TREOptions options, bool negative)
+      : TREPredefinedClassCode(state, options, negative, TPredefinedSet::Digit) {}
   TRECodeKind Kind() const override { return rckDigitChar; }
   bool InSet(char32_t c) const override;
 };
@@ -74,7 +87,8 @@ class TREDigitCharCode : public TREPredefinedClassCode {
 // \s \S
 class TRESpaceCharCode : public TREPredefinedClassCode {
  public:
-  using TREPredefinedClassCode::TREPredefinedClassCode;
+  TRESpaceCharCode(TREMatchState& state, TREOptions options, bool negative)
+      : TREPredefinedClassCode(state, options, negative, TPredefinedSet::Space) {}
   TRECodeKind Kind() const override { return rckSpaceChar; }
   bool InSet(char32_t c) const override;
 };

@@ -49,30 +49,52 @@ class TBmpBits {
       if (member(c)) words_[c >> 6] |= uint64_t{1} << (c & 63);
     }
   }
-  bool Contains(char32_t c) const { return (words_[c >> 6] >> (c & 63)) & 1; }
+  const uint64_t* Words() const { return words_.data(); }
 
  private:
   std::array<uint64_t, 0x10000 / 64> words_{};
 };
 
+bool IsLegacyWordChar(char32_t c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || c == U'_'; }
+bool IsLegacyDigitChar(char32_t c) { return IsAsciiDigit(c); }
+bool IsLegacySpaceChar(char32_t c) { return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20; }
+
 }  // namespace
 
-bool IsWordChar(char32_t c, bool legacy) {
-  if (legacy) return IsAsciiLetter(c) || IsAsciiDigit(c) || c == U'_';
+const uint64_t* PredefinedSetBits(TPredefinedSet set, bool legacy) {
   static const TBmpBits words(IsUnicodeWordChar);
-  return c < 0x10000 ? words.Contains(c) : IsUnicodeWordChar(c);
+  static const TBmpBits digits(IsUnicodeDigitChar);
+  static const TBmpBits spaces(IsUnicodeSpaceChar);
+  static const TBmpBits legacyWords(IsLegacyWordChar);
+  static const TBmpBits legacyDigits(IsLegacyDigitChar);
+  static const TBmpBits legacySpaces(IsLegacySpaceChar);
+  switch (set) {
+    case TPredefinedSet::Word:
+      return (legacy ? legacyWords : words).Words();
+    case TPredefinedSet::Digit:
+      return (legacy ? legacyDigits : digits).Words();
+    case TPredefinedSet::Space:
+      break;
+  }
+  return (legacy ? legacySpaces : spaces).Words();
+}
+
+bool IsWordChar(char32_t c, bool legacy) {
+  if (legacy) return IsLegacyWordChar(c);
+  static const uint64_t* const words = PredefinedSetBits(TPredefinedSet::Word, false);
+  return c < 0x10000 ? InBmpBits(words, static_cast<char16_t>(c)) : IsUnicodeWordChar(c);
 }
 
 bool IsDigitChar(char32_t c, bool legacy) {
-  if (legacy) return IsAsciiDigit(c);
-  static const TBmpBits digits(IsUnicodeDigitChar);
-  return c < 0x10000 ? digits.Contains(c) : IsUnicodeDigitChar(c);
+  if (legacy) return IsLegacyDigitChar(c);
+  static const uint64_t* const digits = PredefinedSetBits(TPredefinedSet::Digit, false);
+  return c < 0x10000 ? InBmpBits(digits, static_cast<char16_t>(c)) : IsUnicodeDigitChar(c);
 }
 
 bool IsSpaceChar(char32_t c, bool legacy) {
-  if (legacy) return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20;
-  static const TBmpBits spaces(IsUnicodeSpaceChar);
-  return c < 0x10000 ? spaces.Contains(c) : IsUnicodeSpaceChar(c);
+  if (legacy) return IsLegacySpaceChar(c);
+  static const uint64_t* const spaces = PredefinedSetBits(TPredefinedSet::Space, false);
+  return c < 0x10000 ? InBmpBits(spaces, static_cast<char16_t>(c)) : IsUnicodeSpaceChar(c);
 }
 
 bool IsHorizontalSpaceChar(char32_t c) {

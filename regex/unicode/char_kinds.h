@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "regex/unicode/posix_class_kind.h"
 
 namespace mxre {
@@ -17,6 +19,11 @@ bool IsDigitChar(char32_t c, bool legacy);
 // White space: Unicode form = U+0009..U+000D, U+0085 or major category Z;
 // legacy form = TAB, LF, FF, CR and space.
 bool IsSpaceChar(char32_t c, bool legacy);
+// \w, \d and \s over the BMP as bit tables, for callers that test a
+// unit at a time: bit c of word c / 64 is set when c belongs to the set.
+enum class TPredefinedSet : uint8_t { Word, Digit, Space };
+const uint64_t* PredefinedSetBits(TPredefinedSet set, bool legacy);
+inline bool InBmpBits(const uint64_t* bits, char16_t c) { return (bits[c >> 6] >> (c & 63)) & 1; }
 // \h and \v sets.
 bool IsHorizontalSpaceChar(char32_t c);
 bool IsVerticalSpaceChar(char32_t c);

@@ -256,6 +256,26 @@ TEST_F(Leaves, WhiteSpaceNeverOverlapsWordCharacters) {
   EXPECT_TRUE(space.IsOverlap(lineTail));
 }
 
+// \w, \d and \s test BMP units in bit tables: every unit answers as the
+// set's own definition does, in both forms.
+TEST_F(Leaves, PredefinedSetTablesAgreeWithTheirDefinitions) {
+  for (const TREOptions options : {NoOptions, TREOptions{roDefinedCharClassLegacy}}) {
+    TREWordCharCode word(state, options, false);
+    TREDigitCharCode digit(state, options, false);
+    TRESpaceCharCode notSpace(state, options, true);
+    std::u16string subject(0x10000, u' ');
+    for (char32_t c = 0; c < 0x10000; ++c) subject[c] = static_cast<char16_t>(c);
+    Subject(subject);
+    for (char32_t c = 0; c < 0x10000; ++c) {
+      if (IsSurrogate(c)) continue;
+      const bool legacy = options.Contains(roDefinedCharClassLegacy);
+      ASSERT_EQ(Match(word, c) == 1, IsWordChar(c, legacy)) << std::hex << static_cast<uint32_t>(c);
+      ASSERT_EQ(Match(digit, c) == 1, IsDigitChar(c, legacy)) << std::hex << static_cast<uint32_t>(c);
+      ASSERT_EQ(Match(notSpace, c) == 1, !IsSpaceChar(c, legacy)) << std::hex << static_cast<uint32_t>(c);
+    }
+  }
+}
+
 TEST_F(Leaves, UnicodeProperties) {
   Subject(u"AＡǅ一あ\U00020BB7a");
   TREPropertyCode lu(state, upLu, false);
