@@ -45,11 +45,12 @@ using TREStraightSteps = std::vector<TREStraightStep>;
 // look-around that can be decided in place (null for any other
 // transition); without the table no look-around is straight.
 //
-// The steps of the whole program; false when it is not straight.
+// The steps of the whole program, one-unit codes compared in place (skUnit,
+// skUnitRepeat); false when it is not straight.
 bool BuildStraightProgram(const TREProgram& program, const std::vector<TRECode*>* oneCodeLookArounds,
                           TREStraightSteps& steps);
-// The steps of the body of a general loop, from its first transition
-// `first` up to the loop's end; false when the body is not straight.
+// The steps of the body of the general loop `loop`, up to the loop's end,
+// with codes kept as codes; false when the body is not straight.
 bool BuildStraightLoopBody(const TREProgram& program, const TRENFAState* loop,
                            const std::vector<TRECode*>* oneCodeLookArounds, TREStraightSteps& steps);
 // Whether the steps begin with a group around one character followed by a
