@@ -695,7 +695,7 @@ bool TREMatchEngine::RunStraight(const char16_t* p) {
     i = 1;
   }
   BeginAttempt(start);
-  openOptionals_.clear();
+  openChoices_.clear();
   const int count = static_cast<int>(straightSteps_.size());
   while (i < count) {
     const TREStraightStep& step = straightSteps_[i];
@@ -754,21 +754,25 @@ bool TREMatchEngine::RunStraight(const char16_t* p) {
         break;
       }
       case skOptionalBegin:
-        openOptionals_.push_back({step.After, p, static_cast<int>(captureTrail_.size())});
+      case skAlternative:
+        openChoices_.push_back({step.After, p, static_cast<int>(captureTrail_.size())});
         break;
+      case skAccept:
+        RecordWholeMatch(p);
+        return true;
       case skOptionalEnd:
-        // Its changes stay on the trail: an enclosing optional loop that
-        // fails later undoes them too.
-        openOptionals_.pop_back();
+        // Its changes stay on the trail: an enclosing optional loop or
+        // alternative that fails later undoes them too.
+        openChoices_.pop_back();
         break;
     }
     if (passed) {
       ++i;
       continue;
     }
-    if (openOptionals_.empty()) return false;
-    const TOpenOptional open = openOptionals_.back();
-    openOptionals_.pop_back();
+    if (openChoices_.empty()) return false;
+    const TOpenChoice open = openChoices_.back();
+    openChoices_.pop_back();
     Unwind(open.CaptureMark, 0);
     p = open.Start;
     i = open.After;
@@ -778,9 +782,9 @@ bool TREMatchEngine::RunStraight(const char16_t* p) {
 }
 
 // The stack stays empty in a straight attempt, so ChangeCapture keeps no
-// old values; inside an optional loop they are kept here.
+// old values; inside an optional loop or alternative they are kept here.
 TRECapture& TREMatchEngine::ChangeStraightCapture(int group) {
-  if (!openOptionals_.empty()) {
+  if (!openChoices_.empty()) {
     captureTrail_.push_back(TCaptureChange{group, captureStamps_[group], *captures_[group]});
     TickMemory();
   }

@@ -157,7 +157,8 @@ class TREMatchEngine final : public TRECallStack {
   void RecordWholeMatch(const char16_t* p);
   // An attempt of a straight program (see straight_program.h).
   bool RunStraight(const char16_t* p);
-  // ChangeCapture inside an optional loop, which must be able to undo it.
+  // ChangeCapture inside an optional loop or alternative, which must be
+  // able to undo it.
   TRECapture& ChangeStraightCapture(int group);
   void CaptureStraight(int group, const char16_t* start, const char16_t* end);
   TRunResult MatchCore(const TRENFAState* current, const char16_t*& p);
@@ -393,14 +394,15 @@ class TREMatchEngine final : public TRECallStack {
   // skLookAround), taken before the attempt is set up.
   bool straightTestsFirst_ = false;
   bool DoubledCharacterAt(const char16_t* p) const;
-  // The optional loops a straight attempt is inside: where to go on when
-  // one fails, from where, and the trail size to undo its captures to.
-  struct TOpenOptional {
+  // The optional loops and the alternative a straight attempt is inside:
+  // where to go on when one fails, from where, and the trail size to undo
+  // its captures to.
+  struct TOpenChoice {
     int After;
     const char16_t* Start;
     int CaptureMark;
   };
-  std::vector<TOpenOptional> openOptionals_;
+  std::vector<TOpenChoice> openChoices_;
 
   // Run state of one attempt.
   std::vector<TRECapture*> captures_;

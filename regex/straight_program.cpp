@@ -29,6 +29,9 @@ class TStraightWalker {
     return true;
   }
 
+  // From transition t up to `endState` (not included).
+  bool WalkFrom(const TRENFAState* t, int endState) { return WalkTo(Step(t), endState); }
+
   // The body of a general loop from its first transition to the loop end.
   bool WalkBody(const TRENFAState* loop) {
     const TRENFAState* first = FirstBodyTransition(loop);
@@ -143,8 +146,17 @@ bool BuildStraightProgram(const TREProgram& program, const std::vector<TRECode*>
   steps.clear();
   TStraightWalker walker(program, oneCodeLookArounds, steps);
   const TRENFAState* end = program.StateList.Head(program.ExitState);
-  const bool straight = end != nullptr && end->Kind == nkEnd && end->Next == nullptr &&
-                        walker.WalkTo(program.EntryState, program.ExitState);
+  bool straight = end != nullptr && end->Kind == nkEnd && end->Next == nullptr;
+  for (const TRENFAState* t = program.StateList.Head(program.EntryState); straight && t != nullptr; t = t->Next) {
+    // Every alternative but the last may fail over to the next one.
+    const size_t alternative = steps.size();
+    if (t->Next != nullptr) steps.push_back({skAlternative});
+    straight = walker.WalkFrom(t, program.ExitState);
+    if (straight && t->Next != nullptr) {
+      steps.push_back({skAccept});
+      steps[alternative].After = static_cast<int>(steps.size());
+    }
+  }
   if (!straight) {
     steps.clear();
     return false;

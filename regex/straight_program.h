@@ -15,6 +15,10 @@ class TRECode;
 // attempt, or, inside an optional loop, undoes what that loop did and goes
 // on after it. No back-track entry, trail of a choice or nested run is
 // needed.
+//
+// Alternatives of the whole pattern may each be such a program: the first
+// that reaches the end is the match, and one that fails is undone and the
+// next tried from the same start.
 enum TREStraightStepKind : uint8_t {
   skTest,           // Code must match here (a zero-width test included)
   skRepeat,         // Code repeated from Min to Max times, as often as it matches
@@ -26,6 +30,8 @@ enum TREStraightStepKind : uint8_t {
                     // of a code or a unit, is that step with its Group set)
   skOptionalBegin,  // an optional loop's body follows; After is the step after its end
   skOptionalEnd,
+  skAlternative,    // an alternative of the whole pattern follows; After is the next one's first step
+  skAccept,         // the alternative before reached the end: the attempt matched
 };
 
 struct TREStraightStep {

@@ -12,7 +12,8 @@ namespace mxre {
 namespace {
 
 // The steps of the compiled pattern in short: T test, R repeat, U and V
-// those of one unit compared in place (with the group they capture), B/E group begin and end, ( ) an optional loop;
+// those of one unit compared in place (with the group they capture), | an
+// alternative of the whole pattern and ! its end, B/E group begin and end, ( ) an optional loop;
 // "-" when the program is not straight.
 std::string Outline(const char16_t* pattern) {
   TMxRegExp regExp;
@@ -34,6 +35,8 @@ std::string Outline(const char16_t* pattern) {
       case skGroupEnd: outline += "E" + group; break;
       case skOptionalBegin: outline += "("; break;
       case skOptionalEnd: outline += ")"; break;
+      case skAlternative: outline += "|"; break;
+      case skAccept: outline += "!"; break;
     }
   }
   return outline;
@@ -52,7 +55,11 @@ TEST(StraightProgram, OnlyProgramsWithoutChoicesAreStraight) {
       // '/?' and the optional group give nothing back to what follows.
       {u"</?[a-z][a-z0-9]*(?:\\s[^>]*)?>", "U V T R ( T R ) U"},
       {u"a(?:(b)(?:(c)y)?x)?", "U ( U1 ( U2 U ) U )"},
-      {u"a|b", "-"},
+      {u"Sherlock|Watson|x", "| T ! | T ! U"},
+      {u"(a)b|(c\\d*)x", "| U1 U ! B2 U R E2 U"},
+      {u"a(?:b|c)d", "-"},
+      {u"a*|ab", "| V ! T"},
+      {u"a*a|b", "-"},
       {u"a*a", "-"},
       {u"(?:ab)*a", "-"},
       {u"(?:\\s\\w*)?\\w", "-"},
@@ -95,6 +102,8 @@ TEST(StraightProgram, SameMatchesAndGroupsAsTheGeneralRun) {
       {u"(\\w)\\1", u"abb\U0002000B\U0002000Bc", "2:bb 2:b; 4:\U0002000B\U0002000B 4:\U0002000B; "},
       {u"(?i)(\\w)\\1", u"aAb", "1:aA 1:a; "},
       {u"(\\w)\\1", u"a", ""},
+      // A failed alternative's captures are undone before the next is tried.
+      {u"(a)(x)|(a)y|(b)", u"ay b ax", "1:ay - - 1:a -; 4:b - - - 4:b; 6:ax 6:a 7:x - -; "},
       {u"(?<=x)(\\d+)(?!\\d)", u"x12 y3 x4", "2:12 2:12; 9:4 9:4; "},
   };
   for (const auto& c : cases) {
