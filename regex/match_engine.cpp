@@ -760,6 +760,19 @@ bool TREMatchEngine::RunStraight(const char16_t* p) {
       case skAccept:
         RecordWholeMatch(p);
         return true;
+      case skLookAheadBegin:
+        openChoices_.push_back(
+            {step.After, p, static_cast<int>(captureTrail_.size()), step.Transition->Kind == nkAheadMatch});
+        break;
+      case skLookAheadEnd: {
+        // The body matched: a positive look-ahead holds, a negative one
+        // fails; either way the position is where it was met.
+        const TOpenChoice open = openChoices_.back();
+        openChoices_.pop_back();
+        p = open.Start;
+        passed = open.FailsOn;
+        break;
+      }
       case skOptionalEnd:
         // Its changes stay on the trail: an enclosing optional loop or
         // alternative that fails later undoes them too.
@@ -770,12 +783,18 @@ bool TREMatchEngine::RunStraight(const char16_t* p) {
       ++i;
       continue;
     }
-    if (openChoices_.empty()) return false;
-    const TOpenChoice open = openChoices_.back();
-    openChoices_.pop_back();
-    Unwind(open.CaptureMark, 0);
-    p = open.Start;
-    i = open.After;
+    // The innermost open choice takes the failure.
+    for (;;) {
+      if (openChoices_.empty()) return false;
+      const TOpenChoice open = openChoices_.back();
+      openChoices_.pop_back();
+      Unwind(open.CaptureMark, 0);
+      p = open.Start;
+      if (!open.FailsOn) {
+        i = open.After;
+        break;
+      }
+    }
   }
   RecordWholeMatch(p);
   return true;

@@ -394,13 +394,15 @@ class TREMatchEngine final : public TRECallStack {
   // skLookAround), taken before the attempt is set up.
   bool straightTestsFirst_ = false;
   bool DoubledCharacterAt(const char16_t* p) const;
-  // The optional loops and the alternative a straight attempt is inside:
-  // where to go on when one fails, from where, and the trail size to undo
-  // its captures to.
+  // The optional loops, look-aheads and the alternative a straight attempt
+  // is inside: where to go on when one fails, from where, and the trail
+  // size to undo its captures to. When the body of a positive look-ahead
+  // fails, so does the step that holds it (FailsOn).
   struct TOpenChoice {
     int After;
     const char16_t* Start;
     int CaptureMark;
+    bool FailsOn = false;
   };
   std::vector<TOpenChoice> openChoices_;
 

@@ -80,7 +80,7 @@ class TStraightWalker {
       case nkBehindMatch:
       case nkBehindNoMatch: {
         TRECode* body = lookArounds_ == nullptr ? nullptr : (*lookArounds_)[t->Serial];
-        if (body == nullptr) return -1;
+        if (body == nullptr) return LookAhead(t);
         steps_.push_back({skLookAround, body, 0, 0, 0, t});
         return program_.StateList.Head(t->ExtendTo)->TransitTo;
       }
@@ -103,6 +103,23 @@ class TStraightWalker {
     inner.Group = group;
     steps_.erase(steps_.end() - 2);
     return true;
+  }
+
+  // A look-ahead whose body is straight and captures nothing runs in place;
+  // a look-behind's body would have to end exactly where it is met.
+  int LookAhead(const TRENFAState* t) {
+    if (lookArounds_ == nullptr || (t->Kind != nkAheadMatch && t->Kind != nkAheadNoMatch)) return -1;
+    const TRENFAState* end = program_.StateList.Head(t->ExtendTo);
+    if (end == nullptr || end->Kind != nkMatchEnd || end->Next != nullptr) return -1;
+    const size_t begin = steps_.size();
+    steps_.push_back({skLookAheadBegin, nullptr, 0, 0, -1, t});
+    if (!WalkTo(t->TransitTo, t->ExtendTo)) return -1;
+    for (size_t i = begin; i < steps_.size(); ++i) {
+      if (steps_[i].Group >= 0 || steps_[i].Kind == skGroupBegin || steps_[i].Kind == skGroupEnd) return -1;
+    }
+    steps_.push_back({skLookAheadEnd});
+    steps_[begin].After = static_cast<int>(steps_.size());
+    return end->TransitTo;
   }
 
   int Loop(const TRENFAState* loop) {

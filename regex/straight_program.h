@@ -32,6 +32,9 @@ enum TREStraightStepKind : uint8_t {
   skOptionalEnd,
   skAlternative,    // an alternative of the whole pattern follows; After is the next one's first step
   skAccept,         // the alternative before reached the end: the attempt matched
+  skLookAheadBegin,  // the body of the look-ahead Transition follows, capturing nothing;
+                     // After is the step after its end
+  skLookAheadEnd,
 };
 
 struct TREStraightStep {

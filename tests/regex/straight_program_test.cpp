@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "regex/mx_regexp.h"
 #include "regex/testing/stage_access.h"
@@ -13,14 +14,17 @@ namespace {
 
 // The steps of the compiled pattern in short: T test, R repeat, U and V
 // those of one unit compared in place (with the group they capture), | an
-// alternative of the whole pattern and ! its end, B/E group begin and end, ( ) an optional loop;
+// alternative of the whole pattern and ! its end, (?= (?! ) a look-ahead, B/E group begin and end, ( ) an optional loop;
 // "-" when the program is not straight.
 std::string Outline(const char16_t* pattern) {
   TMxRegExp regExp;
   regExp.SetExpression(pattern);
   regExp.Compile();
+  const TREProgram& program = TREStageAccess::Program(regExp);
+  // No look-around counts as one code: every straight look-ahead shows its body.
+  const std::vector<TRECode*> noOneCodeLookArounds(program.StateList.TransitionCount(), nullptr);
   TREStraightSteps steps;
-  if (!BuildStraightProgram(TREStageAccess::Program(regExp), nullptr, steps)) return "-";
+  if (!BuildStraightProgram(program, &noOneCodeLookArounds, steps)) return "-";
   std::string outline;
   for (const TREStraightStep& step : steps) {
     if (!outline.empty()) outline += ' ';
@@ -37,6 +41,8 @@ std::string Outline(const char16_t* pattern) {
       case skOptionalEnd: outline += ")"; break;
       case skAlternative: outline += "|"; break;
       case skAccept: outline += "!"; break;
+      case skLookAheadBegin: outline += step.Transition->Kind == nkAheadMatch ? "(?=" : "(?!"; break;
+      case skLookAheadEnd: outline += ")"; break;
     }
   }
   return outline;
@@ -60,6 +66,12 @@ TEST(StraightProgram, OnlyProgramsWithoutChoicesAreStraight) {
       {u"a(?:b|c)d", "-"},
       {u"a*|ab", "| V ! T"},
       {u"a*a|b", "-"},
+      {u"\\b\\w+(?=\\s+Street)", "T R (?= R T )"},
+      {u"\\d+(?=\\s*円)", "R (?= R U )"},
+      // The negative look-ahead may fail at the longest run of digits only.
+      {u"\\d+(?!\\s*円)", "-"},
+      {u"(?=(a))a", "-"},
+      {u"\\d(?<=\\d)", "-"},
       {u"a*a", "-"},
       {u"(?:ab)*a", "-"},
       {u"(?:\\s\\w*)?\\w", "-"},
@@ -105,6 +117,10 @@ TEST(StraightProgram, SameMatchesAndGroupsAsTheGeneralRun) {
       // A failed alternative's captures are undone before the next is tried.
       {u"(a)(x)|(a)y|(b)", u"ay b ax", "1:ay - - 1:a -; 4:b - - - 4:b; 6:ax 6:a 7:x - -; "},
       {u"(?<=x)(\\d+)(?!\\d)", u"x12 y3 x4", "2:12 2:12; 9:4 9:4; "},
+      // Look-aheads of more than one code: inside an optional loop, and a
+      // negative one whose body fails inside its own optional loop.
+      {u"a(?:b(?=c\\d)\\w)?(\\w)", u"abc1 abcx", "1:abc1 4:1; 6:ab 7:b; "},
+      {u"(\\d)x(?!(?:y\\d)?円)", u"1x円 2xy3円 3xy 4x", "11:3x 11:3; 15:4x 15:4; "},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FindAll(c.Pattern, c.Subject, opBoth), c.Found) << WideToUtf8(c.Pattern);
