@@ -228,6 +228,12 @@ void TREMatchEngine::CutTo(int size) {
   stack_.resize(size);
   topSerial_ = stack_.empty() ? attemptSerial_ : stack_.back().Serial;
   CompactTrail();
+  // Entries a loop pushes from now on lie above `size`: a possessive loop
+  // that began above it must cut to here, or a verb's cut inside its body
+  // would leave them for back-tracking.
+  for (int loop : touchedLoops_) {
+    if (loops_[loop].StackBase > size) ChangeLoop(loop).StackBase = size;
+  }
 }
 
 bool TREMatchEngine::Pop(TRun& run, const TRENFAState*& t, const char16_t*& p) {

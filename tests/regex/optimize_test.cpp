@@ -206,6 +206,10 @@ TEST(Optimize, SameAnswerWhateverTheOptimisation) {
       // Also one after characters a look-ahead's body takes: they are
       // given back, so the verb still comes before the attempt's first.
       {u"(?!..(*SKIP:m))a|x", u"1x2", {}, 0, 0, false},
+      // A verb's cut inside a possessive loop leaves the loop's later
+      // entries above the cut: leaving the loop still drops them.
+      {u"(?:a(*SKIP).*)*+.|.\\W", u"ab k", {}, 2, 1, true},
+      {u"(?:a(*PRUNE).*)*+.|x", u"ab k", {}, 2, 1, true},
   };
   for (const TModeAgreementCase& c : cases) ExpectSameInEveryMode(c);
 }
