@@ -260,23 +260,14 @@ bool TRECharClassCode::ExecRepeat(const char16_t*& p, int min, int max) {
     p = stop;
     return true;
   }
-  // ASCII units are looked up in the bit table within the loop itself;
-  // only the others call Hit.
-  const char16_t* q = p;
-  int count = 0;
-  int units = 0;
-  for (; (max >= UnboundedRepeat || count < max) && q < end; ++count) {
+  return RepeatTest(p, min, max, [this, end](const char16_t* q, int& units) {
+    if (q >= end) return false;
     if (*q < 0x80 && asciiHitsUsable_) {
-      if (IsAsciiHit(*q) == negative_) break;
-      ++q;
-      continue;
+      units = 1;
+      return IsAsciiHit(*q) != negative_;
     }
-    if (Hit(q, end, units) == negative_) break;
-    q += units;
-  }
-  if (count < min) return false;
-  p = q;
-  return true;
+    return Hit(q, end, units) != negative_;
+  });
 }
 
 // Classes of more members are not listed to answer an overlap.

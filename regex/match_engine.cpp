@@ -25,6 +25,21 @@ constexpr int LoopKeyBits = 12;
 constexpr uint64_t LoopKeyLimit = uint64_t{1} << LoopKeyBits;
 constexpr uint64_t ReachedBit = uint64_t{1} << (SerialBits + LoopKeyBits);
 
+// What a group's begin writes: where the capture in progress starts, and
+// the committed start until the group has one.
+void OpenCapture(TRECapture& capture, const char16_t* p) {
+  capture.PendingStart = p;
+  if (capture.Start == nullptr) capture.Start = p;
+}
+
+// What a group's end writes: the capture in progress, ending at p, is
+// committed.
+void CloseCapture(TRECapture& capture, const char16_t* p) {
+  if (capture.PendingStart != nullptr) capture.Success = true;
+  capture.Start = capture.PendingStart;
+  capture.End = p;
+}
+
 
 }  // namespace
 
@@ -746,19 +761,12 @@ bool TREMatchEngine::RunStraight(const char16_t* p) {
       case skLookAround:
         passed = TestLookAround(step.Transition, step.Code, p) != nullptr;
         break;
-      case skGroupBegin: {
-        TRECapture& capture = ChangeStraightCapture(step.Group);
-        capture.PendingStart = p;
-        if (capture.Start == nullptr) capture.Start = p;
+      case skGroupBegin:
+        OpenCapture(ChangeStraightCapture(step.Group), p);
         break;
-      }
-      case skGroupEnd: {
-        TRECapture& capture = ChangeStraightCapture(step.Group);
-        if (capture.PendingStart != nullptr) capture.Success = true;
-        capture.Start = capture.PendingStart;
-        capture.End = p;
+      case skGroupEnd:
+        CloseCapture(ChangeStraightCapture(step.Group), p);
         break;
-      }
       case skOptionalBegin:
       case skAlternative:
         openChoices_.push_back({step.After, p, static_cast<int>(captureTrail_.size())});
@@ -821,10 +829,8 @@ TRECapture& TREMatchEngine::ChangeStraightCapture(int group) {
 // which undoes the begin, so it is not written then.
 void TREMatchEngine::CaptureStraight(int group, const char16_t* start, const char16_t* end) {
   TRECapture& capture = ChangeStraightCapture(group);
-  capture.PendingStart = start;
-  capture.Start = start;
-  capture.End = end;
-  capture.Success = true;
+  OpenCapture(capture, start);
+  CloseCapture(capture, end);
 }
 
 // The runs nest on runs_: a transition that begins a nested run pushes it
@@ -938,10 +944,7 @@ const TRENFAState* TREMatchEngine::MatchPrim(const TRENFAState* t, const char16_
     case nkGroupBegin:
       return EnterGroup(t, p);
     case nkGroupEnd: {
-      TRECapture& capture = ChangeCapture(t->GroupIndex);
-      if (capture.PendingStart != nullptr) capture.Success = true;
-      capture.Start = capture.PendingStart;
-      capture.End = p;
+      CloseCapture(ChangeCapture(t->GroupIndex), p);
       if (frame_ >= 0 && frames_[frame_].End == t) return ReturnFromCall();
       return Head(t->TransitTo);
     }
@@ -1325,9 +1328,7 @@ const TRENFAState* TREMatchEngine::ExecGoSub(const TRENFAState* t, const char16_
 }
 
 const TRENFAState* TREMatchEngine::EnterGroup(const TRENFAState* begin, const char16_t* p) {
-  TRECapture& capture = ChangeCapture(begin->GroupIndex);
-  capture.PendingStart = p;
-  if (capture.Start == nullptr) capture.Start = p;
+  OpenCapture(ChangeCapture(begin->GroupIndex), p);
   return Head(begin->TransitTo);
 }
 

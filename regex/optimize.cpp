@@ -339,8 +339,9 @@ void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
   // Transitions inside the loops just made possessive may not be memoised.
   PrepareMemoKeys();
   PrepareLeafLoops();
-  PrepareAttemptTests();
   straight_ = BuildStraightProgram(program, &oneCodeLookArounds_, straightSteps_);
+  // A straight attempt tests its first step itself (see RunStraight).
+  if (!straight_) PrepareAttemptTests();
   straightDoubled_ = straight_ && BeginsWithDoubledCharacter(straightSteps_);
   straightTestsFirst_ = !straightSteps_.empty() && straightSteps_.front().Group < 0 &&
                         (straightSteps_.front().Kind == skUnit || straightSteps_.front().Kind == skTest ||

@@ -46,12 +46,14 @@ const char16_t* TREMatchEngine::PassLeadRepeatRun(const char16_t* p) const {
   return AdvanceOne(runEnd > p ? runEnd : p);
 }
 
-// A start that passed the search's own tests: the lead repeat's run from
-// p is passed over when it cannot hold a match, else an attempt is made.
+// A start the search's scan found: it is passed over when it fails the
+// lead test, and the lead repeat's run from p when that cannot hold a
+// match; else an attempt is made.
 // Returns where the search goes on (nullptr ends it); matched tells that
 // the attempt at p matched.
 const char16_t* TREMatchEngine::TryCandidate(const char16_t* p, bool& matched) {
   matched = false;
+  if (FailsLeadTest(p)) return PastFailedLeadTest(p);
   if (const char16_t* past = PassLeadRepeatRun(p)) return past;
   if (TryAt(p)) {
     matched = true;
@@ -77,10 +79,6 @@ const char16_t* TREMatchEngine::PastFailedLeadTest(const char16_t* p) const {
 bool TREMatchEngine::SearchEveryPosition(const char16_t* p) {
   while (p != nullptr && p <= state_.WindowEnd) {
     if (state_.WindowEnd - p < program_.MinMatchLength) return false;
-    if (FailsLeadTest(p)) {
-      p = PastFailedLeadTest(p);
-      continue;
-    }
     bool matched = false;
     p = TryCandidate(p, matched);
     if (matched) return true;
@@ -97,10 +95,6 @@ bool TREMatchEngine::SearchLeadTest(const char16_t* p) {
     if (state_.WindowEnd - p < program_.MinMatchLength) return false;
     if (leadCharMode_ != lcmMap && !IsLeadStrings(p)) {
       p = AdvanceOne(p);
-      continue;
-    }
-    if (FailsLeadTest(p)) {
-      p = PastFailedLeadTest(p);
       continue;
     }
     bool matched = false;

@@ -8,6 +8,18 @@ namespace mxre {
 
 namespace {
 
+// A general loop's first body transition, after the way out that heads the
+// chain of the body start (null when the loop is not laid out that way).
+const TRENFAState* FirstBodyTransition(const TREProgram& program, const TRENFAState* loop) {
+  const TRENFAState* exit = program.StateList.Head(loop->TransitTo);
+  if (exit == nullptr || exit->Kind != nkLoopExit || exit->LoopIndex != loop->LoopIndex) return nullptr;
+  const TRENFAState* end = program.StateList.Head(loop->ExtendTo);
+  if (end == nullptr || end->Kind != nkLoopEnd || end->Next != nullptr || end->TransitTo != loop->TransitTo) {
+    return nullptr;
+  }
+  return exit->Next;
+}
+
 // Walks a chain of single transitions and appends their steps. Every state
 // is visited at most once on a straight path, so the walk is bounded by
 // the transition count even in a graph it does not understand.
@@ -34,21 +46,9 @@ class TStraightWalker {
 
   // The body of a general loop from its first transition to the loop end.
   bool WalkBody(const TRENFAState* loop) {
-    const TRENFAState* first = FirstBodyTransition(loop);
+    const TRENFAState* first = FirstBodyTransition(program_, loop);
     if (first == nullptr || first->Next != nullptr) return false;
     return WalkTo(Step(first), loop->ExtendTo);
-  }
-
-  // The body's first transition, after the way out that heads the chain of
-  // the body start (null when the loop is not laid out that way).
-  const TRENFAState* FirstBodyTransition(const TRENFAState* loop) const {
-    const TRENFAState* exit = program_.StateList.Head(loop->TransitTo);
-    if (exit == nullptr || exit->Kind != nkLoopExit || exit->LoopIndex != loop->LoopIndex) return nullptr;
-    const TRENFAState* end = program_.StateList.Head(loop->ExtendTo);
-    if (end == nullptr || end->Kind != nkLoopEnd || end->Next != nullptr || end->TransitTo != loop->TransitTo) {
-      return nullptr;
-    }
-    return exit->Next;
   }
 
  private:
@@ -201,8 +201,7 @@ bool BeginsWithDoubledCharacter(const TREStraightSteps& steps) {
 
 TRECode* LeafLoopCode(const TREProgram& program, const TRENFAState* loop) {
   if (loop->Kind != nkLoop) return nullptr;
-  TREStraightSteps unused;
-  const TRENFAState* body = TStraightWalker(program, nullptr, unused).FirstBodyTransition(loop);
+  const TRENFAState* body = FirstBodyTransition(program, loop);
   if (body == nullptr || body->Next != nullptr || (body->Kind != nkNormal && body->Kind != nkChar)) return nullptr;
   if (body->TransitTo != loop->ExtendTo || !MatchesCharacterAlone(body->Code)) return nullptr;
   return body->Code;
