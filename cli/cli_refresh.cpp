@@ -33,7 +33,7 @@ TRefreshExit RefreshAreas(const TCliOptions& options, const TProgramFiles& files
   TAreaRefreshEnv env;
   env.mainHost = site.mainHost;
   env.pageFileName = options.pageFile.empty() ? privatePageFile.Name() : options.pageFile;
-  env.download = SiteDownload();
+  env.download = SiteDownload(site);
   env.progress = [interactive](int done) {
     std::cerr << (interactive ? "\r\x1b[K" : "") << RefreshStatusText(done) << (interactive ? "" : "\n") << std::flush;
   };

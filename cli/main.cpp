@@ -53,7 +53,8 @@ class TCliHost : public stf::TCrawlHost {
     const std::string& prefecture = targets_.prefectureNames[current_ - 1];
     const std::string label = prefecture.empty() ? run.CurrentTargetName : prefecture + " - " + run.CurrentTargetName;
     std::cerr << (interactive_ ? "\r\x1b[K" : "") << "[" << current_ << "/" << total_ << "] "
-              << stf::StatusLine(label, run.TargetDone, run.TargetTotal) << stf::TimeLeftText(run.SecondsLeft)
+              << stf::StatusLine(label, run.TargetDone, run.TargetTotal)
+              << stf::SiteWaitText(run.SiteWaitSeconds) << stf::TimeLeftText(run.SecondsLeft)
               << (interactive_ ? "" : "\n") << std::flush;
   }
   void EndNotify(stf::TMyThread& thread) override {

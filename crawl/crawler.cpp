@@ -17,6 +17,37 @@ std::string FacilityKeyOf(const TFacilityEntry& entry) {
   return id.empty() ? entry.detailAddress : id;
 }
 
+// The crawl reads the search host and the static host, both over HTTPS, and
+// nothing else: a link or redirect elsewhere is not the site's page.
+TDownloadOptions DownloadOptionsOf(const TWorkerSettings& settings, const TStopSignal& stop) {
+  TDownloadOptions options;
+  options.caFile = settings.site.caFile;
+  options.connectTimeout = settings.connectTimeout;
+  options.stallTimeout = settings.stallTimeout;
+  options.requestTimeout = settings.site.requestTimeout;
+  options.stop = &stop;
+  for (const std::string& host : {settings.site.searchHost, settings.site.staticHost}) {
+    options.allowedOrigins.push_back(OriginOf("https://" + host + "/"));
+  }
+  return options;
+}
+
+// Failures that say nothing about whether the host answers.
+bool TellsOfTheHost(const TFetchFailure& failure) {
+  switch (failure.kind) {
+    case TFailureKind::OffSite:
+    case TFailureKind::BadAddress:
+    case TFailureKind::TooLarge:
+    case TFailureKind::BadEncoding:
+    case TFailureKind::PageFileWrite:
+      return false;
+    case TFailureKind::HttpStatus:
+      return failure.status >= 500;
+    default:
+      return true;
+  }
+}
+
 }  // namespace
 
 bool LayoutMayHaveChanged(const TLayoutTally& tally) {
@@ -33,11 +64,12 @@ TCrawler::TCrawler(TCrawlHost& host, const TWorkerSettings& settings, const std:
       csv_(csv),
       stop_(stop),
       resultCode_(resultCode),
-      fetcher_(pageFileName, settings.waitSlice,
-               TDownloadOptions{settings.site.caFile, settings.connectTimeout, settings.stallTimeout, &stop},
-               resultCode),
+      fetcher_(pageFileName, settings.waitSlice, DownloadOptionsOf(settings, stop), resultCode, settings.retry),
       journal_(journal),
-      resumed_(resumed) {}
+      resumed_(resumed),
+      hostFailureLimit_(settings.site.hostFailureLimit) {
+  fetcher_.onSiteWait = [this](std::chrono::seconds wait) { ShowSiteWait(wait); };
+}
 
 // A user asking for an area expects all of its facilities, so the result
 // pages after the first (the page number is the last element of the search
@@ -59,7 +91,7 @@ bool TCrawler::CrawlTarget(std::size_t targetIndex, const std::string& sitePath)
   page_ = 1;
   TPageLines lines;
   const std::string firstAddress = SearchAddress(site_.searchHost, sitePath, run_.prefectureMode, 1);
-  if (fetcher_.FetchPage(firstAddress, lines) != TFetchResult::Fetched || lines.empty()) return false;
+  if (Fetch(firstAddress, lines) != TFetchResult::Fetched || lines.empty()) return false;
   run_.TargetTotal = 0;
   run_.TargetDone = 0;
   run_.TargetTotal = ReadTargetTotal(lines, stop_);
@@ -74,13 +106,36 @@ bool TCrawler::CrawlTarget(std::size_t targetIndex, const std::string& sitePath)
                      !stop_.IsSet();
        ++page) {
     const std::string address = SearchAddress(site_.searchHost, sitePath, run_.prefectureMode, page);
-    if (fetcher_.FetchPage(address, lines) != TFetchResult::Fetched) return false;
+    if (Fetch(address, lines) != TFetchResult::Fetched) return false;
     page_ = page;
     entries = ReadFacilityEntries(lines, stop_);
     if (!entries.empty() && ReadTargetTotal(lines, stop_) < 1) tally_.entriesWithoutTotal = true;
     if (!ListsNewFacility(entries)) break;
   }
   return targetComplete_ && !stop_.IsSet();
+}
+
+TFetchResult TCrawler::Fetch(const std::string& url, TPageLines& lines, TMissingPage missing) {
+  const TFetchResult result = fetcher_.FetchPage(url, lines, missing);
+  const std::string origin = OriginOf(url);
+  if (result == TFetchResult::Fetched || result == TFetchResult::Missing) failuresInARow_.erase(origin);
+  if (result != TFetchResult::Failed) return result;
+  const TFetchFailure& failure = fetcher_.LastFailure();
+  run_.LastFailure = failure;
+  if (failure.IsLocal()) {
+    run_.StoppedBy = TRunStopCause::LocalFailure;
+    stop_.Request();
+  } else if (TellsOfTheHost(failure) && ++failuresInARow_[origin] >= hostFailureLimit_) {
+    run_.StoppedBy = TRunStopCause::HostDown;
+    stop_.Request();
+  }
+  return result;
+}
+
+void TCrawler::ShowSiteWait(std::chrono::seconds wait) {
+  run_.SiteWaitSeconds = wait.count();
+  host_.ShowStatus(run_);
+  run_.SiteWaitSeconds = 0;
 }
 
 bool TCrawler::RecordPage() {
@@ -145,7 +200,7 @@ int TCrawler::CrawlResultPage(const std::vector<TFacilityEntry>& entries) {
 // not be fetched, would leave fields empty that the site fills.
 bool TCrawler::ExtractFacility(const std::string& detailAddress, const std::string& price) {
   TPageLines lines;
-  const TFetchResult page = fetcher_.FetchPage(detailAddress, lines);
+  const TFetchResult page = Fetch(detailAddress, lines);
   if (page == TFetchResult::Failed) skippedFacilities_.push_back(detailAddress);
   if (page != TFetchResult::Fetched || lines.empty()) return false;
   FacilityRecord record = ReadFacilityPage(lines, detailAddress, price, site_.domain, stop_);
@@ -171,7 +226,7 @@ TCrawler::TMeasures TCrawler::ReadInfectionMeasures(const std::string& id) {
   const std::string address = InfectionMeasuresAddress(site_.staticHost, id);
   if (address.empty()) return TMeasures::NotListed;
   TPageLines lines;
-  switch (fetcher_.FetchPage(address, lines, TMissingPage::Absent)) {
+  switch (Fetch(address, lines, TMissingPage::Absent)) {
     case TFetchResult::Fetched:
       return ListsInfectionMeasures(lines) ? TMeasures::Listed : TMeasures::NotListed;
     case TFetchResult::Missing:

@@ -61,7 +61,15 @@ void TMyThread::Execute() {
                                                                                               : TLineCharacters::Cp932);
   if (settings_.pageFileName.empty()) {
     const TPrivatePageFile pageFile;
-    RunCrawl(pageFile.Name());
+    if (pageFile.Name().empty()) {
+      // Every page passes through the page file: without it the run could
+      // only fail each fetch, so it ends before touching the output file.
+      run_.LastFailure = {TFailureKind::PageFileWrite, {}, 0, 0, pageFile.Problem()};
+      run_.StoppedBy = TRunStopCause::LocalFailure;
+      resultCode_.store(FetchFailedCode);
+    } else {
+      RunCrawl(pageFile.Name());
+    }
   } else {
     RunCrawl(settings_.pageFileName);
     std::remove(settings_.pageFileName.c_str());

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "crawl/output_encoding.h"
+#include "crawl/page_fetcher.h"
 #include "crawl/run_journal.h"
 #include "crawl/run_summary.h"
 #include "crawl/site_config.h"
@@ -56,6 +57,13 @@ constexpr int OutputFailedCode = 8;
 constexpr int OutputWriteFailedCode = 7;
 constexpr int FetchFailedCode = 9;     // a page could not be fetched even after its retry
 
+// Why the worker stopped the run itself before its end.
+enum class TRunStopCause {
+  None,
+  HostDown,      // hostFailureLimit failed fetches in a row to one host
+  LocalFailure,  // the page file cannot be written: every fetch would fail
+};
+
 // The values of one run shared by the worker and the host's steps.
 struct TRunState {
   std::string saveFileName;               // set by the host before Start()
@@ -69,6 +77,12 @@ struct TRunState {
   // ShowStatus.
   int TargetNumber = 0;                   // the current target's place in TargetList, from 1
   long long SecondsLeft = -1;             // estimated time left of the run; negative: not known yet
+  // The site asked to wait (429/503) this many seconds before the next try;
+  // above 0 only during the ShowStatus that announces the wait.
+  long long SiteWaitSeconds = 0;
+  // The cause of the run's last failed fetch; final at EndNotify.
+  TFetchFailure LastFailure;
+  TRunStopCause StoppedBy = TRunStopCause::None;
   TRunSummary Summary;                    // complete when EndNotify is called
 };
 
@@ -110,6 +124,7 @@ struct TWorkerSettings {
   std::chrono::milliseconds waitSlice{300};
   std::chrono::milliseconds connectTimeout{std::chrono::seconds(30)};
   std::chrono::milliseconds stallTimeout{std::chrono::seconds(60)};
+  TRetryPolicy retry;
 };
 
 // Said at the end of a run for which LayoutMayHaveChanged() holds.

@@ -216,7 +216,7 @@ TEST_F(CrawlFaults, AMissingScriptMeansNoMeasuresAndABrokenOneCostsTheRow) {
   EXPECT_EQ(rows[1][fdId], "10003");
   EXPECT_EQ(rows[1][fdInfectionMeasures], "有り");
   EXPECT_EQ(site_.Requests("/share/actionvirus/2/10001.js"), 1) << "a missing script is an answer, not a failure";
-  EXPECT_EQ(site_.Requests("/share/actionvirus/2/10002.js"), 2);
+  EXPECT_EQ(site_.Requests("/share/actionvirus/2/10002.js"), TRetryPolicy{}.busyAttempts) << "503: the site is busy";
   EXPECT_EQ(host.endResultCode, RowsWrittenCode);
   ASSERT_EQ(host.endSummary.skippedFacilities.size(), 1u) << "a script that could not be fetched skips its facility";
   EXPECT_TRUE(host.endSummary.skippedFacilities[0].ends_with("/h/10002/10002_std.html"));
@@ -343,7 +343,7 @@ TEST_F(CrawlFaults, EveryRequestCarriesTheFixedValues) {
     EXPECT_EQ(value("Accept-Language"), "ja-JP");
     EXPECT_EQ(value("Content-Encoding"), "none");
     EXPECT_EQ(value("Connection"), "Keep-Alive");
-    EXPECT_EQ(seen[k].count("Accept-Encoding"), 0u);
+    EXPECT_EQ(value("Accept-Encoding"), "gzip, deflate") << "the one line added to the fixed values";
   }
 }
 
@@ -351,7 +351,11 @@ TEST(TPageFetcher, AStopCutsTheRetryWaitShortWithoutCallingTheSiteUnreachable) {
   TTempDir dir;
   TStopSignal stop;
   std::atomic<int> resultCode{RowsWrittenCode};
-  TPageFetcher fetcher(dir.File("db/tmp.dat"), 10s, TDownloadOptions{{}, 5s, 5s, &stop}, resultCode);
+  TDownloadOptions options;
+  options.connectTimeout = 5s;
+  options.stallTimeout = 5s;
+  options.stop = &stop;
+  TPageFetcher fetcher(dir.File("db/tmp.dat"), 10s, options, resultCode);
   std::thread canceller([&stop] {
     std::this_thread::sleep_for(100ms);
     stop.Request();
