@@ -96,14 +96,26 @@ int ReportRun(const stf::TMyThread& thread, const std::string& outputFile, bool 
                                    stf::OutputWriteProblem(thread.OutputError()) +
                                    ")。書き込めた施設まではファイルに残っています。");
   }
+  const stf::TRunState& run = thread.Run();
+  // Every page passes through the page file: a local cause, like the output
+  // file's, that no wait for the site mends.
+  if (run.StoppedBy == stf::TRunStopCause::LocalFailure) {
+    return Fail(exSetupFailed, stf::FailureText(run.LastFailure) + "。");
+  }
   if (thread.LayoutMayHaveChanged()) std::cerr << "stayfetch-cli: " << stf::LayoutChangedText << "\n";
   if (stopped) {
     return Fail(exStopped, "中断しました。それまでに取得した施設は " + outputFile +
                                " に保存されています。--resume を付けて同じ指定で実行すると続きから取得します。");
   }
+  if (run.StoppedBy == stf::TRunStopCause::HostDown) {
+    return Fail(exSiteUnreachable, std::string(stf::HostDownText) + "\n" + stf::FailureCauseLine(run) + "\n" +
+                                       "それまでに取得した施設は " + outputFile +
+                                       " に保存されています。時間を置いてから --resume を付けて同じ指定で実行すると続きから取得します。");
+  }
   if (resultCode == stf::FetchFailedCode) {
     return Fail(exSiteUnreachable,
-                "サイトへのアクセスができませんでした。しばらく時間を置いてから再度実行してください。");
+                "サイトへのアクセスができませんでした。しばらく時間を置いてから再度実行してください。\n" +
+                    stf::FailureCauseLine(run));
   }
   if (thread.LayoutMayHaveChanged()) return exLayoutChanged;
   if (resultCode == stf::RowsWrittenCode) {
@@ -113,7 +125,8 @@ int ReportRun(const stf::TMyThread& thread, const std::string& outputFile, bool 
   return Fail(exNothingFound, "該当する施設がありませんでした。");
 }
 
-// Waits for the end of the run; SIGINT or SIGTERM becomes a stop request.
+// Waits for the end of the run; SIGINT, SIGTERM or SIGHUP becomes a stop
+// request.
 bool WaitForRun(stf::TMyThread& thread, std::future<int>& ended, int signalFd) {
   bool stopped = false;
   pollfd signals{signalFd, POLLIN, 0};
@@ -202,12 +215,16 @@ int main(int argc, char** argv) {
   // A file-size limit (ulimit -f) then shows as a failed write of the
   // output file, reported like a full disk, instead of killing the program.
   signal(SIGXFSZ, SIG_IGN);
+  // Standard error piped into a reader that has gone (`… 2>&1 | head`):
+  // the progress lines are lost, the run goes on.
+  signal(SIGPIPE, SIG_IGN);
   // Blocked before the worker starts, so that only the signal descriptor
-  // below receives them.
+  // below receives them. SIGHUP comes when the terminal is closed.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   const int signalFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
 

@@ -178,7 +178,10 @@ std::string FailureText(const TFetchFailure& failure) {
       kind = "リダイレクトが多すぎます";
       break;
     case TFailureKind::BadAddress:
-      kind = failure.detail.empty() ? "アドレスがありません" : "アドレスが正しくありません: " + failure.detail;
+      // A facility entry whose link holds no absolute address leaves it
+      // empty (search_page.h).
+      kind = failure.detail.empty() ? "アドレスがありません（リンクが相対アドレスか、見つかりません）"
+                                    : "アドレスが正しくありません: " + failure.detail;
       break;
     case TFailureKind::PageFileWrite:
       break;

@@ -29,6 +29,11 @@ std::string OutputWriteProblem(int errorNumber) {
   }
 }
 
+std::string FailureCauseLine(const TRunState& run) {
+  if (run.LastFailure.kind == TFailureKind::None) return {};
+  return "原因: " + FailureText(run.LastFailure);
+}
+
 std::string StatusLine(const std::string& label, int done, int total) {
   return label + " 施設情報 : " + std::to_string(done) + "件/" + std::to_string(total) + "件 取得中...";
 }

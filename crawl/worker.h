@@ -131,6 +131,14 @@ struct TWorkerSettings {
 inline constexpr const char* LayoutChangedText =
     "サイトのページ構成が変わった可能性があります。施設名や住所が空の行がないか、出力ファイルを確認してください。";
 
+// Said at the end of a run the worker stopped because one host failed
+// hostFailureLimit fetches in a row (TRunStopCause::HostDown).
+inline constexpr const char* HostDownText = "サイトに続けてアクセスできなかったため、取得を途中で止めました。";
+
+// "原因: " and the cause of the run's last failed fetch (FailureText), or
+// empty when no fetch failed.
+std::string FailureCauseLine(const TRunState& run);
+
 // The write problem behind OutputWriteFailedCode in words, e.g.
 // "ディスクの空き容量が足りません" for ENOSPC.
 std::string OutputWriteProblem(int errorNumber);
@@ -149,6 +157,7 @@ class TMyThread {
 
   // The run state; fill saveFileName (and prefectureMode) before Start().
   TRunState& Run() { return run_; }
+  const TRunState& Run() const { return run_; }
 
   // Starts the run on a thread of its own. Call once.
   void Start();

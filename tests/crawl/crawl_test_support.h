@@ -44,6 +44,8 @@ class TRecordingHost : public TCrawlHost {
   std::vector<int> progressValues;    // the bar's value at each status line (run_progress.h)
   std::vector<long long> secondsLeft; // the time left at each status line
   TRunSummary endSummary;
+  TFetchFailure endFailure;
+  TRunStopCause endStoppedBy = TRunStopCause::None;
   int initCount = -1;                 // the target count InitProgress saw
   int endResultCode = -1;
   int endOutputError = -1;
