@@ -147,6 +147,7 @@ class TFrmMain : public QWidget {
   unsigned workerNumber_ = 0;
   QString areaDbError_;
   QString outputWriteProblem_;  // why the output file could not be written, if so
+  QString journalWriteFailure_;  // the journal that could not be written, and why, if so
   bool layoutMayHaveChanged_ = false;
   QString runSummary_;  // the summary lines of the run that just ended; empty when it crawled nothing
   bool startUpPosted_ = false;

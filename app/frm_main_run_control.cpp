@@ -107,7 +107,7 @@ bool TFrmMain::ChooseRunStart(TWorkerSettings& settings) {
       CheckJournal(csvFile, {settings.outputEncoding, selection.prefectureMode, selection.TargetList}, state);
   if (check != TJournalCheck::Matches) {
     env_.dialogs->Notice(this,
-                         msg::ResumeRejected + QStringLiteral("\n") + QString::fromStdString(JournalCheckText(check)) +
+                         msg::ResumeRejected + QStringLiteral("\n") + QString::fromStdString(JournalCheckText(check, JournalFileName(csvFile))) +
                              QStringLiteral("\n") + msg::ResumeStartsOver,
                          msg::CaptionResume);
     return true;
@@ -169,7 +169,12 @@ void TFrmMain::btnCancelClick() {
 void TFrmMain::EndNotify(TMyThread& thread) {
   resultCode = thread.ResultCode();
   layoutMayHaveChanged_ = thread.LayoutMayHaveChanged();
-  outputWriteProblem_ = resultCode == OutputWriteFailedCode
+  // A journal that failed is named as such: the CSV itself is fine.
+  journalWriteFailure_ = resultCode == OutputWriteFailedCode && thread.JournalError() != 0
+                             ? QString::fromStdString(JournalFileName(saveFileName.toStdString()) + "\n（" +
+                                                      OutputWriteProblem(thread.JournalError()) + "）")
+                             : QString();
+  outputWriteProblem_ = resultCode == OutputWriteFailedCode && thread.JournalError() == 0
                             ? QString::fromStdString(OutputWriteProblem(thread.OutputError()))
                             : QString();
   // A run that never asked for its targets has nothing to account for.
@@ -235,6 +240,13 @@ void TFrmMain::FinishRun(int status) {
       env_.dialogs->Notice(this, msg::AreaDbFailed + QStringLiteral("\n") + areaDbError_, msg::CaptionError);
       break;
     case rsOutputFailed:
+      if (!journalWriteFailure_.isEmpty()) {
+        env_.dialogs->Notice(this,
+                             WithRunSummary(msg::JournalWriteFailed + QStringLiteral("\n") + journalWriteFailure_ +
+                                            QStringLiteral("\n") + msg::OutputRowsKept),
+                             msg::CaptionError);
+        break;
+      }
       env_.dialogs->Notice(this,
                            outputWriteProblem_.isEmpty()
                                ? msg::OutputFileFailed
@@ -250,6 +262,7 @@ void TFrmMain::FinishRun(int status) {
   }
   areaDbError_.clear();
   outputWriteProblem_.clear();
+  journalWriteFailure_.clear();
   runSummary_.clear();
   layoutMayHaveChanged_ = false;
   if (taskbarReady) env_.taskbar->SetTaskbarProgressState(TTaskBarProgressState::tbpsNone);

@@ -28,6 +28,7 @@ inline const QString NoDataFound = QStringLiteral("条件に該当するデー�
 inline const QString SiteUnreachable = QStringLiteral("サイトへのアクセスができませんでした。\r\nしばらく時間を置いてから再度実行してください。");
 inline const QString OutputFileFailed = QStringLiteral("出力ファイルを作成できませんでした。");
 inline const QString OutputWriteFailed = QStringLiteral("出力ファイルに書き込めませんでした。");
+inline const QString JournalWriteFailed = QStringLiteral("取得の記録に書き込めませんでした。");
 inline const QString OutputRowsKept = QStringLiteral("書き込めた施設まではファイルに残っています。");
 inline const QString AreaDbFailed = QStringLiteral("地域データベースを読み込めませんでした。");
 inline const QString ClearQuestion = QStringLiteral("設定した条件を初期化します。\nよろしいですか？");

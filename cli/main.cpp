@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -78,6 +79,23 @@ int Fail(int code, const std::string& message) {
   return code;
 }
 
+// The output is a file of its own: its rows are put on the disk one by one,
+// cut back after a failed write and continued by --resume, none of which a
+// terminal, a pipe or a device can do. "-" would otherwise become a file
+// named "-".
+bool IsRegularOutput(const std::string& fileName, std::string& errorText) {
+  if (fileName == "-") {
+    errorText = "標準出力には出力できません。-o には出力するファイルの名前を指定してください。";
+    return false;
+  }
+  struct stat status{};
+  if (stat(fileName.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    errorText = "出力先 " + fileName + " は通常のファイルではありません。-o には出力するファイルの名前を指定してください。";
+    return false;
+  }
+  return true;
+}
+
 // Every page passes through the page file; without it every page would look
 // unreachable, so a named file in a missing folder is reported as what it is.
 bool CanWrite(const std::string& fileName) {
@@ -90,6 +108,11 @@ int ReportRun(const stf::TMyThread& thread, const std::string& outputFile, bool 
   const int resultCode = thread.ResultCode();
   if (resultCode == stf::OutputFailedCode) {
     return Fail(exSetupFailed, "出力ファイル " + outputFile + " を作成できませんでした。");
+  }
+  if (resultCode == stf::OutputWriteFailedCode && thread.JournalError() != 0) {
+    return Fail(exSetupFailed, "取得の記録 " + stf::JournalFileName(outputFile) + " に書き込めません (" +
+                                   stf::OutputWriteProblem(thread.JournalError()) +
+                                   ")。書き込めた施設までは出力ファイルに残っています。");
   }
   if (resultCode == stf::OutputWriteFailedCode) {
     return Fail(exSetupFailed, "出力ファイル " + outputFile + " に書き込めませんでした (" +
@@ -157,7 +180,7 @@ bool ChooseRunStart(const stf::cli::TCliOptions& options, const stf::TJournalHea
     return true;
   }
   if (check != stf::TJournalCheck::Matches) {
-    Fail(exSetupFailed, "続きから取得できません: " + stf::JournalCheckText(check) +
+    Fail(exSetupFailed, "続きから取得できません: " + stf::JournalCheckText(check, stf::JournalFileName(options.outputFile)) +
                             " --resume を付けずに実行すると最初から取得します。");
     return false;
   }
@@ -202,6 +225,7 @@ int main(int argc, char** argv) {
       break;
   }
 
+  if (!IsRegularOutput(options.outputFile, errorText)) return Fail(exSetupFailed, errorText);
   const std::string iniFile = options.iniFile.empty() ? files.settingsFile : options.iniFile;
   stf::TWorkerSettings settings;
   if (!stf::ReadSiteConfig(iniFile, files.baseFolder, settings.site, errorText)) return Fail(exSetupFailed, errorText);

@@ -61,6 +61,7 @@ void TMyThread::Execute() {
   isRunning_.store(true);
   resultCode_.store(NothingWrittenCode);
   outputError_.store(0);
+  journalError_.store(0);
   layoutDrift_.store(false);
   const TLineCharactersScope lineCharacters(settings_.outputEncoding == TOutputEncoding::Utf8Bom ? TLineCharacters::All
                                                                                               : TLineCharacters::Cp932);
@@ -116,7 +117,7 @@ void TMyThread::RunCrawl(const std::string& pageFileName) {
     }
   }
   if (journal.WriteError() != 0) {
-    outputError_.store(journal.WriteError());
+    journalError_.store(journal.WriteError());
     resultCode_.store(OutputWriteFailedCode);
   }
   if (!csv.Close()) {

@@ -28,7 +28,7 @@
 //   run to end, which calls EndNotify (so never from the GUI thread while
 //   steps need that thread).
 // - IsRunning(), ResultCode(), OutputError() and LayoutMayHaveChanged() are
-//   atomics: final once EndNotify is called.
+//   atomics (JournalError() too): final once EndNotify is called.
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -167,8 +167,12 @@ class TMyThread {
 
   bool IsRunning() const { return isRunning_.load(); }
   int ResultCode() const { return resultCode_.load(); }
-  // The errno behind OutputWriteFailedCode, 0 otherwise.
+  // The errno behind OutputWriteFailedCode when the output file failed, 0 otherwise.
   int OutputError() const { return outputError_.load(); }
+  // The errno behind OutputWriteFailedCode when the journal
+  // (JournalFileName) could not be created or written, 0 otherwise: the
+  // host names the journal, not the CSV.
+  int JournalError() const { return journalError_.load(); }
   // The pages the run read did not look like the ones the rules were made
   // for (LayoutMayHaveChanged in crawler.h): the host says so at the end.
   bool LayoutMayHaveChanged() const { return layoutDrift_.load(); }
@@ -186,6 +190,7 @@ class TMyThread {
   std::atomic<bool> isRunning_{false};
   std::atomic<int> resultCode_{NothingWrittenCode};
   std::atomic<int> outputError_{0};
+  std::atomic<int> journalError_{0};
   std::atomic<bool> layoutDrift_{false};
   std::thread thread_;
 };

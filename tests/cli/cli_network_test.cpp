@@ -173,3 +173,36 @@ TEST_F(CliNetworkTest, AReaderOfStandardErrorThatGoesAwayDoesNotEndTheRun) {
 
 }  // namespace
 }  // namespace stf::test
+
+namespace stf::test {
+namespace {
+
+TEST_F(CliNetworkTest, JournalAndOutputProblemsAreMessagesNotCrashes) {
+  ServeFacilities("t", {"10001"});
+  site_.Start();
+  const std::string out = dir_.File("out.csv");
+  // A folder in the journal's place, with something in it so that it
+  // cannot be removed either.
+  std::filesystem::create_directories(JournalFileName(out) + "/inside");
+
+  const TChildRun resumed = Cli({"--resume", "-o", out, "T,t"});
+  EXPECT_EQ(resumed.exitCode, 4) << resumed.errorOutput;
+  EXPECT_TRUE(Has(resumed.errorOutput, "前回の取得の記録 " + JournalFileName(out) + " を読めません")) << resumed.errorOutput;
+
+  const TChildRun fresh = Cli({"-o", out, "T,t"});
+  EXPECT_EQ(fresh.exitCode, 4) << fresh.errorOutput;
+  EXPECT_TRUE(Has(fresh.errorOutput, "取得の記録 " + JournalFileName(out) + " に書き込めません")) << fresh.errorOutput;
+  EXPECT_FALSE(Has(fresh.errorOutput, "出力ファイル " + out)) << "the journal failed, not the CSV";
+  EXPECT_EQ(site_.AllRequests(), 0);
+
+  for (const std::string& output : std::vector<std::string>{"-", "/dev/stdout", dir_.File("")}) {
+    const TChildRun refused = Cli({"-o", output, "T,t"});
+    EXPECT_EQ(refused.exitCode, 4) << output << ": " << refused.errorOutput;
+    EXPECT_TRUE(Has(refused.errorOutput, "-o には出力するファイルの名前を指定してください")) << refused.errorOutput;
+  }
+  EXPECT_FALSE(std::filesystem::exists("-"));
+  EXPECT_EQ(site_.AllRequests(), 0);
+}
+
+}  // namespace
+}  // namespace stf::test
