@@ -49,6 +49,8 @@ enum TRunStatus : int {
   rsAreaDbFailed = 7,   // the area database failed while building the targets
   rsOutputFailed = 8,   // the output file could not be created or written
   rsFetchFailed = 9,    // a page of the site could not be fetched
+  rsLocalFailed = 10,   // the page file could not be written: a cause on this computer
+  rsHostDown = 11,      // the worker stopped the run: a host failed fetch after fetch
 };
 
 class TFrmMain : public QWidget {
@@ -131,6 +133,7 @@ class TFrmMain : public QWidget {
   void FollowCheckAll(QCheckBox* box, TCheckListBox* list);
   void EnableByMode();
   QString WithLayoutNotice(const QString& text) const;
+  QString WithFailureCause(const QString& text) const;
   QString WithRunSummary(const QString& text) const;
   void ShowProgressValue(int value);
   bool ReadWorkerSettings(TWorkerSettings& settings);
@@ -148,6 +151,7 @@ class TFrmMain : public QWidget {
   QString areaDbError_;
   QString outputWriteProblem_;  // why the output file could not be written, if so
   QString journalWriteFailure_;  // the journal that could not be written, and why, if so
+  QString fetchFailure_;         // FailureText of the run's last failed fetch, if any
   bool layoutMayHaveChanged_ = false;
   QString runSummary_;  // the summary lines of the run that just ended; empty when it crawled nothing
   bool startUpPosted_ = false;

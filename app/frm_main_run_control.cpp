@@ -169,6 +169,8 @@ void TFrmMain::btnCancelClick() {
 void TFrmMain::EndNotify(TMyThread& thread) {
   resultCode = thread.ResultCode();
   layoutMayHaveChanged_ = thread.LayoutMayHaveChanged();
+  const TRunState& run = thread.Run();
+  fetchFailure_ = QString::fromStdString(FailureText(run.LastFailure));
   // A journal that failed is named as such: the CSV itself is fine.
   journalWriteFailure_ = resultCode == OutputWriteFailedCode && thread.JournalError() != 0
                              ? QString::fromStdString(JournalFileName(saveFileName.toStdString()) + "\n（" +
@@ -187,6 +189,10 @@ void TFrmMain::EndNotify(TMyThread& thread) {
   if (runStatus == rsRunning) {
     if (!areaDbError_.isEmpty()) {
       runStatus = rsAreaDbFailed;
+    } else if (run.StoppedBy == TRunStopCause::LocalFailure) {
+      runStatus = rsLocalFailed;
+    } else if (run.StoppedBy == TRunStopCause::HostDown && resultCode != OutputWriteFailedCode) {
+      runStatus = rsHostDown;
     } else if (resultCode == NothingWrittenCode) {
       runStatus = rsNothingFound;
     } else if (resultCode == OutputFailedCode || resultCode == OutputWriteFailedCode) {
@@ -255,7 +261,17 @@ void TFrmMain::FinishRun(int status) {
                            msg::CaptionError);
       break;
     case rsFetchFailed:
-      env_.dialogs->Notice(this, WithRunSummary(WithLayoutNotice(msg::SiteUnreachable)), msg::CaptionError);
+      env_.dialogs->Notice(this, WithRunSummary(WithLayoutNotice(WithFailureCause(msg::SiteUnreachable))),
+                           msg::CaptionError);
+      break;
+    case rsHostDown:
+      env_.dialogs->Notice(this,
+                           WithRunSummary(WithLayoutNotice(WithFailureCause(QString::fromUtf8(HostDownText)) +
+                                                           QStringLiteral("\n") + msg::HostDownResume)),
+                           msg::CaptionError);
+      break;
+    case rsLocalFailed:
+      env_.dialogs->Notice(this, fetchFailure_ + QStringLiteral("。"), msg::CaptionError);
       break;
     default:
       break;
@@ -263,6 +279,7 @@ void TFrmMain::FinishRun(int status) {
   areaDbError_.clear();
   outputWriteProblem_.clear();
   journalWriteFailure_.clear();
+  fetchFailure_.clear();
   runSummary_.clear();
   layoutMayHaveChanged_ = false;
   if (taskbarReady) env_.taskbar->SetTaskbarProgressState(TTaskBarProgressState::tbpsNone);
@@ -281,6 +298,12 @@ void TFrmMain::FinishRun(int status) {
 QString TFrmMain::WithLayoutNotice(const QString& text) const {
   if (!layoutMayHaveChanged_) return text;
   return text + QStringLiteral("\n\n") + QString::fromUtf8(LayoutChangedText);
+}
+
+// A fetch failure's cause follows the message on a line of its own.
+QString TFrmMain::WithFailureCause(const QString& text) const {
+  if (fetchFailure_.isEmpty()) return text;
+  return text + QStringLiteral("\n") + msg::FailureCause + fetchFailure_;
 }
 
 // The summary of the run follows the final message after a blank line.

@@ -29,6 +29,9 @@ inline const QString SiteUnreachable = QStringLiteral("サイトへのアクセ�
 inline const QString OutputFileFailed = QStringLiteral("出力ファイルを作成できませんでした。");
 inline const QString OutputWriteFailed = QStringLiteral("出力ファイルに書き込めませんでした。");
 inline const QString JournalWriteFailed = QStringLiteral("取得の記録に書き込めませんでした。");
+inline const QString FailureCause = QStringLiteral("原因: ");
+inline const QString HostDownResume =
+    QStringLiteral("時間を置いてから同じファイルに取得すると、続きから取得します。");
 inline const QString OutputRowsKept = QStringLiteral("書き込めた施設まではファイルに残っています。");
 inline const QString AreaDbFailed = QStringLiteral("地域データベースを読み込めませんでした。");
 inline const QString ClearQuestion = QStringLiteral("設定した条件を初期化します。\nよろしいですか？");

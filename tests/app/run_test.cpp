@@ -467,7 +467,8 @@ TEST_F(RunTest, FailedRunsEndWithTheirErrorAndAnIdleWindow) {
     QString message;
   };
   const Case cases[] = {
-      {"site unreachable", [] {}, QStringLiteral("unreachable.csv"), msg::SiteUnreachable},
+      {"site unreachable", [] {}, QStringLiteral("unreachable.csv"),
+       msg::SiteUnreachable + QStringLiteral("\n原因: 127.0.0.1:1: 接続拒否")},
       {"output file not creatable", [] {}, QStringLiteral("no-such-folder/x.csv"), msg::OutputFileFailed},
       {"area database broken",
        [&] {

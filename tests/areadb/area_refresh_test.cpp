@@ -56,7 +56,9 @@ TEST(ReadMapEntryTest, ReadsNameAndPageNameAndPassesOverWhatIsNoArea) {
       {"entry on the first line", {">札幌</a>"}, TEntryKind::None, "", ""},
   };
   for (const TEntryCase& c : cases) {
-    const TMapEntry entry = ReadMapEntry(c.lines, c.lines.size() - 1);
+    std::string page;
+    for (const std::string& line : c.lines) page += line + "\n";
+    const TMapEntry entry = ReadMapEntry(SplitPageLines(page), c.lines.size() - 1);
     EXPECT_EQ(entry.kind, c.kind) << c.what;
     EXPECT_EQ(entry.name, c.name) << c.what;
     EXPECT_EQ(entry.pageName, c.pageName) << c.what;
