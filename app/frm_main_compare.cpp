@@ -1,7 +1,7 @@
 // 前回と比較…: the facilities added, removed and changed between two runs'
 // CSV files, saved as a changes file. The window's layout is fixed, so the
-// command lives in the window's context menu (right click anywhere on the
-// window outside the lists, or the menu key).
+// command lives in the window's context menu (a right click anywhere on the
+// window, or the menu key).
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>

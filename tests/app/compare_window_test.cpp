@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/check_list_box.h"
+
 #include "app/messages.h"
 #include "window_fixture.h"
 
@@ -39,10 +41,11 @@ class CompareWindowTest : public WindowFixture {
   }
 };
 
-// A right click on the window's group boxes and buttons opens its context
-// menu, which holds the command.
+// A right click anywhere on the window (group boxes, buttons, lists) opens
+// its context menu, which holds the command.
 TEST_F(CompareWindowTest, RightClickOffersTheCommand) {
-  for (QWidget* target : std::initializer_list<QWidget*>{&W(), W().grpSelList, W().grpSelSubArea, W().btnAction}) {
+  for (QWidget* target : std::initializer_list<QWidget*>{&W(), W().grpSelList, W().grpSelSubArea, W().btnAction,
+                                                         W().clstArea->viewport()}) {
     SCOPED_TRACE(target->metaObject()->className());
     QStringList offered;
     QTimer::singleShot(0, [&offered] {
