@@ -8,7 +8,6 @@
 //
 //   compare_bench [facilities]   (default 50000)
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,8 +23,6 @@
 
 #include "crawl/csv_compare.h"
 #include "crawl/csv_writer.h"
-
-extern char** environ;
 
 namespace {
 
@@ -107,26 +104,32 @@ struct TMeasure {
   long peakKilobytes = 0;
 };
 
-// Runs `argv` to its end; the best time and the largest peak of `Rounds` runs.
+// Runs `argv` to its end, `Rounds` times; the best time and the largest
+// peak. The child is forked, not spawned: a spawned child shares this
+// process's memory until its exec, and Linux carries the peak of that memory
+// into the child's own. This process holds only a few megabytes when it forks.
 TMeasure Measure(const std::vector<std::string>& argv) {
   TMeasure best{1e9, 1e9, 0};
   for (int round = 0; round < Rounds; ++round) {
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
-      std::fprintf(stderr, "compare_bench: cannot start %s\n", args[0]);
-      std::exit(2);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int devNull = open("/dev/null", O_WRONLY);
+      dup2(devNull, STDOUT_FILENO);
+      execvp(args[0], args.data());
+      _exit(127);
     }
-    posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
+    // diff exits with 1 for files that differ; anything above is a failure.
+    if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+      std::fprintf(stderr, "compare_bench: %s failed\n", args[0]);
+      std::exit(2);
+    }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
@@ -139,11 +142,9 @@ TMeasure Measure(const std::vector<std::string>& argv) {
 
 int RunCompare(const char* oldFile, const char* newFile, const char* changesFile) {
   const stf::TCompareOutcome outcome = stf::CompareCsvFiles(oldFile, newFile, changesFile);
-  if (outcome.status == stf::TCompareStatus::InputProblem || outcome.status == stf::TCompareStatus::OutputProblem) {
-    std::fprintf(stderr, "%s\n", outcome.errorText.c_str());
-    return 2;
-  }
-  return 0;
+  if (outcome.status == stf::TCompareStatus::Changed) return 0;
+  std::fprintf(stderr, "%s\n", outcome.errorText.empty() ? "no change found" : outcome.errorText.c_str());
+  return 2;
 }
 
 }  // namespace
@@ -169,11 +170,6 @@ int main(int argc, char** argv) {
     const std::string newFile = (folder / "new.csv").string();
     const std::string changesFile = (folder / "changes.csv").string();
     WriteRuns(facilities, c.oldEncoding, c.newEncoding, oldFile, newFile);
-    if (const stf::TCompareOutcome check = stf::CompareCsvFiles(oldFile, newFile, changesFile);
-        check.status != stf::TCompareStatus::Changed) {
-      std::fprintf(stderr, "compare_bench: %s\n", check.errorText.c_str());
-      return 1;
-    }
     const double filesMegabytes = static_cast<double>(fs::file_size(oldFile) + fs::file_size(newFile)) / 1048576.0;
     const TMeasure ours = Measure({self, "--run", oldFile, newFile, changesFile});
     const TMeasure diff = Measure({"diff", oldFile, newFile});
