@@ -106,9 +106,8 @@ bool TFrmMain::ChooseRunStart(TWorkerSettings& settings) {
   const TJournalCheck check =
       CheckJournal(csvFile, {settings.outputEncoding, selection.prefectureMode, selection.TargetList}, state);
   if (check != TJournalCheck::Matches) {
-    env_.dialogs->Notice(this,
-                         msg::ResumeRejected + QStringLiteral("\n") + QString::fromStdString(JournalCheckText(check, JournalFileName(csvFile))) +
-                             QStringLiteral("\n") + msg::ResumeStartsOver,
+    const QString reason = QString::fromStdString(JournalCheckText(check, JournalFileName(csvFile)));
+    env_.dialogs->Notice(this, msg::ResumeRejected + QStringLiteral("\n") + reason + QStringLiteral("\n") + msg::ResumeStartsOver,
                          msg::CaptionResume);
     return true;
   }
