@@ -107,7 +107,9 @@ bool TFrmMain::ChooseRunStart(TWorkerSettings& settings) {
       CheckJournal(csvFile, {settings.outputEncoding, selection.prefectureMode, selection.TargetList}, state);
   if (check != TJournalCheck::Matches) {
     const QString reason = QString::fromStdString(JournalCheckText(check, JournalFileName(csvFile)));
-    env_.dialogs->Notice(this, msg::ResumeRejected + QStringLiteral("\n") + reason + QStringLiteral("\n") + msg::ResumeStartsOver,
+    env_.dialogs->Notice(this,
+                         msg::ResumeRejected + QStringLiteral("\n") + reason + QStringLiteral("\n") +
+                             msg::ResumeStartsOver,
                          msg::CaptionResume);
     return true;
   }
