@@ -161,6 +161,12 @@ FacilityRecord ReadFacilityPage(const TPageLines& lines, const std::string& deta
   lastLabelLine.fill(lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
+    // Every marked line begins with a tag: the others (most of a page, all
+    // of a hostile one) are passed over with one test.
+    if (!TrimmedView(line).starts_with('<')) {
+      if (stop.IsSet()) break;
+      continue;
+    }
     if (LineBeginsWith(line, "<h2")) {
       if (Contains(line, domain)) record[fdName] = LineText(line);
     } else if (LineBeginsWith(line, "<p ")) {

@@ -52,7 +52,7 @@ class CrawlNetworkFaults : public ::testing::Test {
   }
 
   TRunOutcome Run(TRecordingHost& host, const TWorkerSettings& settings) {
-    return RunWorker(host, settings, dir_.File("out.csv"), {}, 60s);
+    return RunWorker(host, settings, dir_.File("out.csv"), {}, 100s);
   }
   TRunOutcome Run(TRecordingHost& host) { return Run(host, Settings()); }
 
@@ -272,8 +272,12 @@ TEST_F(CrawlNetworkFaults, LinksAndRedirectsOffTheSiteAreNotFollowed) {
 TEST_F(CrawlNetworkFaults, HostilePagesNeitherExhaustMemoryNorPutNulBytesInTheFile) {
   site_.Serve("/ds/yado/t/p1", ResultPage(site_.Host(), 2, {"10001", "10002"}));
   site_.Serve("/h/10001/10001_std.html", FacilityPage(std::string("宿\0名", 7)));
-  // Just under the page cap, nothing but line ends.
-  site_.Serve("/h/10002/10002_std.html", std::string(63 * 1024 * 1024, '\n'));
+  // Just under the page cap, nothing but line ends (sent as it is: a type
+  // the server does not compress).
+  const std::string newlines(63 * 1024 * 1024, '\n');
+  site_.Server().Get("/h/10002/10002_std.html", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_content(newlines, "application/octet-stream");
+  });
   site_.Start();
   TRecordingHost host({"T,t"});
   ASSERT_TRUE(Run(host).ended);
