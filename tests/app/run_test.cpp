@@ -502,10 +502,13 @@ namespace {
 
 // The fault site serving "hokkaido" (the first prefecture) with `facilities`
 // facilities; `withTotal` false drops the total line from the result page.
+// The pages of `failingIds` answer `failingStatus`; `siteSettings` are more
+// lines of the [Site] section.
 class FaultSiteRunTest : public RunTest {
  protected:
   void ServeHokkaido(int facilities, bool withTotal, const std::string& facilityText,
-                     const std::set<std::string>& failingIds = {}) {
+                     const std::set<std::string>& failingIds = {}, int failingStatus = 503,
+                     const std::string& siteSettings = {}) {
     std::vector<std::string> ids;
     for (int k = 1; k <= facilities; ++k) ids.push_back(std::to_string(10000 + k));
     std::string page = ResultPage(faultSite_.Host(), facilities, ids);
@@ -514,7 +517,7 @@ class FaultSiteRunTest : public RunTest {
     for (const std::string& id : ids) {
       const std::string path = "/h/" + id + "/" + id + "_std.html";
       if (failingIds.contains(id)) {
-        faultSite_.Serve(path, "<html><body>Service Unavailable</body></html>\n", 503);
+        faultSite_.Serve(path, "<html><body>Unavailable</body></html>\n", failingStatus);
       } else {
         faultSite_.Serve(path, FacilityPage(facilityText));
       }
@@ -524,7 +527,7 @@ class FaultSiteRunTest : public RunTest {
     ASSERT_TRUE(faultSite_.Cert().WriteCertPem(caFile));
     const std::string host = faultSite_.Host();
     WriteIni(QByteArray::fromStdString("[Site]\nSearchHost=" + host + "\nMainHost=" + host + "\nStaticHost=" + host +
-                                       "\nDomain=fault.test\nCaFile=" + caFile + "\n"));
+                                       "\nDomain=fault.test\nCaFile=" + caFile + "\n" + siteSettings));
   }
 
   TFaultSite faultSite_;
@@ -616,6 +619,23 @@ TEST_F(FaultSiteRunTest, FacilitiesSkippedOnAFailedFetchAreCountedAndListedBesid
   const QString log = ReadAll(W().saveFileName + QStringLiteral(".skipped.txt"));
   EXPECT_TRUE(log.endsWith(QStringLiteral("/h/10001/10001_std.html\n"))) << log.toStdString();
   EXPECT_EQ(log.count(QLatin1Char('\n')), 1);
+}
+
+TEST_F(FaultSiteRunTest, AHostThatKeepsFailingStopsTheRunWithItsCauseAndTheWayToContinue) {
+  ServeHokkaido(3, true, "宿", {"10001", "10002"}, 500, "HostFailureLimit=2\n");
+  OpenWindow();
+  W().clstArea->SetChecked(0, true);
+  StartRun(QStringLiteral("down.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_TRUE(dialogs_.shown[0].text.startsWith(QString::fromUtf8(HostDownText) + QStringLiteral("\n原因: ") +
+                                                QString::fromStdString(faultSite_.Host()) +
+                                                QStringLiteral(": HTTP 500\n") + msg::HostDownResume))
+      << dialogs_.shown[0].text.toStdString();
+  EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("Error"));
+  EXPECT_EQ(faultSite_.Requests("/h/10003/10003_std.html"), 0);
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(JournalFileName(W().saveFileName.toStdString()))));
+  ExpectIdleInPrefectureMode();
 }
 
 TEST_F(FaultSiteRunTest, APageLayoutThatNoLongerFitsIsSaidInTheFinalNotice) {
