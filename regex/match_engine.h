@@ -463,6 +463,7 @@ class TREMatchEngine final : public TRECallStack {
   const char16_t* memoWindowStart_ = nullptr;
   const char16_t* memoWindowEnd_ = nullptr;
   const char16_t* memoSubject_ = nullptr;
+  const char16_t* memoGlobalPos_ = nullptr;  // where \G held (programs with \G)
   // False while a search runs: one that ended by an exception left its
   // path in the main memo.
   bool memoSettled_ = true;

@@ -30,8 +30,10 @@ bool HasWidthOption(const TRECode* code) {
 }
 
 // Codes whose outcome at a position depends on more than the position: the
-// text a group holds, or where the search started. The memo, which takes a
-// (transition, position) pair tried once as tried for good, cannot hold them.
+// text a group holds. The memo, which takes a (transition, position) pair
+// tried once as tried for good, cannot hold them. (\G depends on where the
+// search started, which stays put during a search; the memo of one search
+// serves the next only where that place is the same.)
 bool DependsOnMoreThanPosition(const TRECode* code) {
   switch (code->Kind()) {
     case rckReference:
@@ -40,7 +42,6 @@ bool DependsOnMoreThanPosition(const TRECode* code) {
     case rckIfThenNamedReference:
     case rckInSubReference:
     case rckInSubNameReference:
-    case rckGlobalPos:
       return true;
     default:
       return false;
@@ -315,6 +316,7 @@ void TRENFA::GenerateLeaf(TRECode* code, int from, int to, TContext& context) {
           break;
       }
       if (DependsOnMoreThanPosition(code)) program_.MemoUnsafe = true;
+      if (code->Kind() == rckGlobalPos) program_.HasGlobalPos = true;
       break;
   }
   const TREMatchLenStateRec length = LeafLength(code);

@@ -144,5 +144,27 @@ TEST(Pcre2Agreement, RepeatedReferencesToGroupsThatMayBeEmpty) {
   }
 }
 
+// Cases PCRE2 answers at once that once ran into MatchLimit: a subject
+// without the literal every match ends with, and \G inside a repeat after a
+// long run (quadratic while \G kept the memo off).
+TEST(Pcre2Agreement, AnsweredWithoutReachingTheLimit) {
+  const std::u16string run(3200, u'a');
+  const TPeerCase cases[] = {
+      {u"(?:(2{1,2}+|)\\H\\1?)*\\n", u"10101112202かかか90010", ""},
+      {u"a*(?:\\G\\Z)*b", run, ""},
+      {u"a*(?:\\G\\Z)*b", run + u"cb", ""},
+      {u"\\Ga*(?:\\G\\Z)*b", run + u"cb", ""},
+  };
+  for (const TPeerCase& c : cases) {
+    const std::optional<std::string> expected = Pcre2FindAll(c);
+    ASSERT_TRUE(expected.has_value()) << WideToUtf8(c.Pattern);
+    for (TOptimizeKind optimize : {opRuntimeOnly, opBoth}) {
+      const TEngineOutcome outcome = EngineFindAll(c, optimize);
+      EXPECT_FALSE(outcome.LimitReached) << WideToUtf8(c.Pattern) << " optimize " << optimize;
+      EXPECT_EQ(outcome.Matches, *expected) << WideToUtf8(c.Pattern) << " optimize " << optimize;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mxre
