@@ -676,6 +676,9 @@ bool TREMatchEngine::MatchStart(const char16_t*& p) {
     run.Memo = &mainMemo_;
     run.Extents = &mainExtents_;
   }
+  // Back-tracks are counted per attempt, as in nested runs: many attempts
+  // that each give back a little are cheaper without the memo's bookkeeping.
+  mainBacktracks_ = 0;
   const TRunResult result = MatchCore(Head(program_.EntryState), p);
   if (result == TRunResult::Fail) {
     state_.ErrorIndex = state_.MarkIndex;

@@ -458,7 +458,7 @@ class TREMatchEngine final : public TRECallStack {
 
   TREMemoTable<bool> mainMemo_;
   bool mainMemoActive_ = false;
-  int mainBacktracks_ = 0;  // since the memo was last cleared
+  int mainBacktracks_ = 0;  // in the current attempt, until the memo is on
   TREMemoTable<TExtent> mainExtents_;
   const char16_t* memoWindowStart_ = nullptr;
   const char16_t* memoWindowEnd_ = nullptr;
