@@ -189,10 +189,10 @@ bool LeadingAnyIsReferenced(const TREProgram& program, const TGroupCollection& g
 // An unbounded repeat of one character code that every attempt begins with,
 // when what follows it depends on nothing but the position (no back
 // references, calls, verbs or callouts: the memo's condition; \G stays put
-// during a search). An
-// attempt that failed at p tried the continuation at every end of the run
-// from p; an attempt inside that run could only end the repeat at some of
-// those same places, so it fails too and the search may jump the run.
+// during a search). An attempt that failed at p tried the continuation at
+// every end of the run from p; an attempt inside that run could only end
+// the repeat at some of those same places, so it fails too and the search
+// may jump the run.
 const TRENFAState* FindLeadRepeat(const TREProgram& program) {
   if (program.MemoUnsafe) return nullptr;
   const TRENFAState* t = program.StateList.Head(program.EntryState);
