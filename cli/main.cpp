@@ -159,7 +159,7 @@ bool ChooseRunStart(const stf::cli::TCliOptions& options, const stf::TJournalHea
   stf::TJournalState state;
   const stf::TJournalCheck check = stf::CheckJournal(options.outputFile, head, state);
   if (!options.resume) {
-    if (check != stf::TJournalCheck::Missing) {
+    if (access(stf::JournalFileName(options.outputFile).c_str(), F_OK) == 0) {
       std::cerr << "stayfetch-cli: 前回の取得の記録を破棄して、最初から取得します (続きから取得するには --resume)。\n";
     }
     return true;

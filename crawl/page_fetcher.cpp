@@ -83,7 +83,7 @@ TFetchResult TPageFetcher::FetchPage(const std::string& url, TPageLines& lines, 
     } else if (download == TDownloadResult::ErrorStatus) {
       lastFailure_ = {TMissKind::HttpStatus, "HTTP " + std::to_string(downloader_.LastStatus())};
     } else {
-      lastFailure_ = {TMissKind::Connection, "接続できませんでした"};
+      lastFailure_ = {TMissKind::Connection, "通信エラー"};
     }
   }
   return TFetchResult::Failed;

@@ -60,7 +60,7 @@ std::string MissingText(const TRunAccount& account) {
     if (target.walk == TWalkEnd::NotBegun) parts.push_back("取得していません");
     if (target.walk == TWalkEnd::Stopped) parts.push_back("途中で止まりました");
     if (target.walk == TWalkEnd::Cut) {
-      std::string part = "一覧の" + std::to_string(target.cutPage) + "ページ目から先を読めませんでした";
+      std::string part = "検索結果の" + std::to_string(target.cutPage) + "ページ目から先を読めませんでした";
       if (target.cutBy) part += " (" + target.cutBy->reason.text + ")";
       parts.push_back(part);
     }

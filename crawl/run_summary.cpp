@@ -22,7 +22,7 @@ bool WriteSkippedLog(const std::string& csvFileName, TRunSummary& summary) {
     return true;
   }
   std::ofstream log(logName, std::ios::binary | std::ios::trunc);
-  for (const TMissedPage& page : summary.cutResultPages) log << "一覧ページ\t" << page.url << '\t' << page.reason.text << '\n';
+  for (const TMissedPage& page : summary.cutResultPages) log << "検索結果ページ\t" << page.url << '\t' << page.reason.text << '\n';
   for (const TMissedPage& page : summary.skippedFacilities) log << "施設\t" << page.url << '\t' << page.reason.text << '\n';
   log.close();
   if (!log) return false;
@@ -46,7 +46,7 @@ std::string RunSummaryText(const TRunSummary& summary) {
   if (!summary.skippedLogName.empty()) {
     text += "（一覧: " + std::filesystem::path(summary.skippedLogName).filename().string() + "）";
   }
-  text += "\n読めなかった一覧ページ: " + std::to_string(summary.cutResultPages.size()) + "ページ";
+  text += "\n取得に失敗した検索結果ページ: " + std::to_string(summary.cutResultPages.size()) + "ページ";
   text += "\n取得したページ: " + std::to_string(summary.pagesFetched) + "ページ\n";
   text += "所要時間: " + DurationText(summary.duration);
   return text;

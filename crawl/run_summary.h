@@ -24,7 +24,7 @@ struct TRunSummary {
 std::string SkippedLogName(const std::string& csvFileName);
 
 // Writes the result pages and facility pages the run missed, one a line
-// ("一覧ページ" or "施設", the address and the reason, separated by tabs), to
+// ("検索結果ページ" or "施設", the address and the reason, separated by tabs), to
 // SkippedLogName(csvFileName) and records its name in the summary; with
 // nothing missed, removes a list an earlier run left there. False when the
 // list could not be written.

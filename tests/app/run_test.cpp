@@ -63,16 +63,18 @@ class RunTest : public WindowFixture {
 
   // The final notice: its own text, then after a blank line the run's
   // summary with `rows` rows written and `skipped` facilities skipped.
-  static void ExpectSummaryAfter(const QString& shown, const QString& first, int rows, int skipped = 0) {
+  static void ExpectSummaryAfter(const QString& shown, const QString& first, int rows, int skipped = 0,
+                                 int cutPages = 0) {
     ASSERT_TRUE(shown.startsWith(first + QStringLiteral("\n\n"))) << shown.toStdString();
     const QStringList lines = shown.mid(first.size() + 2).split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 4) << shown.toStdString();
+    ASSERT_EQ(lines.size(), 5) << shown.toStdString();
     if (rows >= 0) {
       EXPECT_EQ(lines[0], QStringLiteral("書き込んだ施設: %1件").arg(rows));
     }
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("取得に失敗して飛ばした施設: %1件").arg(skipped))) << lines[1].toStdString();
-    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("取得したページ: ")) && lines[2].endsWith(QStringLiteral("ページ")));
-    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("所要時間: ")) && lines[3].endsWith(QStringLiteral("秒")));
+    EXPECT_EQ(lines[2], QStringLiteral("取得に失敗した検索結果ページ: %1ページ").arg(cutPages));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("取得したページ: ")) && lines[3].endsWith(QStringLiteral("ページ")));
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("所要時間: ")) && lines[4].endsWith(QStringLiteral("秒")));
   }
 
   // The final notices without their summaries.
@@ -608,12 +610,19 @@ TEST_F(FaultSiteRunTest, FacilitiesSkippedOnAFailedFetchAreCountedAndListedBesid
   StartRun(QStringLiteral("skipped.csv"));
   ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
   ASSERT_EQ(dialogs_.shown.size(), 1u);
-  ExpectSummaryAfter(dialogs_.shown[0].text, msg::CompletedOpenQuestion, 2, 1);
+  // Incomplete, said first, with what is missing and how to fetch it.
+  ExpectSummaryAfter(dialogs_.shown[0].text,
+                     QStringLiteral("一部の施設を取得できませんでした。\n・北海道: 施設 1件を取得できませんでした\n") +
+                         msg::IncompleteRetry + QStringLiteral("\n") + msg::OpenSavedQuestion,
+                     2, 1);
+  EXPECT_EQ(dialogs_.shown[0].caption, msg::CaptionFinished);
   EXPECT_TRUE(dialogs_.shown[0].text.contains(QStringLiteral("取得に失敗して飛ばした施設: 1件（一覧: skipped.csv.skipped.txt）")))
       << dialogs_.shown[0].text.toStdString();
   EXPECT_TRUE(dialogs_.shown[0].text.contains(QStringLiteral("取得したページ: 3ページ"))) << "the result page and two facilities";
   const QString log = ReadAll(W().saveFileName + QStringLiteral(".skipped.txt"));
-  EXPECT_TRUE(log.endsWith(QStringLiteral("/h/10001/10001_std.html\n"))) << log.toStdString();
+  EXPECT_TRUE(log.startsWith(QStringLiteral("施設\thttps://"))) << log.toStdString();
+  EXPECT_TRUE(log.endsWith(QStringLiteral("/h/10001/10001_std.html\tHTTP 503\n"))) << log.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(W().saveFileName + QStringLiteral(".stayfetch-run"))) << "the journal stays while a facility is missing";
   EXPECT_EQ(log.count(QLatin1Char('\n')), 1);
 }
 
@@ -624,8 +633,9 @@ TEST_F(FaultSiteRunTest, APageLayoutThatNoLongerFitsIsSaidInTheFinalNotice) {
   StartRun(QStringLiteral("drift.csv"));
   ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
   ASSERT_EQ(dialogs_.shown.size(), 1u);
-  ExpectSummaryAfter(dialogs_.shown[0].text,
-                     msg::NoDataFound + QStringLiteral("\n\n") + QString::fromUtf8(LayoutChangedText), 0);
+  // No row and pages unlike the expected ones: the layout is said first, not "nothing found".
+  ExpectSummaryAfter(dialogs_.shown[0].text, QString::fromUtf8(LayoutChangedText), 0);
+  EXPECT_EQ(dialogs_.shown[0].caption, msg::CaptionError);
   ExpectIdleInPrefectureMode();
 }
 

@@ -91,17 +91,21 @@ TEST_F(CliTest, ProgressLinesCarryTheTimeLeftAndASummaryEndsTheRun) {
 
   const std::string out = dir_.File("out.csv");
   const TChildRun run = Cli({"-o", out, "テスト,t"});
-  EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+  EXPECT_EQ(run.exitCode, 6) << "a facility is missing" << run.errorOutput;
   for (const char* line : {"[1/1] テスト 施設情報 : 1件/3件 取得中...（残り", "[1/1] テスト 施設情報 : 3件/3件 取得中...（残り"}) {
     EXPECT_TRUE(Has(run.errorOutput, line)) << run.errorOutput;
   }
   EXPECT_FALSE(Has(run.errorOutput, "\r")) << "no terminal, no line rewriting";
-  const std::string summary = "取得が完了しました: " + out +
-                              "\n書き込んだ施設: 2件\n取得に失敗して飛ばした施設: 1件（一覧: out.csv.skipped.txt）\n"
-                              "取得したページ: 3ページ\n所要時間: ";
+  const std::string summary =
+      "stayfetch-cli: 一部の施設を取得できませんでした。\n・テスト: 施設 1件を取得できませんでした\n"
+      "--resume を付けて同じ指定で実行すると、取得できなかった分だけを取得します。\n"
+      "書き込んだ施設: 2件\n取得に失敗して飛ばした施設: 1件（一覧: out.csv.skipped.txt）\n"
+      "取得に失敗した検索結果ページ: 0ページ\n取得したページ: 3ページ\n所要時間: ";
   EXPECT_TRUE(Has(run.errorOutput, summary)) << run.errorOutput;
+  EXPECT_FALSE(Has(run.errorOutput, "取得が完了しました")) << run.errorOutput;
   const std::string log = ReadFileBytes(out + ".skipped.txt");
-  EXPECT_TRUE(log.ends_with("/h/10002/10002_std.html\n")) << log;
+  EXPECT_TRUE(log.starts_with("施設\thttps://")) << log;
+  EXPECT_TRUE(log.ends_with("/h/10002/10002_std.html\tHTTP 503\n")) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
 }
 
