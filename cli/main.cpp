@@ -197,6 +197,8 @@ int main(int argc, char** argv) {
         return exSiteUnreachable;
       case stf::cli::TRefreshExit::SetupFailed:
         return exSetupFailed;
+      case stf::cli::TRefreshExit::LayoutChanged:
+        return exLayoutChanged;
     }
   }
   const std::string iniFile = options.iniFile.empty() ? files.settingsFile : options.iniFile;
