@@ -42,8 +42,8 @@ struct TTargetAccount {
   int siteTotal = 0;  // the total the first result page stated
   int begun = 0;      // listings begun, facilities of earlier sessions included
   int cutPage = 0;    // the first result page not read (Cut)
-  std::optional<TMissedPage> cutBy;
-  std::vector<TMissedPage> skippedFacilities;
+  std::optional<TMissedPage> cutBy{};
+  std::vector<TMissedPage> skippedFacilities{};
 };
 
 // A walk that ended normally but began fewer than 90 % of the facilities the
