@@ -16,6 +16,7 @@
 #include "app/check_list_box.h"
 #include "app/messages.h"
 #include "areadb/area_db.h"
+#include "crawl/output_lock.h"
 #include "crawl/run_journal.h"
 #include "crawl/run_progress.h"
 #include "crawl/site_config.h"
@@ -636,6 +637,77 @@ TEST_F(FaultSiteRunTest, APageLayoutThatNoLongerFitsIsSaidInTheFinalNotice) {
   // No row and pages unlike the expected ones: the layout is said first, not "nothing found".
   ExpectSummaryAfter(dialogs_.shown[0].text, QString::fromUtf8(LayoutChangedText), 0);
   EXPECT_EQ(dialogs_.shown[0].caption, msg::CaptionError);
+  ExpectIdleInPrefectureMode();
+}
+
+}  // namespace
+}  // namespace stf::test
+
+namespace stf::test {
+namespace {
+
+// Hokkaido is served; Aomori's result page is not there (404): the run ends
+// incomplete, the notice names what is missing first, and the journal stays
+// for the next 取得 on the same file.
+TEST_F(FaultSiteRunTest, AResultPageThatFailsMakesTheRunIncompleteInTheNotice) {
+  ServeHokkaido(2, true, "宿");
+  OpenWindow();
+  W().clstArea->SetChecked(0, true);
+  W().clstArea->SetChecked(1, true);
+  StartRun(QStringLiteral("part.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  ExpectSummaryAfter(dialogs_.shown[0].text,
+                     QStringLiteral("一部の施設を取得できませんでした。\n・青森県: 検索結果の1ページ目から先を読めませんでした (HTTP 404)\n") +
+                         msg::IncompleteRetry + QStringLiteral("\n") + msg::OpenSavedQuestion,
+                     2, 0, 1);
+  EXPECT_TRUE(dialogs_.shown[0].question);
+  EXPECT_TRUE(QFileInfo::exists(W().saveFileName + QStringLiteral(".stayfetch-run")));
+  EXPECT_TRUE(ReadAll(W().saveFileName + QStringLiteral(".skipped.txt"))
+                  .startsWith(QStringLiteral("検索結果ページ\thttps://")));
+  ExpectIdleInPrefectureMode();
+}
+
+TEST_F(RunTest, AnEarlierFileSurvivesARunThatWritesNoRow) {
+  WriteIni(UnreachableSite);
+  OpenWindow();
+  W().clstArea->SetChecked(0, true);
+  WriteAll(OutFolder() + QStringLiteral("/yesterday.csv"), "yesterday's rows");
+  StartRun(QStringLiteral("yesterday.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_TRUE(dialogs_.shown[0].text.startsWith(msg::SiteUnreachable + QStringLiteral("\n") +
+                                                QString::fromUtf8(EarlierFileKeptText)))
+      << dialogs_.shown[0].text.toStdString();
+  EXPECT_EQ(ReadAll(W().saveFileName), QStringLiteral("yesterday's rows"));
+  EXPECT_FALSE(QFileInfo::exists(W().saveFileName + QStringLiteral(".stayfetch-run")));
+}
+
+// The settings file chosen through a link, and a file another run holds,
+// are refused before anything is written.
+TEST_F(RunTest, TheProgramsOwnFilesAndAFileInUseByAnotherRunAreRefused) {
+  WriteIni(UnreachableSite);
+  OpenWindow();
+  W().clstArea->SetChecked(0, true);
+  const QByteArray settings = ReadAll(IniFile()).toUtf8();
+  ASSERT_TRUE(QFile::link(IniFile(), OutFolder() + QStringLiteral("/settings.csv")));
+  dialogs_.saveAnswer = OutFolder() + QStringLiteral("/settings.csv");
+  W().btnAction->click();
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_TRUE(dialogs_.shown[0].text.contains(QStringLiteral("は設定ファイルと同じファイルです")))
+      << dialogs_.shown[0].text.toStdString();
+  EXPECT_EQ(W().myThread, nullptr);
+  EXPECT_EQ(ReadAll(IniFile()).toUtf8(), settings);
+
+  dialogs_.shown.clear();
+  TOutputLock otherRun;
+  ASSERT_EQ(otherRun.Acquire((OutFolder() + QStringLiteral("/busy.csv")).toStdString()), TOutputLockResult::Held);
+  WriteAll(OutFolder() + QStringLiteral("/busy.csv"), "the other run's rows");
+  StartRun(QStringLiteral("busy.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0].text, msg::OutputBusy);
+  EXPECT_EQ(ReadAll(OutFolder() + QStringLiteral("/busy.csv")), QStringLiteral("the other run's rows"));
   ExpectIdleInPrefectureMode();
 }
 
