@@ -109,10 +109,7 @@ bool ReadRecord(const std::vector<std::string>& fields, TJournalState& state) {
     state.vouchesForFile = true;
     return true;
   }
-  if (kind == "miss" && fields.size() == 4 && ToNumber(fields[1], a)) {
-    ++state.misses;
-    return true;
-  }
+  if (kind == "miss" && fields.size() == 4 && ToNumber(fields[1], a)) return true;
   if (kind == "page" && fields.size() == 3 && ToNumber(fields[1], a) && ToNumber(fields[2], b)) {
     state.lastTarget = a;
     state.lastPage = static_cast<int>(b);

@@ -20,7 +20,9 @@
 //                                    "blank": it lacks the name or the address
 //   miss      <target> <url> <reason>
 //                                    a result page or a facility page could
-//                                    not be fetched
+//                                    not be fetched (for the reader of the
+//                                    file: a continued run walks every target
+//                                    without "done" again)
 //   done      <target>               the target was walked to its end with
 //                                    nothing missing
 //
@@ -62,7 +64,6 @@ struct TJournalState {
   std::set<std::tuple<std::size_t, int, std::string>> completeFacilities;
   std::size_t rows = 0;
   std::size_t rowsWithoutNameOrAddress = 0;
-  std::size_t misses = 0;  // pages the runs so far could not fetch
   bool vouchesForFile = false;  // a "csv" or "row" record was written
   std::size_t lastTarget = 0;  // the position reached
   int lastPage = 0;
