@@ -55,7 +55,20 @@ int TQtDialogs::Choose(QWidget* owner, const QString& text, const QString& capti
 }
 
 std::optional<QString> TQtDialogs::SaveFileName(QWidget* owner, const QString& proposedName) {
-  QFileDialog dialog(owner, msg::SaveDialogTitle, QString(), msg::SaveDialogFilter);
+  return SaveCsvFileName(owner, msg::SaveDialogTitle, proposedName);
+}
+
+std::optional<QString> TQtDialogs::OpenCsvFileName(QWidget* owner, const QString& title, const QString& folder) {
+  QFileDialog dialog(owner, title, folder, msg::SaveDialogFilter);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setSizeGripEnabled(true);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> TQtDialogs::SaveCsvFileName(QWidget* owner, const QString& title, const QString& proposedName) {
+  QFileDialog dialog(owner, title, QString(), msg::SaveDialogFilter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.selectFile(proposedName);

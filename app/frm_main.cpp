@@ -32,6 +32,7 @@ TFrmMain::TFrmMain(TFrmMainEnv env)
   move(0, 0);
   CreateControls();
   ConnectHandlers();
+  CreateCompareAction();
 
   taskbarReady = env_.taskbar && env_.taskbar->InitializeTaskbarAPI();
   const QString dbFile = QString::fromStdString(env_.files.areaDbFile);

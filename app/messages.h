@@ -55,4 +55,14 @@ inline const QString ResumeStartOver = QStringLiteral("最初から取得");
 inline const QString ResumeRejected = QStringLiteral("前回の取得の続きから取得できません。");
 inline const QString ResumeStartsOver = QStringLiteral("最初から取得します。");
 
+// Comparing two runs' files (前回と比較…).
+inline const QString CompareCommand = QStringLiteral("前回と比較…");
+inline const QString CompareOldTitle = QStringLiteral("前回取得した CSV ファイルを選んでください");
+inline const QString CompareNewTitle = QStringLiteral("今回取得した CSV ファイルを選んでください");
+inline const QString CompareSaveTitle = QStringLiteral("変更点の保存先を指定してください");
+inline const QString CompareFileSuffix = QStringLiteral("_変更点");
+inline const QString CaptionCompareFinished = QStringLiteral("比較終了");
+inline const QString CompareOpenQuestion = QStringLiteral("変更点を保存しました。\n保存したファイルを開きますか？");
+inline const QString CompareNothingChanged = QStringLiteral("前回から変更はありませんでした。");
+
 }  // namespace stf::msg

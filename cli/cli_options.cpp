@@ -18,6 +18,10 @@ const char* const UsageText =
     "エリアデータベースの詳細エリアをサイトの地図ページから作り直します。\n"
     "途中で失敗したときは元の詳細エリアがそのまま残ります。\n"
     "\n"
+    "      stayfetch-cli --compare 前回.csv 今回.csv -o 変更点.csv\n"
+    "2 つの出力ファイルを比べ、追加・削除・変更された施設を変更点.csv (今回.csv と同じ文字コード) に書きます。\n"
+    "終了コード: 0 変更あり / 1 変更なし / 4 読めない・施設一覧でないファイル、または書けない変更点.csv。\n"
+    "\n"
     "作業ファイルは指定がなければ実行ごとに一時フォルダへ作り、終了時に消します。\n"
     "\n"
     "終了コード: 0 完了 / 1 該当なし / 2 指定の誤り / 3 サイトにアクセスできない /\n"
@@ -65,6 +69,14 @@ bool ParseCliArguments(const std::vector<std::string>& args, TCliOptions& option
       options.resume = true;
     } else if (arg == "--refresh-areas") {
       options.refreshAreas = true;
+    } else if (arg == "--compare") {
+      if (i + 2 >= args.size()) {
+        errorText = "--compare の後に前回と今回の 2 つの CSV ファイルを指定してください。";
+        return false;
+      }
+      options.compare = true;
+      options.compareOldFile = args[++i];
+      options.compareNewFile = args[++i];
     } else if (arg == "--pref") {
       TTargetArgument target{TTargetArgument::TKind::Prefecture, {}, {}};
       if (!TakeValue(args, i, target.text, errorText)) return false;
@@ -81,6 +93,17 @@ bool ParseCliArguments(const std::vector<std::string>& args, TCliOptions& option
     } else {
       options.targets.push_back({TTargetArgument::TKind::Line, arg, {}});
     }
+  }
+  if (options.compare) {
+    if (options.refreshAreas || options.resume || !options.targets.empty()) {
+      errorText = "--compare には --refresh-areas、--resume、取得対象は指定できません。";
+      return false;
+    }
+    if (options.outputFile.empty()) {
+      errorText = "変更点を書くファイルを -o で指定してください。";
+      return false;
+    }
+    return true;
   }
   if (options.refreshAreas) {
     if (options.outputFile.empty() && options.targets.empty()) return true;

@@ -33,6 +33,8 @@ class TRunDialogs : public stf::TDialogs {
   bool Question(QWidget*, const QString&, const QString&, bool) override { return false; }
   int Choose(QWidget*, const QString&, const QString&, const QStringList&) override { return 1; }
   std::optional<QString> SaveFileName(QWidget*, const QString&) override { return saveName_; }
+  std::optional<QString> OpenCsvFileName(QWidget*, const QString&, const QString&) override { return std::nullopt; }
+  std::optional<QString> SaveCsvFileName(QWidget*, const QString&, const QString&) override { return saveName_; }
 
  private:
   QString saveName_;
