@@ -125,12 +125,14 @@ void TMyThread::RunCrawl(const std::string& pageFileName) {
       CrawlTargets(pageFileName, csv, journal);
     }
   }
-  if (csv.IsPending() && csv.WriteError() == 0) {
+  if (csv.IsPending()) {
     // No row: an earlier file stays; without one the header-only file takes
-    // the name, as the file of a run that found nothing.
-    if (access(run_.saveFileName.c_str(), F_OK) == 0) {
+    // the name, as the file of a run that found nothing. A file beside it
+    // that could not be written whole goes.
+    const bool earlierFile = access(run_.saveFileName.c_str(), F_OK) == 0;
+    if (earlierFile || csv.WriteError() != 0) {
       csv.Discard();
-      account.earlierFileKept = true;
+      account.earlierFileKept = earlierFile;
     } else if (csv.Sync() && csv.Publish() && journal.IsOpen()) {
       journal.RecordCsv(csv.CommittedBytes(), csv.Checksum());
     }
