@@ -713,3 +713,53 @@ TEST_F(RunTest, TheProgramsOwnFilesAndAFileInUseByAnotherRunAreRefused) {
 
 }  // namespace
 }  // namespace stf::test
+
+namespace stf::test {
+namespace {
+
+// The sample site misbehaving for the first prefecture whose listing spans
+// two result pages: the window's final notice says the run's outcome first.
+TEST_F(RunTest, ShortListingsAndRenamedHeadingsAreSaidFirstInTheFinalNotice) {
+  std::vector<std::string> keys;
+  {
+    TAreaDb db(DbFile().toStdString());
+    ASSERT_TRUE(db.PrefectureKeys(keys));
+  }
+  int index = 0;
+  while (index < static_cast<int>(keys.size()) && sample::ListingOf(keys[index] + "/p").total < 12) ++index;
+  ASSERT_LT(index, static_cast<int>(keys.size()));
+  const int total = sample::ListingOf(keys[index] + "/p").total;
+  OpenWindow();
+  const QString name = W().clstArea->ItemText(index);
+  const struct {
+    const char* what;
+    sample::TSiteFaults faults;
+    QString first;
+  } cases[] = {
+      {"page-number-ignored", {.ignoredPageNumbers = true},
+       QStringLiteral("一部の施設を取得できませんでした。\n・%1: 件数が一覧の総数に足りません (10/%2)\n")
+           .arg(name, QString::number(total))},
+      {"headings-renamed", {.renamedEntryHeadings = true}, QString::fromUtf8(LayoutChangedText)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs_.shown.clear();
+    if (site_) site_->Stop();
+    site_ = std::make_unique<sample::TSampleSite>("stayfetch.test", c.faults);
+    ASSERT_TRUE(site_->Start(0, 0));
+    const std::string caFile = (DbFolder() + QStringLiteral("/site-ca.pem")).toStdString();
+    ASSERT_TRUE(site_->Certificate().WriteCertPem(caFile));
+    WriteIni(QByteArray::fromStdString(site_->SiteSection(caFile)));
+    W().clstArea->SetChecked(index, true);
+    StartRun(QString::fromUtf8(c.what) + QStringLiteral(".csv"));
+    ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_TRUE(dialogs_.shown[0].text.startsWith(c.first)) << dialogs_.shown[0].text.toStdString();
+    EXPECT_FALSE(dialogs_.shown[0].text.contains(msg::NoDataFound));
+    EXPECT_FALSE(dialogs_.shown[0].text.contains(QStringLiteral("情報の取得が完了しました")));
+    EXPECT_TRUE(QFileInfo::exists(W().saveFileName + QStringLiteral(".stayfetch-run")));
+  }
+}
+
+}  // namespace
+}  // namespace stf::test
