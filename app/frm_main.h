@@ -49,9 +49,10 @@ enum TRunStatus : int {
   rsCloseStopping = 6,  // close asked and the worker told to stop
   rsAreaDbFailed = 7,   // the area database failed while building the targets
   rsOutputFailed = 8,   // the output file could not be created or written
-  rsFetchFailed = 9,    // a page of the site could not be fetched
-  rsLocalFailed = 10,   // the page file could not be written: a cause on this computer
-  rsHostDown = 11,      // the worker stopped the run: a host failed fetch after fetch
+  rsFetchFailed = 9,    // nothing at all could be fetched from the site
+  rsIncomplete = 10,    // something is missing that a later run on the file can fetch
+  rsLayoutChanged = 11, // the pages no longer look as the rules expect, and no row was written
+  rsLocalFailed = 12,   // the page file could not be written: a cause on this computer
 };
 
 class TFrmMain : public QWidget {
@@ -83,7 +84,7 @@ class TFrmMain : public QWidget {
 
   // The running worker; set from the start of a run until its end call.
   TMyThread* myThread = nullptr;
-  int resultCode = NothingWrittenCode;
+  TRunOutcome runOutcome = TRunOutcome::NothingFound;
   bool taskbarReady = false;
   QString saveFileName;
   int runStatus = rsRunning;
@@ -142,6 +143,7 @@ class TFrmMain : public QWidget {
   QString WithLayoutNotice(const QString& text) const;
   QString WithFailureCause(const QString& text) const;
   QString WithRunSummary(const QString& text) const;
+  QString WithEarlierFileNotice(const QString& text) const;
   void ShowProgressValue(int value);
   bool ReadWorkerSettings(TWorkerSettings& settings);
   // Offers to continue the run whose journal lies beside saveFileName;
@@ -160,6 +162,8 @@ class TFrmMain : public QWidget {
   QString journalWriteFailure_;  // the journal that could not be written, and why, if so
   QString fetchFailure_;         // FailureText of the run's last failed fetch, if any
   bool layoutMayHaveChanged_ = false;
+  QString missingText_;        // per target, what the run that just ended misses
+  bool earlierFileKept_ = false;  // that run wrote no row and left the earlier file
   QString runSummary_;  // the summary lines of the run that just ended; empty when it crawled nothing
   bool startUpPosted_ = false;
   bool busyCursor_ = false;

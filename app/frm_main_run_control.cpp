@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -18,6 +17,7 @@
 #include "app/messages.h"
 #include "app/w7_taskbar.h"
 #include "app/worker_bridge.h"
+#include "crawl/output_file_guard.h"
 #include "crawl/run_journal.h"
 #include "crawl/site_config.h"
 
@@ -59,11 +59,20 @@ void TFrmMain::btnActionClick() {
   const std::optional<QString> chosen = env_.dialogs->SaveFileName(this, saveFileName);
   if (!chosen) return;
   saveFileName = WithCsvExtension(*chosen);
-  if (!ChooseRunStart(settings)) return;
-  if (!settings.resumeFrom && QFileInfo::exists(saveFileName) && !QFile::remove(saveFileName)) {
+  const std::string clash = OutputFileClash(saveFileName.toStdString(),
+                                            {{env_.files.settingsFile, "設定ファイル"}, {env_.files.areaDbFile, "エリアデータベース"}});
+  if (!clash.empty()) {
+    env_.dialogs->Notice(this, QString::fromStdString(clash), msg::CaptionError);
+    return;
+  }
+  // The earlier file stays until the run has its first row (the worker
+  // replaces it then), but one the run could never replace is said now.
+  const QFileInfo existing(saveFileName);
+  if (existing.exists() && (!existing.isFile() || !existing.isWritable())) {
     env_.dialogs->Notice(this, msg::FileInUse, msg::CaptionError);
     return;
   }
+  if (!ChooseRunStart(settings)) return;
 
   runStatus = rsRunning;
   QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -103,8 +112,9 @@ bool TFrmMain::ChooseRunStart(TWorkerSettings& settings) {
   // The run's own BuildTargets reports a database error.
   areaDbError_.clear();
   TJournalState state;
-  const TJournalCheck check =
-      CheckJournal(csvFile, {settings.outputEncoding, selection.prefectureMode, selection.TargetList}, state);
+  const TJournalCheck check = CheckJournal(
+      csvFile, {settings.outputEncoding, SiteIdentity(settings.site), selection.prefectureMode, selection.TargetList},
+      state);
   if (check != TJournalCheck::Matches) {
     const QString reason = QString::fromStdString(JournalCheckText(check, JournalFileName(csvFile)));
     env_.dialogs->Notice(this,
@@ -168,39 +178,56 @@ void TFrmMain::btnCancelClick() {
 }
 
 void TFrmMain::EndNotify(TMyThread& thread) {
-  resultCode = thread.ResultCode();
+  runOutcome = thread.Outcome();
+  const TRunAccount& account = thread.Run().Account;
   layoutMayHaveChanged_ = thread.LayoutMayHaveChanged();
-  const TRunState& run = thread.Run();
-  fetchFailure_ = QString::fromStdString(FailureText(run.LastFailure));
+  missingText_ = QString::fromStdString(MissingText(account));
+  earlierFileKept_ = account.earlierFileKept;
+  fetchFailure_ = QString::fromStdString(FailureText(thread.Run().LastFailure));
   // A journal that failed is named as such: the CSV itself is fine.
-  journalWriteFailure_ = resultCode == OutputWriteFailedCode && thread.JournalError() != 0
+  journalWriteFailure_ = runOutcome == TRunOutcome::OutputWriteFailed && thread.JournalError() != 0
                              ? QString::fromStdString(JournalFileName(saveFileName.toStdString()) + "\n（" +
                                                       OutputWriteProblem(thread.JournalError()) + "）")
                              : QString();
-  outputWriteProblem_ = resultCode == OutputWriteFailedCode && thread.JournalError() == 0
+  outputWriteProblem_ = runOutcome == TRunOutcome::OutputWriteFailed && thread.JournalError() == 0
                             ? QString::fromStdString(OutputWriteProblem(thread.OutputError()))
                             : QString();
   // A run that never asked for its targets has nothing to account for.
-  runSummary_ = resultCode == OutputFailedCode || !areaDbError_.isEmpty()
+  runSummary_ = runOutcome == TRunOutcome::OutputNotCreated || runOutcome == TRunOutcome::OutputBusy ||
+                        !areaDbError_.isEmpty()
                     ? QString()
                     : QString::fromStdString(RunSummaryText(thread.Run().Summary));
   myThread = nullptr;
   if (destroying_) return;
   const QScopedValueRollback endCall(endCallRunning_, true);
   if (runStatus == rsRunning) {
-    if (!areaDbError_.isEmpty()) {
-      runStatus = rsAreaDbFailed;
-    } else if (run.StoppedBy == TRunStopCause::LocalFailure) {
-      runStatus = rsLocalFailed;
-    } else if (run.StoppedBy == TRunStopCause::HostDown && resultCode != OutputWriteFailedCode) {
-      runStatus = rsHostDown;
-    } else if (resultCode == NothingWrittenCode) {
-      runStatus = rsNothingFound;
-    } else if (resultCode == OutputFailedCode || resultCode == OutputWriteFailedCode) {
-      runStatus = rsOutputFailed;
-    } else if (resultCode == FetchFailedCode) {
-      runStatus = rsFetchFailed;
+    switch (runOutcome) {
+      case TRunOutcome::Completed:
+      case TRunOutcome::Stopped:
+        break;
+      case TRunOutcome::NothingFound:
+        runStatus = rsNothingFound;
+        break;
+      case TRunOutcome::Incomplete:
+        runStatus = rsIncomplete;
+        break;
+      case TRunOutcome::SiteUnreachable:
+        runStatus = rsFetchFailed;
+        break;
+      case TRunOutcome::LayoutChanged:
+        // Rows written under a changed layout end as before, with the warning.
+        runStatus = thread.Run().Account.layout.rowsWritten > 0 ? rsRunning : rsLayoutChanged;
+        break;
+      case TRunOutcome::OutputBusy:
+      case TRunOutcome::OutputNotCreated:
+      case TRunOutcome::OutputWriteFailed:
+        runStatus = rsOutputFailed;
+        break;
+      case TRunOutcome::LocalFailure:
+        runStatus = rsLocalFailed;
+        break;
     }
+    if (!areaDbError_.isEmpty()) runStatus = rsAreaDbFailed;
   }
   FinishRun(runStatus);
   // Collect the finished thread once the worker has left this step. Posted
@@ -237,6 +264,25 @@ void TFrmMain::FinishRun(int status) {
     case rsNothingFound:
       env_.dialogs->Notice(this, WithRunSummary(WithLayoutNotice(msg::NoDataFound)), msg::CaptionSearchFinished);
       break;
+    case rsIncomplete: {
+      // The missing parts come first; the file is offered when it holds rows.
+      const QString text = QString::fromUtf8(IncompleteText) + QStringLiteral("\n") + missingText_ +
+                           QStringLiteral("\n") + (earlierFileKept_ ? msg::IncompleteStartAgain : msg::IncompleteRetry);
+      if (earlierFileKept_) {
+        env_.dialogs->Notice(this, WithRunSummary(WithLayoutNotice(WithEarlierFileNotice(text))), msg::CaptionFinished);
+      } else if (env_.dialogs->Question(
+                     this, WithRunSummary(WithLayoutNotice(text + QStringLiteral("\n") + msg::OpenSavedQuestion)),
+                     msg::CaptionFinished, false)) {
+        env_.desktop->OpenFile(saveFileName);
+      }
+      break;
+    }
+    case rsLayoutChanged: {
+      QString text = QString::fromUtf8(LayoutChangedText);
+      if (!missingText_.isEmpty()) text += QStringLiteral("\n") + missingText_;
+      env_.dialogs->Notice(this, WithRunSummary(WithEarlierFileNotice(text)), msg::CaptionError);
+      break;
+    }
     case rsCloseAsked:
     case rsCloseStopping:
       btnCancel->setEnabled(false);
@@ -255,21 +301,17 @@ void TFrmMain::FinishRun(int status) {
         break;
       }
       env_.dialogs->Notice(this,
-                           outputWriteProblem_.isEmpty()
+                           runOutcome == TRunOutcome::OutputBusy ? msg::OutputBusy
+                           : outputWriteProblem_.isEmpty()
                                ? msg::OutputFileFailed
                                : WithRunSummary(msg::OutputWriteFailed + QStringLiteral("\n（") +
                                                 outputWriteProblem_ + QStringLiteral("）\n") + msg::OutputRowsKept),
                            msg::CaptionError);
       break;
     case rsFetchFailed:
-      env_.dialogs->Notice(this, WithRunSummary(WithLayoutNotice(WithFailureCause(msg::SiteUnreachable))),
-                           msg::CaptionError);
-      break;
-    case rsHostDown:
-      env_.dialogs->Notice(this,
-                           WithRunSummary(WithLayoutNotice(WithFailureCause(QString::fromUtf8(HostDownText)) +
-                                                           QStringLiteral("\n") + msg::HostDownResume)),
-                           msg::CaptionError);
+      env_.dialogs->Notice(
+          this, WithRunSummary(WithLayoutNotice(WithEarlierFileNotice(WithFailureCause(msg::SiteUnreachable)))),
+          msg::CaptionError);
       break;
     case rsLocalFailed:
       env_.dialogs->Notice(this, fetchFailure_ + QStringLiteral("。"), msg::CaptionError);
@@ -282,6 +324,8 @@ void TFrmMain::FinishRun(int status) {
   journalWriteFailure_.clear();
   fetchFailure_.clear();
   runSummary_.clear();
+  missingText_.clear();
+  earlierFileKept_ = false;
   layoutMayHaveChanged_ = false;
   if (taskbarReady) env_.taskbar->SetTaskbarProgressState(TTaskBarProgressState::tbpsNone);
   prgBar->setValue(0);
@@ -305,6 +349,13 @@ QString TFrmMain::WithLayoutNotice(const QString& text) const {
 QString TFrmMain::WithFailureCause(const QString& text) const {
   if (fetchFailure_.isEmpty()) return text;
   return text + QStringLiteral("\n") + msg::FailureCause + fetchFailure_;
+}
+
+// A run that wrote no row left the file it found; the user may look for
+// new rows in it otherwise.
+QString TFrmMain::WithEarlierFileNotice(const QString& text) const {
+  if (!earlierFileKept_) return text;
+  return text + QStringLiteral("\n") + QString::fromUtf8(EarlierFileKeptText);
 }
 
 // The summary of the run follows the final message after a blank line.

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <thread>
 
-#include "crawl/worker.h"
 
 namespace stf {
 namespace {
@@ -28,6 +27,30 @@ bool IsFinal(const TFetchFailure& failure) {
 
 }  // namespace
 
+TMissReason MissReasonOf(const TFetchFailure& failure) {
+  TMissKind kind = TMissKind::Other;
+  switch (failure.kind) {
+    case TFailureKind::HttpStatus:
+      kind = TMissKind::HttpStatus;
+      break;
+    case TFailureKind::Timeout:
+      kind = TMissKind::Timeout;
+      break;
+    case TFailureKind::Certificate:
+    case TFailureKind::Tls:
+      kind = TMissKind::Tls;
+      break;
+    case TFailureKind::NameResolution:
+    case TFailureKind::ConnectionRefused:
+    case TFailureKind::ConnectionLost:
+      kind = TMissKind::Connection;
+      break;
+    default:
+      break;
+  }
+  return {kind, FailureText(failure)};
+}
+
 // Read straight into the string the lines keep, so the page is in memory
 // once.
 bool LoadPageFile(const std::string& fileName, TPageLines& lines) {
@@ -41,12 +64,11 @@ bool LoadPageFile(const std::string& fileName, TPageLines& lines) {
 }
 
 TPageFetcher::TPageFetcher(std::string pageFileName, std::chrono::milliseconds waitSlice, TDownloadOptions options,
-                           std::atomic<int>& resultCode, TRetryPolicy retry)
+                           TRetryPolicy retry)
     : pageFileName_(std::move(pageFileName)),
       waitSlice_(waitSlice),
       stop_(options.stop),
       downloader_(std::move(options)),
-      resultCode_(resultCode),
       retry_(retry) {}
 
 void TPageFetcher::WaitSlices(int count) {
@@ -78,8 +100,8 @@ std::chrono::milliseconds TPageFetcher::RetryWait(int attempt, bool busy) const 
 
 // The page file is removed before each download, so a failed download can
 // never leave the previous page behind to be parsed a second time. A stop
-// request is not a failure of the site: it neither retries nor sets the
-// result code. An error status is: the body is the server's error page,
+// request is not a failure of the site: it neither retries nor counts as a
+// failure. An error status is: the body is the server's error page,
 // whose headings and links would be read as entries and facilities.
 TFetchResult TPageFetcher::FetchPage(const std::string& url, TPageLines& lines, TMissingPage missing) {
   lines.clear();
@@ -117,7 +139,6 @@ TFetchResult TPageFetcher::FetchPage(const std::string& url, TPageLines& lines, 
     Wait(wait);
     if (stop_ && stop_->IsSet()) return TFetchResult::Stopped;
   }
-  resultCode_.store(FetchFailedCode);
   return TFetchResult::Failed;
 }
 

@@ -1,21 +1,21 @@
 #pragma once
 // Fetches one page of the site into a list of lines, through the page file
 // of the run, with a retry and the pause that spaces the requests.
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
 
 #include "crawl/page_downloader.h"
 #include "crawl/page_lines.h"
+#include "crawl/run_account.h"
 #include "crawl/stop_signal.h"
 
 namespace stf {
 
 enum class TFetchResult {
   Fetched,  // `lines` holds the page (possibly no line at all)
-  Failed,   // every attempt failed; resultCode is FetchFailedCode, LastFailure() says why
-  Stopped,  // the stop request cut the fetch short; resultCode untouched
+  Failed,   // every attempt failed; LastFailure() says why
+  Stopped,  // the stop request cut the fetch short
   Missing,  // answered 404 where that means "no such page" (TMissingPage::Absent)
 };
 
@@ -24,6 +24,9 @@ enum class TMissingPage {
   Failure,  // the page must exist: a 404 is a failed fetch like any error status
   Absent,   // the page may not exist: a 404 says so, without a retry
 };
+
+// A failed fetch as the run's account keeps it: the text is FailureText.
+TMissReason MissReasonOf(const TFetchFailure& failure);
 
 // Reads a page file whole into `lines`; false when it cannot be read.
 bool LoadPageFile(const std::string& fileName, TPageLines& lines);
@@ -51,7 +54,7 @@ struct TRetryPolicy {
 class TPageFetcher {
  public:
   TPageFetcher(std::string pageFileName, std::chrono::milliseconds waitSlice, TDownloadOptions options,
-               std::atomic<int>& resultCode, TRetryPolicy retry = {});
+               TRetryPolicy retry = {});
 
   // Downloads `url` into the page file and loads it into `lines` (cleared
   // first). A failed download is retried once after up to three wait
@@ -59,8 +62,8 @@ class TPageFetcher {
   // after the wait the site asked for or a doubling back-off. An address
   // off the site and a page file that cannot be written are not retried:
   // another request would fail the same way. When no attempt succeeds
-  // resultCode becomes FetchFailedCode. Every answered fetch pauses one
-  // slice before it returns.
+  // LastFailure() says why. Every answered fetch pauses one slice before it
+  // returns.
   TFetchResult FetchPage(const std::string& url, TPageLines& lines,
                          TMissingPage missing = TMissingPage::Failure);
 
@@ -84,7 +87,6 @@ class TPageFetcher {
   std::chrono::milliseconds waitSlice_;
   const TStopSignal* stop_;
   TDownloader downloader_;
-  std::atomic<int>& resultCode_;
   TRetryPolicy retry_;
   TFetchTally tally_;
   TFetchFailure lastFailure_;

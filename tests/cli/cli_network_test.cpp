@@ -120,10 +120,13 @@ TEST_F(CliNetworkTest, AHostThatStopsAnsweringStopsTheRunAndAResumeCompletesItOn
   const std::string out = dir_.File("out.csv");
 
   const TChildRun down = Cli({"-o", out, "A,a", "B,b", "C,c"});
-  EXPECT_EQ(down.exitCode, 3) << down.errorOutput;
-  EXPECT_TRUE(Has(down.errorOutput, "サイトに続けてアクセスできなかったため、取得を途中で止めました。")) << down.errorOutput;
-  EXPECT_TRUE(Has(down.errorOutput, "原因: " + site_.Host() + ": タイムアウト")) << down.errorOutput;
+  EXPECT_EQ(down.exitCode, 6) << "incomplete: " << down.errorOutput;
+  EXPECT_TRUE(Has(down.errorOutput, "一部の施設を取得できませんでした。\n取得を打ち切りました (同じホストへの取得が 2 回続けて失敗しました。" +
+                                        site_.Host() + ": タイムアウト)"))
+      << down.errorOutput;
+  EXPECT_TRUE(Has(down.errorOutput, "・C: 取得していません")) << down.errorOutput;
   EXPECT_TRUE(Has(down.errorOutput, "--resume")) << down.errorOutput;
+  EXPECT_TRUE(Has(ReadFileBytes(SkippedLogName(out)), "/h/10002/10002_std.html\t" + site_.Host() + ": タイムアウト\n"));
   EXPECT_EQ(site_.Requests("/ds/yado/c/p1"), 0);
   EXPECT_EQ(RowsIn(out), 1u);
   EXPECT_TRUE(std::filesystem::exists(JournalFileName(out)));

@@ -51,10 +51,10 @@ class CrawlNetworkFaults : public ::testing::Test {
                         dir_.File("db/tmp.dat"));
   }
 
-  TRunOutcome Run(TRecordingHost& host, const TWorkerSettings& settings) {
+  TWorkerRun Run(TRecordingHost& host, const TWorkerSettings& settings) {
     return RunWorker(host, settings, dir_.File("out.csv"), {}, 100s);
   }
-  TRunOutcome Run(TRecordingHost& host) { return Run(host, Settings()); }
+  TWorkerRun Run(TRecordingHost& host) { return Run(host, Settings()); }
 
   std::vector<std::vector<std::string>> Rows() const {
     bool wellFormed = false;
@@ -89,10 +89,10 @@ TEST_F(CrawlNetworkFaults, AServerThatTricklesBytesEndsAtTheRequestDeadline) {
   TWorkerSettings settings = Settings();
   settings.site.requestTimeout = 2s;
   TRecordingHost host({"遅い,slow"});
-  const TRunOutcome outcome = Run(host, settings);
-  ASSERT_TRUE(outcome.ended);
-  EXPECT_LT(outcome.duration, 15s) << "two attempts of two seconds each";
-  EXPECT_EQ(host.endResultCode, FetchFailedCode);
+  const TWorkerRun run = Run(host, settings);
+  ASSERT_TRUE(run.ended);
+  EXPECT_LT(run.duration, 15s) << "two attempts of two seconds each";
+  EXPECT_EQ(host.endOutcome, TRunOutcome::SiteUnreachable);
   EXPECT_EQ(host.endFailure.kind, TFailureKind::Timeout);
   EXPECT_EQ(CauseOf(host), site_.Host() + ": タイムアウト");
 }
@@ -113,10 +113,13 @@ TEST_F(CrawlNetworkFaults, AHostThatStopsAnsweringStopsTheRunAndKeepsTheJournal)
   settings.site.requestTimeout = 1s;
   settings.site.hostFailureLimit = 2;
   TRecordingHost host({"A,a", "B,b", "C,c"});
-  const TRunOutcome outcome = Run(host, settings);
+  const TWorkerRun run = Run(host, settings);
   hanging = false;
-  ASSERT_TRUE(outcome.ended);
-  EXPECT_EQ(host.endStoppedBy, TRunStopCause::HostDown);
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(host.endOutcome, TRunOutcome::Incomplete);
+  ASSERT_TRUE(host.endAccount.halted);
+  EXPECT_EQ(host.endAccount.halted->text, "同じホストへの取得が 2 回続けて失敗しました。" + site_.Host() + ": タイムアウト");
+  EXPECT_EQ(host.endAccount.targets[2].walk, TWalkEnd::NotBegun);
   EXPECT_EQ(CauseOf(host), site_.Host() + ": タイムアウト");
   EXPECT_EQ(site_.Requests("/h/10002/10002_std.html"), 2) << "one failed fetch: its two attempts";
   EXPECT_EQ(site_.Requests("/ds/yado/b/p1"), 2) << "the second failure in a row stops the run";
@@ -136,7 +139,8 @@ TEST_F(CrawlNetworkFaults, AHostThatAnswersAgainBeforeTheLimitKeepsTheRunGoing) 
   settings.site.hostFailureLimit = 2;
   TRecordingHost host({"T,t"});
   ASSERT_TRUE(Run(host, settings).ended);
-  EXPECT_EQ(host.endStoppedBy, TRunStopCause::None);
+  EXPECT_FALSE(host.endAccount.halted);
+  EXPECT_EQ(host.endOutcome, TRunOutcome::Incomplete) << "two facilities skipped";
   EXPECT_EQ(Rows().size(), 2u);
   EXPECT_EQ(CauseOf(host), site_.Host() + ": HTTP 500");
 }
@@ -175,12 +179,12 @@ TEST_F(CrawlNetworkFaults, RateLimitsAreWaitedForAsTheSiteAsksAndSaidOnTheStatus
     TWorkerSettings settings = Settings();
     settings.retry.retryAfterCap = c.cap;
     TRecordingHost host({"混雑,busy"});
-    const TRunOutcome outcome = Run(host, settings);
-    ASSERT_TRUE(outcome.ended) << c.retryAfter;
-    EXPECT_EQ(host.endResultCode, RowsWrittenCode) << c.retryAfter;
+    const TWorkerRun run = Run(host, settings);
+    ASSERT_TRUE(run.ended) << c.retryAfter;
+    EXPECT_EQ(host.endOutcome, TRunOutcome::Completed) << c.retryAfter;
     EXPECT_EQ(Rows().size(), 1u) << c.retryAfter;
-    EXPECT_GE(outcome.duration, c.leastDuration) << c.retryAfter;
-    EXPECT_LT(outcome.duration, 10s) << c.retryAfter;
+    EXPECT_GE(run.duration, c.leastDuration) << c.retryAfter;
+    EXPECT_LT(run.duration, 10s) << c.retryAfter;
     const auto waits = std::count_if(host.statuses.begin(), host.statuses.end(),
                                      [](const std::string& line) { return Has(line, "混雑しているため"); });
     EXPECT_EQ(waits, c.busyAnswers) << c.retryAfter;
@@ -213,6 +217,8 @@ TEST_F(CrawlNetworkFaults, CompressedBodiesAreDecodedWhetherAskedForOrNot) {
   EXPECT_EQ(rows[0][fdDescription], "説明");
   EXPECT_EQ(rows[0][fdInfectionMeasures], "有り");
   EXPECT_EQ(CauseOf(host), site_.Host() + ": 圧縮を展開できません");
+  ASSERT_EQ(host.endSummary.skippedFacilities.size(), 1u);
+  EXPECT_EQ(host.endSummary.skippedFacilities[0].reason.text, site_.Host() + ": 圧縮を展開できません");
 }
 
 TEST_F(CrawlNetworkFaults, AnUntrustedCertificateIsNamedAsTheCause) {
@@ -224,7 +230,7 @@ TEST_F(CrawlNetworkFaults, AnUntrustedCertificateIsNamedAsTheCause) {
   settings.site.caFile = dir_.File("other-ca.pem");
   TRecordingHost host({"T,t"});
   ASSERT_TRUE(Run(host, settings).ended);
-  EXPECT_EQ(host.endResultCode, FetchFailedCode);
+  EXPECT_EQ(host.endOutcome, TRunOutcome::SiteUnreachable);
   EXPECT_EQ(CauseOf(host), site_.Host() + ": 証明書を検証できません（発行者不明）");
 }
 
@@ -238,7 +244,7 @@ TEST_F(CrawlExpiredCertificate, AnExpiredCertificateIsNamedAsTheCause) {
   site_.Start();
   TRecordingHost host({"T,t"});
   ASSERT_TRUE(Run(host).ended);
-  EXPECT_EQ(host.endResultCode, FetchFailedCode);
+  EXPECT_EQ(host.endOutcome, TRunOutcome::SiteUnreachable);
   EXPECT_EQ(CauseOf(host), site_.Host() + ": 証明書を検証できません（期限切れ）");
 }
 
@@ -264,7 +270,10 @@ TEST_F(CrawlNetworkFaults, LinksAndRedirectsOffTheSiteAreNotFollowed) {
   EXPECT_EQ(site_.Requests("/h/10003/10003_std.html"), 1) << "not retried: another request would go the same way";
   const auto& skipped = host.endSummary.skippedFacilities;
   ASSERT_EQ(skipped.size(), 3u);
-  EXPECT_TRUE(Has(skipped[0], elsewhere.Host() + "/h/10002"));
+  EXPECT_TRUE(Has(skipped[0].url, elsewhere.Host() + "/h/10002"));
+  EXPECT_TRUE(Has(skipped[0].reason.text, "サイトの外へのアドレスです: https://" + elsewhere.Host())) << skipped[0].reason.text;
+  EXPECT_TRUE(Has(skipped[1].reason.text, "サイトの外へのアドレスです: http://" + elsewhere.Host())) << skipped[1].reason.text;
+  EXPECT_EQ(skipped[2].reason.text, "アドレスがありません（リンクが相対アドレスか、見つかりません）");
   EXPECT_EQ(CauseOf(host), "アドレスがありません（リンクが相対アドレスか、見つかりません）")
       << "the relative link is the last failure";
 }
