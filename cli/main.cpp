@@ -19,9 +19,11 @@
 #include "text/program_files.h"
 #include "text/program_folder.h"
 #include "text/user_folders.h"
+#include "cli/cli_areas.h"
 #include "cli/cli_options.h"
 #include "cli/cli_refresh.h"
 #include "cli/cli_targets.h"
+#include "cli/terminal_line.h"
 
 namespace {
 
@@ -41,7 +43,8 @@ enum TExitCode {
 // whose thread they would have to wait for.
 class TCliHost : public stf::TCrawlHost {
  public:
-  explicit TCliHost(TResolvedTargets targets) : targets_(std::move(targets)), interactive_(isatty(STDERR_FILENO)) {}
+  TCliHost(TResolvedTargets targets, bool quiet)
+      : targets_(std::move(targets)), interactive_(isatty(STDERR_FILENO)), quiet_(quiet) {}
 
   void BuildTargets(stf::TRunState& run) override {
     run.TargetList = targets_.lines;
@@ -50,14 +53,20 @@ class TCliHost : public stf::TCrawlHost {
   void InitProgress(stf::TRunState& run) override { total_ = run.TargetList.size(); }
   void StepProgress(stf::TRunState&) override { ++current_; }
   void ShowStatus(stf::TRunState& run) override {
+    if (quiet_) return;
     const std::string& prefecture = targets_.prefectureNames[current_ - 1];
     const std::string label = prefecture.empty() ? run.CurrentTargetName : prefecture + " - " + run.CurrentTargetName;
-    std::cerr << (interactive_ ? "\r\x1b[K" : "") << "[" << current_ << "/" << total_ << "] "
-              << stf::StatusLine(label, run.TargetDone, run.TargetTotal) << stf::TimeLeftText(run.SecondsLeft)
-              << (interactive_ ? "" : "\n") << std::flush;
+    const std::string line = "[" + std::to_string(current_) + "/" + std::to_string(total_) + "] " +
+                             stf::StatusLine(label, run.TargetDone, run.TargetTotal) +
+                             stf::TimeLeftText(run.SecondsLeft);
+    if (interactive_) {
+      std::cerr << "\r\x1b[K" << stf::cli::FitToTerminal(line, STDERR_FILENO) << std::flush;
+    } else {
+      std::cerr << line << "\n" << std::flush;
+    }
   }
   void EndNotify(stf::TMyThread& thread) override {
-    if (interactive_) std::cerr << "\n";
+    if (interactive_ && !quiet_) std::cerr << "\n";
     ended_.set_value(thread.ResultCode());
   }
 
@@ -66,15 +75,24 @@ class TCliHost : public stf::TCrawlHost {
  private:
   TResolvedTargets targets_;
   bool interactive_;
+  bool quiet_;
   std::size_t total_ = 0;
   std::size_t current_ = 0;
   std::promise<int> ended_;
 };
 
+// A usage error is one line and the way to the help, not the whole help.
 int Fail(int code, const std::string& message) {
   std::cerr << "stayfetch-cli: " << message << "\n";
-  if (code == exBadUsage) std::cerr << stf::cli::UsageText;
+  if (code == exBadUsage) std::cerr << "詳しくは stayfetch-cli --help\n";
   return code;
+}
+
+bool quietRun = false;
+
+// Notes on the way (not errors and not the summary); -q leaves them out.
+void Note(const std::string& text) {
+  if (!quietRun) std::cerr << text << "\n";
 }
 
 // Every page passes through the page file; without it every page would look
@@ -106,7 +124,7 @@ int ReportRun(const stf::TMyThread& thread, const std::string& outputFile, bool 
   }
   if (thread.LayoutMayHaveChanged()) return exLayoutChanged;
   if (resultCode == stf::RowsWrittenCode) {
-    std::cerr << "取得が完了しました: " << outputFile << "\n";
+    Note("取得が完了しました: " + outputFile);
     return exCompleted;
   }
   return Fail(exNothingFound, "該当する施設がありませんでした。");
@@ -120,7 +138,7 @@ bool WaitForRun(stf::TMyThread& thread, std::future<int>& ended, int signalFd) {
     if (poll(&signals, 1, 100) > 0) {
       signalfd_siginfo info;
       if (read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info) && !stopped) {
-        std::cerr << "\n中断しています...\n";
+        Note("\n中断しています...");
         stopped = true;
         thread.Terminate();
       }
@@ -138,7 +156,7 @@ bool ChooseRunStart(const stf::cli::TCliOptions& options, const stf::TJournalHea
   const stf::TJournalCheck check = stf::CheckJournal(options.outputFile, head, state);
   if (!options.resume) {
     if (check != stf::TJournalCheck::Missing) {
-      std::cerr << "stayfetch-cli: 前回の取得の記録を破棄して、最初から取得します (続きから取得するには --resume)。\n";
+      Note("stayfetch-cli: 前回の取得の記録を破棄して、最初から取得します (続きから取得するには --resume)。");
     }
     return true;
   }
@@ -147,7 +165,7 @@ bool ChooseRunStart(const stf::cli::TCliOptions& options, const stf::TJournalHea
                             " --resume を付けずに実行すると最初から取得します。");
     return false;
   }
-  std::cerr << "前回の続きから取得します (取得済み " << state.rows << "件)。\n";
+  Note("前回の続きから取得します (取得済み " + std::to_string(state.rows) + "件)。");
   settings.resumeFrom = std::move(state);
   return true;
 }
@@ -161,12 +179,28 @@ int main(int argc, char** argv) {
     return Fail(exBadUsage, errorText);
   }
   if (options.showHelp) {
-    std::cout << stf::cli::UsageText;
+    std::cout << stf::cli::UsageText();
     return exCompleted;
   }
+  if (options.showVersion) {
+    std::cout << "stayfetch-cli " STF_VERSION "\n";
+    return exCompleted;
+  }
+  quietRun = options.quiet;
   const stf::TProgramFiles files =
       stf::ChooseProgramFiles(stf::ProgramFolder(), stf::UserConfigHome(), stf::UserDataHome());
   stf::PrepareUserFiles(files);
+  if (options.listAreas) {
+    switch (stf::cli::ListAreas(options.listAreasPrefecture, options.dbFile.empty() ? files.areaDbFile : options.dbFile,
+                                std::cout, errorText)) {
+      case stf::cli::TResolveError::None:
+        return exCompleted;
+      case stf::cli::TResolveError::BadUsage:
+        return Fail(exBadUsage, errorText);
+      case stf::cli::TResolveError::Database:
+        return Fail(exSetupFailed, errorText);
+    }
+  }
   if (options.refreshAreas) {
     switch (stf::cli::RefreshAreas(options, files)) {
       case stf::cli::TRefreshExit::Completed:
@@ -213,7 +247,7 @@ int main(int argc, char** argv) {
   const stf::TJournalHead journalHead{options.encoding, targets.prefectureMode, targets.lines};
   if (!ChooseRunStart(options, journalHead, settings)) return exSetupFailed;
 
-  TCliHost host(std::move(targets));
+  TCliHost host(std::move(targets), options.quiet);
   std::future<int> ended = host.Ended();
   stf::TMyThread thread(host, settings);
   thread.Run().saveFileName = options.outputFile;

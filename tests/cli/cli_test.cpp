@@ -122,7 +122,10 @@ TEST_F(CliTest, BadUsageAndBadSetupAreRefusedBeforeAnyFetch) {
   for (const auto& args : badUsage) {
     const TChildRun run = Cli(args);
     EXPECT_EQ(run.exitCode, 2) << run.errorOutput;
-    EXPECT_TRUE(Has(run.errorOutput, "使い方")) << run.errorOutput;
+    // One line naming the problem, then the way to the help.
+    ASSERT_TRUE(run.errorOutput.starts_with("stayfetch-cli: ")) << run.errorOutput;
+    EXPECT_EQ(std::count(run.errorOutput.begin(), run.errorOutput.end(), '\n'), 2) << run.errorOutput;
+    EXPECT_TRUE(run.errorOutput.ends_with("\n詳しくは stayfetch-cli --help\n")) << run.errorOutput;
   }
   std::ofstream(dir_.File("db/stf.ini"), std::ios::binary) << "[Site]\nSearchHost=a\n";
   const TChildRun noSettings = Cli({"-o", out, "A,a"});
