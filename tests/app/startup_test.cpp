@@ -155,11 +155,13 @@ TEST_F(WindowFixture, ClosingTheIdleWindowWritesTheSettings) {
   EXPECT_TRUE(dialogs_.shown.empty());
 }
 
-TEST(SingleInstance, SecondCopyExitsWithCodeOneShowingNothing) {
+TEST(SingleInstance, SecondCopyBringsTheRunningWindowForwardAndExitsWithCodeOne) {
   QTemporaryDir lockFolder;
   ASSERT_TRUE(lockFolder.isValid());
   TSingleInstance first(lockFolder.path());
   ASSERT_TRUE(first.Acquire());
+  int showRequests = 0;
+  const TShowRequests listening(lockFolder.path(), [&] { ++showRequests; });
 
   QProcess second;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -167,10 +169,12 @@ TEST(SingleInstance, SecondCopyExitsWithCodeOneShowingNothing) {
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   second.setProcessEnvironment(environment);
   second.start(QString::fromStdString(ProgramFolder()) + QStringLiteral("stayfetch"), {});
-  ASSERT_TRUE(second.waitForFinished(20000));
+  // The running copy serves the request in its event loop meanwhile.
+  ASSERT_TRUE(WaitUntil([&] { return second.state() == QProcess::NotRunning; }, std::chrono::seconds(20)));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 1);
   EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+  EXPECT_TRUE(WaitUntil([&] { return showRequests == 1; }, std::chrono::seconds(5)));
 }
 
 TEST(SingleInstance, LockIsNamedAfterTheMutexAndFreedWithItsHolder) {
