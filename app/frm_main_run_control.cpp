@@ -196,7 +196,8 @@ void TFrmMain::EndNotify(TMyThread& thread) {
   // A run that never asked for its targets has nothing to account for.
   runSummary_ = resultCode == OutputFailedCode || !areaDbError_.isEmpty()
                     ? QString()
-                    : QString::fromStdString(RunSummaryText(thread.Run().Summary));
+                    : QString::fromStdString(RunSummaryText(thread.Run().Summary) + "\n" +
+                                             RunFilesText(thread.Run().saveFileName));
   myThread = nullptr;
   if (destroying_) return;
   const QScopedValueRollback endCall(endCallRunning_, true);

@@ -257,6 +257,8 @@ int main(int argc, char** argv) {
   close(signalFd);
   const int exitCode = ReportRun(thread, options.outputFile, stopped);
   // A run that could not create its file fetched nothing to account for.
-  if (thread.ResultCode() != stf::OutputFailedCode) std::cerr << stf::RunSummaryText(thread.Run().Summary) << "\n";
+  if (thread.ResultCode() != stf::OutputFailedCode) {
+    std::cerr << stf::RunSummaryText(thread.Run().Summary) << "\n" << stf::RunFilesText(options.outputFile) << "\n";
+  }
   return exitCode;
 }

@@ -31,4 +31,8 @@ std::string DurationText(std::chrono::seconds duration);
 // The summary as lines for the end of a run, without a final line end.
 std::string RunSummaryText(const TRunSummary& summary);
 
+// Where the run left its files, as lines to follow the summary: the CSV
+// file, and its journal when the run left one (it can be continued).
+std::string RunFilesText(const std::string& csvFileName);
+
 }  // namespace stf

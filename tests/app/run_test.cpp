@@ -66,7 +66,15 @@ class RunTest : public WindowFixture {
   static void ExpectSummaryAfter(const QString& shown, const QString& first, int rows, int skipped = 0) {
     ASSERT_TRUE(shown.startsWith(first + QStringLiteral("\n\n"))) << shown.toStdString();
     const QStringList lines = shown.mid(first.size() + 2).split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 4) << shown.toStdString();
+    // The account, then where the files are: the CSV file, and the journal
+    // when the run can be continued.
+    ASSERT_TRUE(lines.size() == 5 || lines.size() == 6) << shown.toStdString();
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("保存先: /")) && lines[4].endsWith(QStringLiteral(".csv")))
+        << lines[4].toStdString();
+    if (lines.size() == 6) {
+      EXPECT_TRUE(lines[5].startsWith(QStringLiteral("続きの記録: ") + lines[4].mid(5) + QStringLiteral(".stayfetch-run")))
+          << lines[5].toStdString();
+    }
     if (rows >= 0) {
       EXPECT_EQ(lines[0], QStringLiteral("書き込んだ施設: %1件").arg(rows));
     }
@@ -235,6 +243,7 @@ TEST_F(RunTest, FullRunAgainstTheSampleSiteWritesTheCsvAndOffersToOpenIt) {
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   const int rows = static_cast<int>(written.readAll().count('\n')) - 1;
   ExpectSummaryAfter(done.text, QStringLiteral("情報の取得が完了しました。\n保存したファイルを開きますか？"), rows);
+  EXPECT_TRUE(done.text.endsWith(QStringLiteral("\n保存先: ") + W().saveFileName)) << "a completed run keeps no journal";
   EXPECT_EQ(done.caption, QStringLiteral("処理終了"));
   EXPECT_FALSE(done.yesIsDefault);
   EXPECT_EQ(done.progress, 2 * ProgressStepsPerTarget);

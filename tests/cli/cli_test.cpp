@@ -183,6 +183,11 @@ TEST_F(CliTest, CtrlCStopsTheRunAndKeepsTheRowsWritten) {
   EXPECT_EQ(run.exitCode, 130) << run.errorOutput;
   EXPECT_TRUE(Has(run.errorOutput, "中断しました")) << run.errorOutput;
   EXPECT_EQ(RowsIn(out), 1u);
+  // The summary ends with where the files are, the journal included.
+  EXPECT_TRUE(Has(run.errorOutput, "書き込んだ施設: 1件\n")) << run.errorOutput;
+  EXPECT_TRUE(run.errorOutput.ends_with("\n保存先: " + out + "\n続きの記録: " + out +
+                                        ".stayfetch-run（同じファイルに取得すると続きから取得できます）\n"))
+      << run.errorOutput;
 }
 
 }  // namespace
