@@ -59,6 +59,25 @@ int TQtDialogs::Choose(QWidget* owner, const QString& text, const QString& capti
   return -1;
 }
 
+std::optional<QString> TQtDialogs::OpenCsvFileName(QWidget* owner, const QString& title, const QString& folder) {
+  QFileDialog dialog(owner, title, folder, msg::CsvFileFilter);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setSizeGripEnabled(true);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> TQtDialogs::SaveCsvFileName(QWidget* owner, const QString& title, const QString& proposedName) {
+  QFileDialog dialog(owner, title, QString(), msg::CsvFileFilter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.selectFile(proposedName);
+  dialog.setSizeGripEnabled(true);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
+}
+
 std::optional<TSaveAnswer> TQtDialogs::SaveFileName(QWidget* owner, const TSaveRequest& request) {
   QFileDialog dialog(owner, msg::SaveDialogTitle, request.folder);
   dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -42,6 +42,12 @@ class TDialogs {
   // asks itself, knowing whether the file's run can be continued. nullopt
   // when the user cancelled.
   virtual std::optional<TSaveAnswer> SaveFileName(QWidget* owner, const TSaveRequest& request) = 0;
+  // The open dialog for an existing CSV file, titled `title` and opened in
+  // `folder` (empty: the dialog's own choice); nullopt when cancelled.
+  virtual std::optional<QString> OpenCsvFileName(QWidget* owner, const QString& title, const QString& folder) = 0;
+  // The save dialog for a CSV file, titled `title`, opened on `proposedName`.
+  virtual std::optional<QString> SaveCsvFileName(QWidget* owner, const QString& title,
+                                                 const QString& proposedName) = 0;
 };
 
 // Modal Qt message boxes owned by `owner` and kept on top, and a file dialog.
@@ -52,6 +58,8 @@ class TQtDialogs : public TDialogs {
   bool Question(QWidget* owner, const QString& text, const QString& caption, bool yesIsDefault) override;
   int Choose(QWidget* owner, const QString& text, const QString& caption, const QStringList& choices) override;
   std::optional<TSaveAnswer> SaveFileName(QWidget* owner, const TSaveRequest& request) override;
+  std::optional<QString> OpenCsvFileName(QWidget* owner, const QString& title, const QString& folder) override;
+  std::optional<QString> SaveCsvFileName(QWidget* owner, const QString& title, const QString& proposedName) override;
 };
 
 }  // namespace stf

@@ -36,6 +36,7 @@ TFrmMain::TFrmMain(TFrmMainEnv env)
   }
   CreateControls();
   ConnectHandlers();
+  CreateCompareAction();
 
   taskbarReady = env_.taskbar && env_.taskbar->InitializeTaskbarAPI();
   const QString dbFile = QString::fromStdString(env_.files.areaDbFile);

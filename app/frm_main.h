@@ -12,6 +12,7 @@
 #include "crawl/worker.h"
 #include "text/program_files.h"
 
+class QAction;
 class QComboBox;
 class QCheckBox;
 class QGroupBox;
@@ -75,6 +76,8 @@ class TFrmMain : public QWidget {
   QProgressBar* prgBar;
   QLabel* lblStatus;
   QPushButton* btnUpdateArea;
+  // 前回と比較…, in the window's context menu (frm_main_compare.cpp).
+  QAction* actCompare;
 
   // The running worker; set from the start of a run until its end call.
   TMyThread* myThread = nullptr;
@@ -119,6 +122,9 @@ class TFrmMain : public QWidget {
   // The hidden area-list refresh (frm_main_area_refresh_click.cpp).
   void btnUpdateAreaClick();
 
+  // Comparing two runs' CSV files (frm_main_compare.cpp).
+  void actCompareExecute();
+
   // Start-up (frm_main.cpp).
   void StartUp();
 
@@ -129,6 +135,7 @@ class TFrmMain : public QWidget {
  private:
   void CreateControls();
   void ConnectHandlers();
+  void CreateCompareAction();
   void SetStatusText(const QString& text);
   void CheckAllItems(QCheckBox* box, TCheckListBox* list);
   void FollowCheckAll(QCheckBox* box, TCheckListBox* list);

@@ -35,7 +35,9 @@ inline const QString AreaDbFailed = QStringLiteral("地域データベースを�
 inline const QString ClearQuestion = QStringLiteral("設定した条件を初期化します。\nよろしいですか？");
 
 inline const QString SaveDialogTitle = QStringLiteral("取得情報の保存先を指定してください");
-// The file types of the save dialog, in the order of TOutputEncoding.
+// The file type of the dialogs that open or save a CSV file to compare.
+inline const QString CsvFileFilter = QStringLiteral("CSVファイル (*.csv)");
+// The file types of the run's save dialog, in the order of TOutputEncoding.
 inline const QString SaveTypeCp932 = QStringLiteral("CSV (Excel 用、Shift_JIS) (*.csv)");
 inline const QString SaveTypeUtf8Bom = QStringLiteral("CSV UTF-8 (BOM 付き) (*.csv)");
 inline const QString CaptionOverwrite = QStringLiteral("上書き確認");
@@ -57,5 +59,15 @@ inline const QString ResumeStartOver = QStringLiteral("最初から取得 (&S)")
 inline const QString ChooseCancel = QStringLiteral("キャンセル (&Q)");
 inline const QString ResumeRejected = QStringLiteral("前回の取得の続きから取得できません。");
 inline const QString ResumeStartsOver = QStringLiteral("ファイルを置き換えて最初から取得しますか？");
+
+// Comparing two runs' files (前回と比較…).
+inline const QString CompareCommand = QStringLiteral("前回と比較…");
+inline const QString CompareOldTitle = QStringLiteral("前回取得した CSV ファイルを選んでください");
+inline const QString CompareNewTitle = QStringLiteral("今回取得した CSV ファイルを選んでください");
+inline const QString CompareSaveTitle = QStringLiteral("変更点の保存先を指定してください");
+inline const QString CompareFileSuffix = QStringLiteral("_変更点");
+inline const QString CaptionCompareFinished = QStringLiteral("比較終了");
+inline const QString CompareOpenQuestion = QStringLiteral("変更点を保存しました。\n保存したファイルを開きますか？");
+inline const QString CompareNothingChanged = QStringLiteral("前回から変更はありませんでした。");
 
 }  // namespace stf::msg

@@ -32,6 +32,7 @@ std::string UsageText() {
   return "使い方: stayfetch-cli -o 出力.csv [オプション] 対象...\n"
          "        stayfetch-cli --list-areas [都道府県名]\n"
          "        stayfetch-cli --refresh-areas [--ini 設定ファイル] [--db エリアDB]\n"
+         "        stayfetch-cli --compare 前回.csv 今回.csv -o 変更点.csv\n"
          "        stayfetch-cli --help | --version\n"
          "\n"
          "対象:\n" +
@@ -60,6 +61,9 @@ std::string UsageText() {
              {"", "の一覧を表示する"},
              {"--refresh-areas", "詳細エリアをサイトの地図ページから作り直す"},
              {"", "(途中で失敗したときは元のまま)"},
+             {"--compare 前回.csv 今回.csv", "2 つの出力を比べ、追加・削除・変更された"},
+             {"", "施設を -o のファイル (今回.csv と同じ文字"},
+             {"", "コード) に書く"},
              {"-h, --help", "この説明を表示する"},
              {"--version", "版を表示する"},
          }) +
@@ -74,7 +78,9 @@ std::string UsageText() {
              {"", "(書き込みの失敗、合わない --resume を含む)"},
              {"5", "サイトのページ構成が変わった可能性がある"},
              {"130", "中断した (Ctrl-C)"},
-         });
+         }) +
+         "--compare の終了コード: 0 変更あり / 1 変更なし / 4 読めない・施設一覧で\n"
+         "ないファイル、または書けない変更点.csv\n";
 }
 
 namespace {
@@ -127,6 +133,14 @@ bool ParseCliArguments(const std::vector<std::string>& args, TCliOptions& option
       if (i + 1 < args.size() && !args[i + 1].starts_with("-")) options.listAreasPrefecture = args[++i];
     } else if (arg == "--refresh-areas") {
       options.refreshAreas = true;
+    } else if (arg == "--compare") {
+      if (i + 2 >= args.size()) {
+        errorText = "--compare の後に前回と今回の 2 つの CSV ファイルを指定してください。";
+        return false;
+      }
+      options.compare = true;
+      options.compareOldFile = args[++i];
+      options.compareNewFile = args[++i];
     } else if (arg == "--pref") {
       TTargetArgument target{TTargetArgument::TKind::Prefecture, {}, {}};
       if (!TakeValue(args, i, target.text, errorText)) return false;
@@ -143,6 +157,17 @@ bool ParseCliArguments(const std::vector<std::string>& args, TCliOptions& option
     } else {
       options.targets.push_back({TTargetArgument::TKind::Line, arg, {}});
     }
+  }
+  if (options.compare) {
+    if (options.refreshAreas || options.listAreas || options.resume || !options.targets.empty()) {
+      errorText = "--compare には --refresh-areas、--list-areas、--resume、取得対象は指定できません。";
+      return false;
+    }
+    if (options.outputFile.empty()) {
+      errorText = "変更点を書くファイルを -o で指定してください。";
+      return false;
+    }
+    return true;
   }
   if (options.refreshAreas || options.listAreas) {
     const char* const mode = options.refreshAreas ? "--refresh-areas" : "--list-areas";

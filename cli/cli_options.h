@@ -33,6 +33,10 @@ struct TCliOptions {
   std::string listAreasPrefecture;
   // Rebuild the area database's detail areas instead of collecting (cli_refresh.h).
   bool refreshAreas = false;
+  // Compare two earlier outputs into outputFile instead of collecting (cli_compare.h).
+  bool compare = false;
+  std::string compareOldFile;
+  std::string compareNewFile;
 };
 
 // False with a message for the user when the arguments make no run.

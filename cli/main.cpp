@@ -20,6 +20,7 @@
 #include "text/program_folder.h"
 #include "text/user_folders.h"
 #include "cli/cli_areas.h"
+#include "cli/cli_compare.h"
 #include "cli/cli_options.h"
 #include "cli/cli_refresh.h"
 #include "cli/cli_targets.h"
@@ -187,6 +188,16 @@ int main(int argc, char** argv) {
     return exCompleted;
   }
   quietRun = options.quiet;
+  if (options.compare) {
+    switch (stf::cli::CompareFiles(options)) {
+      case stf::cli::TCompareExit::Changed:
+        return exCompleted;
+      case stf::cli::TCompareExit::NothingChanged:
+        return exNothingFound;
+      case stf::cli::TCompareExit::FileProblem:
+        return exSetupFailed;
+    }
+  }
   const stf::TProgramFiles files =
       stf::ChooseProgramFiles(stf::ProgramFolder(), stf::UserConfigHome(), stf::UserDataHome());
   stf::PrepareUserFiles(files);

@@ -120,32 +120,49 @@ Converter& FromCp932() {
   return converter;
 }
 
+// The converted form of each code below 0x10000 (a BMP code point, or a code
+// page 932 byte or byte pair), as iconv gives it once: a file repeats a few
+// thousand characters millions of times, and iconv costs a call per
+// character. A form holds one to three bytes and is packed as a length byte
+// and the bytes; 0 marks a code not met yet. A code iconv cannot convert
+// keeps "?".
+class TCodeCache {
+ public:
+  TCodeCache() : packed_(0x10000, 0) {}
+
+  template <typename Convert>
+  void Append(std::uint32_t code, std::string& out, const Convert& convert) {
+    std::uint32_t& packed = packed_[code];
+    if (packed == 0) {
+      std::string form = convert();
+      if (form.empty() || form.size() > 3) form = "?";
+      packed = static_cast<std::uint32_t>(form.size());
+      for (std::size_t k = 0; k < form.size(); ++k) {
+        packed |= static_cast<std::uint32_t>(static_cast<unsigned char>(form[k])) << (8 * (k + 1));
+      }
+    }
+    for (std::uint32_t k = 0; k < (packed & 0xFF); ++k) out.push_back(static_cast<char>(packed >> (8 * (k + 1))));
+  }
+
+ private:
+  std::vector<std::uint32_t> packed_;
+};
+
 // Appends the UTF-8 form of the character code page 932 gives back for a
 // non-ASCII code point, "?" when it has none; keeping that form means a later
 // encoding of the text yields exactly the bytes chosen here. Every character
-// of code page 932 lies in the BMP. Each thread remembers the BMP code points
-// it has met, packed as a length byte and up to three UTF-8 bytes: a page
-// repeats a few hundred characters thousands of times, and every repeat
-// spares two iconv calls.
+// of code page 932 lies in the BMP.
 void AppendNarrowed(char32_t cp, std::string& out) {
   if (cp > 0xFFFF) {
     out.push_back('?');
     return;
   }
-  thread_local std::vector<std::uint32_t> known(0x10000, 0);
-  std::uint32_t& packed = known[cp];
-  if (packed == 0) {
+  thread_local TCodeCache narrowedOf;
+  narrowedOf.Append(cp, out, [cp] {
     std::string narrowed;
     const auto encoded = EncodeOne(ToCp932(), cp);
-    if (!encoded || !FromCp932().Convert(*encoded, narrowed) || narrowed.empty() || narrowed.size() > 3) {
-      narrowed = "?";
-    }
-    packed = static_cast<std::uint32_t>(narrowed.size());
-    for (std::size_t k = 0; k < narrowed.size(); ++k) {
-      packed |= static_cast<std::uint32_t>(static_cast<unsigned char>(narrowed[k])) << (8 * (k + 1));
-    }
-  }
-  for (std::uint32_t k = 0; k < (packed & 0xFF); ++k) out.push_back(static_cast<char>(packed >> (8 * (k + 1))));
+    return encoded && FromCp932().Convert(*encoded, narrowed) ? narrowed : std::string();
+  });
 }
 
 // Under TLineCharacters::All a character whose narrowed form is "?" (one code
@@ -174,7 +191,6 @@ std::string NarrowedLine(std::string_view line, TLineCharacters characters) {
 }  // namespace
 
 std::string Utf8ToCp932(std::string_view text) {
-  Converter& toCp932 = ToCp932();
   std::string bytes;
   bytes.reserve(text.size());
   for (std::size_t i = 0, length = 0; i < text.size(); i += length) {
@@ -183,17 +199,21 @@ std::string Utf8ToCp932(std::string_view text) {
       bytes.push_back('?');
     } else if (cp < 0x80) {
       bytes.push_back(static_cast<char>(cp));
-    } else if (auto encoded = EncodeOne(toCp932, cp)) {
-      bytes += *encoded;
-    } else {
+    } else if (cp > 0xFFFF) {
+      // Every character of code page 932 lies in the BMP.
       bytes.push_back('?');
+    } else {
+      thread_local TCodeCache cp932Of;
+      cp932Of.Append(cp, bytes, [&] {
+        std::string encoded;
+        return ToCp932().Convert(text.substr(i, length), encoded) ? encoded : std::string();
+      });
     }
   }
   return bytes;
 }
 
 std::string Cp932ToUtf8(std::string_view bytes) {
-  Converter& toUtf8 = FromCp932();
   std::string text;
   text.reserve(bytes.size() * 3 / 2);
   std::size_t i = 0;
@@ -207,7 +227,12 @@ std::string Cp932ToUtf8(std::string_view bytes) {
     // Lead bytes of double-byte characters: 0x81–0x9F and 0xE0–0xFC.
     const bool doubleByte = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
     const std::size_t width = (doubleByte && i + 1 < bytes.size()) ? 2 : 1;
-    if (!toUtf8.Convert(bytes.substr(i, width), text)) text.push_back('?');
+    const std::uint32_t code = width == 2 ? (lead << 8) | static_cast<unsigned char>(bytes[i + 1]) : lead;
+    thread_local TCodeCache utf8Of;
+    utf8Of.Append(code, text, [&] {
+      std::string decoded;
+      return FromCp932().Convert(bytes.substr(i, width), decoded) ? decoded : std::string();
+    });
     i += width;
   }
   return text;

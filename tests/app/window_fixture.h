@@ -74,6 +74,19 @@ class TFakeDialogs : public TDialogs {
     if (!saveAnswer) return std::nullopt;
     return TSaveAnswer{*saveAnswer, saveType.value_or(request.fileType)};
   }
+  std::optional<QString> OpenCsvFileName(QWidget*, const QString& title, const QString&) override {
+    fileDialogTitles.push_back(title);
+    if (openAnswers.empty()) return std::nullopt;
+    const QString answer = openAnswers.front();
+    openAnswers.pop_front();
+    if (answer.isEmpty()) return std::nullopt;
+    return answer;
+  }
+  std::optional<QString> SaveCsvFileName(QWidget*, const QString& title, const QString& proposedName) override {
+    fileDialogTitles.push_back(title);
+    proposals.push_back(proposedName);
+    return saveAnswer;
+  }
 
   std::vector<TShownBox> shown;
   std::deque<bool> answers;                 // for questions; none left: No
@@ -84,6 +97,8 @@ class TFakeDialogs : public TDialogs {
   std::deque<int> choices;                  // for Choose; none left: closed (-1)
   std::vector<QStringList> offeredChoices;
   std::vector<QString> proposals;
+  std::deque<QString> openAnswers;        // for open dialogs; empty text or none left: cancelled
+  std::vector<QString> fileDialogTitles;  // of the open and the titled save dialogs
 
  private:
   void Record(QWidget* owner, bool question, const QString& text, const QString& caption, bool yesIsDefault) {

@@ -39,6 +39,8 @@ class TRunDialogs : public stf::TDialogs {
   std::optional<stf::TSaveAnswer> SaveFileName(QWidget*, const stf::TSaveRequest& request) override {
     return stf::TSaveAnswer{saveName_, request.fileType};
   }
+  std::optional<QString> OpenCsvFileName(QWidget*, const QString&, const QString&) override { return std::nullopt; }
+  std::optional<QString> SaveCsvFileName(QWidget*, const QString&, const QString&) override { return saveName_; }
 
  private:
   QString saveName_;
