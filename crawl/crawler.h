@@ -48,6 +48,9 @@ class TCrawler {
   bool ExtractFacility(const std::string& detailAddress, const std::string& price);
 
   const TLayoutTally& Tally() const { return tally_; }
+  // Values of the rows written that lost characters code page 932 lacks
+  // (always 0 for UTF-8 output).
+  int FieldsWithLostCharacters() const { return fieldsWithLostCharacters_; }
   const TFetchTally& FetchTally() const { return fetcher_.Tally(); }
   // The facility pages left without a row because a fetch failed.
   const std::vector<std::string>& SkippedFacilities() const { return skippedFacilities_; }
@@ -60,6 +63,10 @@ class TCrawler {
   // True when the page lists a facility none of the earlier pages listed.
   bool ListsNewFacility(const std::vector<TFacilityEntry>& entries) const;
   TMeasures ReadInfectionMeasures(const std::string& id);
+  // How many values of `record` differ from the same page read keeping
+  // every character.
+  int LostCharacterFields(const TPageLines& lines, const std::string& detailAddress, const std::string& price,
+                          const FacilityRecord& record) const;
   bool WriteRow(const FacilityRecord& record);
   // Puts the row just written on the disk and records it in the journal.
   void RecordRow(const std::string& facility, int occurrence);
@@ -85,6 +92,8 @@ class TCrawler {
   int page_ = 0;
   bool targetComplete_ = true;  // every facility of the current target so far has its row
   TLayoutTally tally_;
+  const bool narrowsCharacters_;  // the output is code page 932
+  int fieldsWithLostCharacters_ = 0;
   std::vector<std::string> skippedFacilities_;
   int targetsBegun_ = 0;
   long long facilitiesOfTargetsBegun_ = 0;

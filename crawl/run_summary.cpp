@@ -49,6 +49,10 @@ std::string RunSummaryText(const TRunSummary& summary) {
   }
   text += "\n取得したページ: " + std::to_string(summary.pagesFetched) + "ページ\n";
   text += "所要時間: " + DurationText(summary.duration);
+  if (summary.fieldsWithLostCharacters > 0) {
+    text += "\nShift_JIS にない文字を「?」に置き換えた項目: " + std::to_string(summary.fieldsWithLostCharacters) +
+            "件（UTF-8 で保存するとすべての文字が残ります）";
+  }
   return text;
 }
 

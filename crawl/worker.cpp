@@ -150,6 +150,7 @@ bool TMyThread::CrawlTargets(const std::string& pageFileName, TCsvWriter& csv, T
   layoutDrift_.store(stf::LayoutMayHaveChanged(crawler.Tally()));
   run_.Summary.rowsWritten = crawler.Tally().rowsWritten;
   run_.Summary.pagesFetched = crawler.FetchTally().pagesFetched;
+  run_.Summary.fieldsWithLostCharacters = crawler.FieldsWithLostCharacters();
   run_.Summary.skippedFacilities = crawler.SkippedFacilities();
   WriteSkippedLog(run_.saveFileName, run_.Summary);
   return complete && !stop_.IsSet();

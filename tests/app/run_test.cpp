@@ -66,15 +66,20 @@ class RunTest : public WindowFixture {
   static void ExpectSummaryAfter(const QString& shown, const QString& first, int rows, int skipped = 0) {
     ASSERT_TRUE(shown.startsWith(first + QStringLiteral("\n\n"))) << shown.toStdString();
     const QStringList lines = shown.mid(first.size() + 2).split(QLatin1Char('\n'));
-    // The account, then where the files are: the CSV file, and the journal
+    // The account (with a line on lost characters when code page 932 had to
+    // replace any), then where the files are: the CSV file, and the journal
     // when the run can be continued.
-    ASSERT_TRUE(lines.size() == 5 || lines.size() == 6) << shown.toStdString();
-    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("保存先: /")) && lines[4].endsWith(QStringLiteral(".csv")))
-        << lines[4].toStdString();
-    if (lines.size() == 6) {
-      EXPECT_TRUE(lines[5].startsWith(QStringLiteral("続きの記録: ") + lines[4].mid(5) + QStringLiteral(".stayfetch-run")))
-          << lines[5].toStdString();
+    ASSERT_GE(lines.size(), 5) << shown.toStdString();
+    int at = 4;
+    if (lines[at].startsWith(QStringLiteral("Shift_JIS にない文字を「?」に置き換えた項目: "))) ++at;
+    ASSERT_LT(at, lines.size()) << shown.toStdString();
+    EXPECT_TRUE(lines[at].startsWith(QStringLiteral("保存先: /")) && lines[at].endsWith(QStringLiteral(".csv")))
+        << lines[at].toStdString();
+    if (at + 1 < lines.size()) {
+      EXPECT_TRUE(lines[at + 1].startsWith(QStringLiteral("続きの記録: ") + lines[at].mid(5) + QStringLiteral(".stayfetch-run")))
+          << lines[at + 1].toStdString();
     }
+    EXPECT_LE(lines.size(), at + 2) << shown.toStdString();
     if (rows >= 0) {
       EXPECT_EQ(lines[0], QStringLiteral("書き込んだ施設: %1件").arg(rows));
     }
@@ -487,6 +492,26 @@ TEST_F(RunTest, TheSaveDialogsFileTypePicksTheEncodingAndItAndTheFolderAreRememb
   W().btnAction->click();
   EXPECT_EQ(dialogs_.requests.back().fileType, 1);
   EXPECT_EQ(dialogs_.requests.back().folder, OutFolder());
+}
+
+TEST_F(RunTest, ACodePage932RunSaysHowManyValuesLostCharacters) {
+  StartSampleSite();
+  OpenWindow();
+  W().clstArea->SetChecked(46, true);
+  StartRun(QStringLiteral("narrow.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  const QString narrow = dialogs_.shown.back().text;
+  const int rows = static_cast<int>(ReadAll(W().saveFileName).count(QLatin1Char('\n'))) - 1;
+  const QString lostLine = narrow.section(QLatin1Char('\n'), -2, -2);
+  ASSERT_TRUE(lostLine.startsWith(QStringLiteral("Shift_JIS にない文字を「?」に置き換えた項目: "))) << narrow.toStdString();
+  EXPECT_TRUE(lostLine.endsWith(QStringLiteral("件（UTF-8 で保存するとすべての文字が残ります）")));
+  // Every facility of the sample site has an emoji under その他.
+  EXPECT_GE(lostLine.section(QStringLiteral(": "), 1).section(QStringLiteral("件"), 0, 0).toInt(), rows);
+
+  dialogs_.saveType = 1;
+  StartRun(QStringLiteral("wide.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  EXPECT_FALSE(dialogs_.shown.back().text.contains(QStringLiteral("Shift_JIS にない文字")));
 }
 
 TEST_F(RunTest, AFileNoProgramCanOpenIsShownWithItsPath) {
