@@ -62,8 +62,7 @@ const char16_t* TREBoundaryCode::WordRunEnd(const char16_t* p) const {
 
 bool TREGlobalPosCode::IsEqual(const char16_t* p, int& length) {
   length = 0;
-  const TREMatchState& state = State();
-  return p == (state.LastMatchEnd != nullptr ? state.LastMatchEnd : state.WindowStart);
+  return p == State().GlobalPosition();
 }
 
 }  // namespace mxre

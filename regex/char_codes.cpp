@@ -165,6 +165,20 @@ bool TREAnyCharCode::ExecRepeat(const char16_t*& p, bool zeroAllowed) {
   return moved || zeroAllowed;
 }
 
+bool TREAnyCharCode::ExecRepeat(const char16_t*& p, int min, int max) {
+  const char16_t* const end = State().WindowEnd;
+  const char16_t* limit = p;
+  if (p < end) limit = max >= UnboundedRepeat || max >= end - p ? end : p + max;
+  const char16_t* q = limit;
+  if (!options_.Contains(roSingleLine)) {
+    q = p;
+    while (q < limit && !IsLineBreakUnit(*q)) ++q;
+  }
+  if (q - p < min) return false;
+  p = q;
+  return true;
+}
+
 bool TRELineBreakCharCode::IsEqual(const char16_t* p, int& length) {
   length = 0;
   const char16_t* const end = State().WindowEnd;

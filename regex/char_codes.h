@@ -74,8 +74,10 @@ class TREAnyCharCode : public TRECode {
 
   int GetLength() const override { return 1; }
   int GetCharLength() const override { return 1; }
-  // The fast loop jumps to the window end (single line) or the next line break.
+  // The fast loops jump to the window end (single line) or the next line
+  // break, or as far as the count allows: every step is one unit.
   bool ExecRepeat(const char16_t*& p, bool zeroAllowed) override;
+  bool ExecRepeat(const char16_t*& p, int min, int max) override;
   bool IsEqual(const char16_t* p, int& length) override;
   bool IsAnchored() const override { return false; }
 

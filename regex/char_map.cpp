@@ -142,6 +142,26 @@ void TRECharMap::Assign(const TRECharMap& other) {
   *this = other;
 }
 
+bool TRECharMap::MemberRuns(int maxRuns, std::vector<std::pair<char32_t, char32_t>>& runs) const {
+  runs.clear();
+  const auto addRun = [&runs, maxRuns](char32_t first, char32_t last) {
+    if (!runs.empty() && runs.back().second + 1 == first) {
+      runs.back().second = last;
+      return true;
+    }
+    if (static_cast<int>(runs.size()) == maxRuns) return false;
+    runs.emplace_back(first, last);
+    return true;
+  };
+  for (char32_t c = 0; c < 256; ++c) {
+    if (bitmap_[c] && !addRun(c, c)) return false;
+  }
+  for (const TRange& range : ranges_) {
+    if (!addRun(range.First, range.Last)) return false;
+  }
+  return true;
+}
+
 std::vector<WideString> TRECharMap::MapToList() const {
   std::vector<WideString> list;
   list.reserve(count_);

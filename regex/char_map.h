@@ -2,6 +2,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "regex/options.h"
@@ -41,6 +42,9 @@ class TRECharMap {
   void Assign(const TRECharMap& other);
   // All members as one-code-point strings in ascending order.
   std::vector<WideString> MapToList() const;
+  // The members as ascending, disjoint runs first..last, joined where they
+  // touch; false (runs incomplete) when there would be more than maxRuns.
+  bool MemberRuns(int maxRuns, std::vector<std::pair<char32_t, char32_t>>& runs) const;
 
  private:
   struct TRange {

@@ -2,6 +2,8 @@
 // covered by tests/regex/optimize_test.cpp and optimize_modes_test.cpp.
 #include "regex/lead_map.h"
 
+#include <algorithm>
+
 #include "regex/class_codes.h"
 
 namespace mxre {
@@ -55,6 +57,7 @@ void TRELeadMap::Seal() {
     }
   }
   CollectAllMembers();
+  CollectMemberRuns();
   rangeCount_ = 0;
   for (char16_t unit = 0; unit < 256 && rangeCount_ >= 0; ++unit) {
     if (!small_[unit] || (unit > 0 && small_[unit - 1])) continue;
@@ -71,6 +74,46 @@ void TRELeadMap::Seal() {
 
 // Long scans over text of wide characters (Japanese) ask the table; each
 // lookup through the codes costs a table lookup or two and a virtual call.
+// The members of the map and of its exact codes, when all are runs of
+// single units (no set codes, negated classes or classes with sub-codes).
+bool TRELeadMap::GatherMemberRuns(std::vector<std::pair<char32_t, char32_t>>& runs) const {
+  runs.clear();
+  std::vector<std::pair<char32_t, char32_t>> more;
+  if (hasPositive_ && !positive_.MemberRuns(MaxScanRanges, runs)) return false;
+  for (const TRECode* code : exact_) {
+    if (code->Kind() != rckCharClass) return false;
+    const auto& charClass = static_cast<const TRECharClassCode&>(*code);
+    if (charClass.IsNegative() || charClass.HasSubCodes()) return false;
+    if (!charClass.GetMap().MemberRuns(MaxScanRanges, more)) return false;
+    runs.insert(runs.end(), more.begin(), more.end());
+  }
+  std::sort(runs.begin(), runs.end());
+  more.clear();
+  for (const auto& run : runs) {
+    if (!more.empty() && run.first <= more.back().second + 1) {
+      more.back().second = std::max(more.back().second, run.second);
+    } else {
+      more.push_back(run);
+    }
+  }
+  runs.swap(more);
+  return runs.size() <= MaxScanRanges;
+}
+
+void TRELeadMap::CollectMemberRuns() {
+  runCount_ = 0;
+  std::vector<std::pair<char32_t, char32_t>> runs;
+  if (allCount_ > 0 || IsEmpty() || !GatherMemberRuns(runs)) return;
+  for (const auto& [first, last] : runs) {
+    const bool outsideUnits = last > 0xFFFF || (first <= 0xDFFF && last >= 0xD800);
+    if (outsideUnits) return;
+  }
+  for (const auto& [first, last] : runs) {
+    runLows_[runCount_] = static_cast<char16_t>(first);
+    runHighs_[runCount_++] = static_cast<char16_t>(last);
+  }
+}
+
 void TRELeadMap::CollectAllMembers() {
   allCount_ = 0;
   if (!exact_.empty() || !hasPositive_ || positive_.Count() > MaxScanMembers) return;
@@ -107,6 +150,7 @@ void TRELeadMap::BuildWideTable() const {
 
 const char16_t* TRELeadMap::Find(const char16_t* p, const char16_t* end) const {
   if (allCount_ > 0) return FindAnyUnit(p, end, allMembers_.data(), allCount_);
+  if (runCount_ > 0) return FindUnitInRanges(p, end, runLows_.data(), runHighs_.data(), runCount_);
   while (p < end) {
     if (smallCount_ >= 0) {
       p = SkipSmallNonMembers(p, end, smallMembers_.data(), smallCount_);
@@ -137,6 +181,7 @@ void TRELeadMap::Clear() {
   wide_.reset();
   wideLookups_ = 0;
   allCount_ = 0;
+  runCount_ = 0;
 }
 
 }  // namespace mxre

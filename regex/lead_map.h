@@ -43,6 +43,8 @@ class TRELeadMap {
   bool IsExistsWide(const char16_t* p, const char16_t* end) const;
   void BuildWideTable() const;
   void CollectAllMembers();
+  bool GatherMemberRuns(std::vector<std::pair<char32_t, char32_t>>& runs) const;
+  void CollectMemberRuns();
 
   TRECharMap positive_;
   bool hasPositive_ = false;
@@ -66,6 +68,13 @@ class TRELeadMap {
   // too (allCount_ is 0 otherwise).
   std::array<char16_t, MaxScanMembers> allMembers_{};
   int allCount_ = 0;
+  // Otherwise every member as runs of units, when the map holds only
+  // literal characters of the basic plane in few enough runs ([ぁ-ん],
+  // [ｦ-ﾟ]) for Find to scan all text eight units at a time (runCount_ is 0
+  // otherwise).
+  std::array<char16_t, MaxScanRanges> runLows_{};
+  std::array<char16_t, MaxScanRanges> runHighs_{};
+  int runCount_ = 0;
 };
 
 }  // namespace mxre

@@ -69,6 +69,7 @@ void TREMatchEngine::ClearMemo() {
   memoSubject_ = nullptr;
   memoWindowStart_ = nullptr;
   memoWindowEnd_ = nullptr;
+  memoGlobalPos_ = nullptr;
 }
 
 void TREMatchEngine::BindCaptures() {
@@ -554,12 +555,14 @@ bool TREMatchEngine::Match(const char16_t* start) {
   if (preMatchMode_ == pmNone || IsPreMatch(start)) {
     // A search that ended by an exception left the pairs of the path it was
     // on in the memo: they are not proven to fail.
+    const char16_t* globalPos = program_.HasGlobalPos ? state_.GlobalPosition() : nullptr;
     if (!memoSettled_ || memoSubject_ != state_.SubjectStart || memoWindowStart_ != state_.WindowStart ||
-        memoWindowEnd_ != state_.WindowEnd) {
+        memoWindowEnd_ != state_.WindowEnd || memoGlobalPos_ != globalPos) {
       ForgetMainMemo();
       memoSubject_ = state_.SubjectStart;
       memoWindowStart_ = state_.WindowStart;
       memoWindowEnd_ = state_.WindowEnd;
+      memoGlobalPos_ = globalPos;
     }
     memoSettled_ = false;
     switch (leadCharMode_) {
@@ -673,6 +676,9 @@ bool TREMatchEngine::MatchStart(const char16_t*& p) {
     run.Memo = &mainMemo_;
     run.Extents = &mainExtents_;
   }
+  // Back-tracks are counted per attempt, as in nested runs: many attempts
+  // that each give back a little are cheaper without the memo's bookkeeping.
+  mainBacktracks_ = 0;
   const TRunResult result = MatchCore(Head(program_.EntryState), p);
   if (result == TRunResult::Fail) {
     state_.ErrorIndex = state_.MarkIndex;

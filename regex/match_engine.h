@@ -458,11 +458,12 @@ class TREMatchEngine final : public TRECallStack {
 
   TREMemoTable<bool> mainMemo_;
   bool mainMemoActive_ = false;
-  int mainBacktracks_ = 0;  // since the memo was last cleared
+  int mainBacktracks_ = 0;  // in the current attempt, until the memo is on
   TREMemoTable<TExtent> mainExtents_;
   const char16_t* memoWindowStart_ = nullptr;
   const char16_t* memoWindowEnd_ = nullptr;
   const char16_t* memoSubject_ = nullptr;
+  const char16_t* memoGlobalPos_ = nullptr;  // where \G held (programs with \G)
   // False while a search runs: one that ended by an exception left its
   // path in the main memo.
   bool memoSettled_ = true;

@@ -50,6 +50,8 @@ struct TREMatchState {
   // Last match; both at the window start after a failed one, null before any.
   const char16_t* LastMatchStart = nullptr;
   const char16_t* LastMatchEnd = nullptr;
+  // Where \G holds: the end of the last match, or the window start.
+  const char16_t* GlobalPosition() const { return LastMatchEnd != nullptr ? LastMatchEnd : WindowStart; }
   // 1-based position where the current attempt began (read by callouts).
   int AttemptStart = 1;
   // Names given by (*MARK:name) and the other verbs; the indexes point here.

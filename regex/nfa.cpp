@@ -29,6 +29,25 @@ bool HasWidthOption(const TRECode* code) {
   }
 }
 
+// Codes whose outcome at a position depends on more than the position: the
+// text a group holds. The memo, which takes a (transition, position) pair
+// tried once as tried for good, cannot hold them. (\G depends on where the
+// search started, which stays put during a search; the memo of one search
+// serves the next only where that place is the same.)
+bool DependsOnMoreThanPosition(const TRECode* code) {
+  switch (code->Kind()) {
+    case rckReference:
+    case rckNamedReference:
+    case rckIfThenReference:
+    case rckIfThenNamedReference:
+    case rckInSubReference:
+    case rckInSubNameReference:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 int AddCapped(int a, int b) { return static_cast<int>(std::min<long long>(LengthCap, static_cast<long long>(a) + b)); }
@@ -296,19 +315,8 @@ void TRENFA::GenerateLeaf(TRECode* code, int from, int to, TContext& context) {
           }
           break;
       }
-      switch (code->Kind()) {
-        case rckReference:
-        case rckNamedReference:
-        case rckIfThenReference:
-        case rckIfThenNamedReference:
-        case rckInSubReference:
-        case rckInSubNameReference:
-        case rckGlobalPos:
-          program_.MemoUnsafe = true;
-          break;
-        default:
-          break;
-      }
+      if (DependsOnMoreThanPosition(code)) program_.MemoUnsafe = true;
+      if (code->Kind() == rckGlobalPos) program_.HasGlobalPos = true;
       break;
   }
   const TREMatchLenStateRec length = LeafLength(code);
@@ -388,6 +396,9 @@ void TRENFA::GenerateRepeat(TREBinCode* node, int from, int to, TContext& contex
   TRENFAState* t = AddTransition(kind, from, to, operand, context.Group, context.Branch != 0, node->Min, node->Max);
   t->LoopKind = node->LoopKind;
   t->LoopIndex = NewLoopItem(t);
+  // A repeated reference is memoised no more than a single one: each run
+  // of the repeat depends on the text the group holds at the time.
+  if (DependsOnMoreThanPosition(operand)) program_.MemoUnsafe = true;
   if (!rewritten && context.LeadAllowed && operand->IsAnchored()) {
     // A star may repeat zero times, so its operand is not a required lead.
     if (kind == nkPlus && from == program_.EntryState) AddRecord(operand, odkLead, context);

@@ -188,10 +188,11 @@ bool LeadingAnyIsReferenced(const TREProgram& program, const TGroupCollection& g
 
 // An unbounded repeat of one character code that every attempt begins with,
 // when what follows it depends on nothing but the position (no back
-// references, calls, verbs, callouts or \G: the memo's condition). An
-// attempt that failed at p tried the continuation at every end of the run
-// from p; an attempt inside that run could only end the repeat at some of
-// those same places, so it fails too and the search may jump the run.
+// references, calls, verbs or callouts: the memo's condition; \G stays put
+// during a search). An attempt that failed at p tried the continuation at
+// every end of the run from p; an attempt inside that run could only end
+// the repeat at some of those same places, so it fails too and the search
+// may jump the run.
 const TRENFAState* FindLeadRepeat(const TREProgram& program) {
   if (program.MemoUnsafe) return nullptr;
   const TRENFAState* t = program.StateList.Head(program.EntryState);
@@ -782,7 +783,8 @@ void TREMatchEngine::SetupPreMatchStrings() {
   // look-ahead or an end anchor must see.
   const bool mayCutWindow = !program_.HasLookAhead && !program_.HasEndAnchor && offsetSearchSafe_ && windowCutSafe_;
   const TREOptimizeData* tail = program_.OptimizeData.GetTailCode();
-  if (tail != nullptr && IsTextCode(tail->Code)) {
+  if (tail != nullptr && !IsTextCode(tail->Code)) tail = nullptr;
+  if (tail != nullptr) {
     if (tail->Offset >= 0 && offsetSearchSafe_) {
       LoadSearcher(quickSearchCollection_.Add(), tail->Code);
       anchorOffset_ = tail->Offset;
@@ -796,7 +798,16 @@ void TREMatchEngine::SetupPreMatchStrings() {
   }
   TREOptimizeDataList anchors;
   program_.OptimizeData.GetAnchorCode(program_.BranchCount, anchors);
-  if (anchors.empty()) return;
+  if (anchors.empty()) {
+    // Every match ends with the tail literal: where it no longer occurs,
+    // no attempt can match, however the run would get there (a search
+    // without verbs or callouts may skip those attempts).
+    if (preMatchMode_ == pmNone && tail != nullptr && offsetSearchSafe_) {
+      LoadSearcher(quickSearchCollection_.Add(), tail->Code);
+      preMatchMode_ = pmExitst;
+    }
+    return;
+  }
   if (anchors.size() != 1) {
     if (preMatchMode_ == pmTail) return;
     for (const TREOptimizeData* anchor : anchors) {

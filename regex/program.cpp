@@ -12,7 +12,7 @@ void TREProgram::Clear() {
   ExitState = 1;
   ExitHead = nullptr;
   BranchCount = MinMatchLength = MaxMatchLength = 0;
-  HasGoSub = HasEndAnchor = MemoUnsafe = HasLookAhead = HasWidthFold = false;
+  HasGoSub = HasEndAnchor = MemoUnsafe = HasGlobalPos = HasLookAhead = HasWidthFold = false;
   LeadingAnyHead = nullptr;
   BehindReaches.clear();
 }

@@ -43,9 +43,11 @@ struct TREProgram {
   bool HasGoSub = false;
   bool HasEndAnchor = false;
   // Constructs whose outcome depends on more than the position and the
-  // loop counters (captures, the call stack, verbs, callouts, \G): with any
-  // of them the memo is off.
+  // loop counters (captures, the call stack, verbs, callouts): with any of
+  // them the memo is off.
   bool MemoUnsafe = false;
+  // \G: outcomes depend on where the search started too.
+  bool HasGlobalPos = false;
   bool HasLookAhead = false;
   bool HasWidthFold = false;
   // The lead record made for a leading '.*' (a line-head or text-head code).

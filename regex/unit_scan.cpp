@@ -134,6 +134,36 @@ const char16_t* SkipSmallNonMembers(const char16_t* p, const char16_t* end, cons
   return end;
 }
 
+const char16_t* FindUnitInRanges(const char16_t* p, const char16_t* end, const char16_t* lows, const char16_t* highs,
+                                 int count) {
+#if defined(__SSE2__)
+  __m128i low[MaxScanRanges];
+  __m128i span[MaxScanRanges];
+  for (int i = 0; i < count; ++i) {
+    low[i] = _mm_set1_epi16(static_cast<short>(lows[i]));
+    span[i] = _mm_set1_epi16(static_cast<short>(highs[i] - lows[i]));
+  }
+  const __m128i zero = _mm_setzero_si128();
+  for (; end - p >= BlockUnits; p += BlockUnits) {
+    const __m128i block = LoadBlock(p);
+    // As in SkipSmallOutsideRanges: unit - low, unsigned, at most the span.
+    __m128i hits = zero;
+    for (int i = 0; i < count; ++i) {
+      const __m128i offset = _mm_sub_epi16(block, low[i]);
+      hits = _mm_or_si128(hits, _mm_cmpeq_epi16(_mm_subs_epu16(offset, span[i]), zero));
+    }
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return p + FirstLane(mask);
+  }
+#endif
+  for (; p < end; ++p) {
+    for (int i = 0; i < count; ++i) {
+      if (*p >= lows[i] && *p <= highs[i]) return p;
+    }
+  }
+  return end;
+}
+
 const char16_t* SkipSmallOutsideRanges(const char16_t* p, const char16_t* end, const char16_t* lows,
                                        const char16_t* highs, int count) {
 #if defined(__SSE2__)

@@ -1,5 +1,8 @@
 #include "bench_cases.h"
 
+#include <iterator>
+#include <random>
+
 namespace {
 
 std::shared_ptr<const std::u16string> Repeat(const std::u16string& text, int times) {
@@ -18,6 +21,16 @@ std::shared_ptr<const std::u16string> Addresses() {
   };
   auto text = std::make_shared<std::u16string>();
   for (int i = 0; i < 400; ++i) *text += lines[i % 5];
+  return text;
+}
+
+// The differential generator's subject pieces, drawn at random to `units`.
+std::shared_ptr<const std::u16string> MixedPieces(size_t units, unsigned seed) {
+  static const char16_t* const pieces[] = {u"a", u"b", u"ab", u"c", u"1",  u" ",  u"\n", u"x", u"あ", u"カ",
+                                           u"東京", u"円", u"ｱ", u"ｯ", u"Ａ", u"１", u"aaaa", u"/", u","};
+  std::mt19937 random(seed);
+  auto text = std::make_shared<std::u16string>();
+  while (text->size() < units) *text += pieces[random() % std::size(pieces)];
   return text;
 }
 
@@ -62,6 +75,22 @@ std::vector<TBenchCase> SmallCases() {
       {"postal 3: 〒[0-9]{2,6}", u"〒[0-9]{2,6}", addresses, true},
       Pathological({"nested quantifier (a|aa)+$ on 24 a + b", u"(a|aa)+$",
                     std::make_shared<const std::u16string>(std::u16string(24, u'a') + u"b")}),
+  };
+}
+
+std::vector<TBenchCase> HardCases() {
+  const auto mixed = MixedPieces(5000, 5);
+  return {
+      // '.*' in a look-ahead under the single-line option, at every start.
+      {"(?s) .* in a negative look-ahead", u"(?is)(?!\\d?.*(?<!1))\\D(?=a)", mixed},
+      {"(?s) never-matching look-ahead of .*", u"(?s)b.|(?!.*).*", mixed},
+      // A counted group with a few choices per attempt, failing at every start.
+      {"counted group, failing at every start", u"(?s)([ぁ-ん]{0,2}円?\\S){2}[𠮷😀]1", mixed},
+      // Back references to a group inside a look-ahead.
+      {"back references in a look-ahead",
+       u"(?i)\\S*c?" u"?(?=(?:(円\\S*)\\S*(?:(?<![a-c1])[^\\n]{0,2}?\\A|[^\\n]ab)\\b|(?!\\D+?)\\1++"
+       u"(?>\\W\\1{0,2}?){0,2}?(?!\\w[a-c1][^\\n][ァ-ヶ]))[ぁ-ん]*)",
+       mixed},
   };
 }
 

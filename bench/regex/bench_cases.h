@@ -24,5 +24,8 @@ struct TBenchCase {
 
 // Short subjects: prose, a few hundred Japanese lines, addresses.
 std::vector<TBenchCase> SmallCases();
+// Patterns found slow by the differential generator (tools/regex_differential)
+// over a 5 KB mix of ASCII, kana, kanji and half-width and full-width forms.
+std::vector<TBenchCase> HardCases();
 // Find-all over a shared scraping corpus (HTML listing pages and log lines).
 std::vector<TBenchCase> ScrapingCases(const std::shared_ptr<const std::u16string>& corpus);

@@ -132,6 +132,8 @@ int main() {
     memoryRows = MeasurePeakMemories(memorySubject);
   }
   bool countsAgree = RunCaseTable("Short subjects", SmallCases());
+  countsAgree = RunCaseTable("Hard patterns from the differential generator (5 KB mixed subject)", HardCases()) &&
+                countsAgree;
 
   const auto corpus = std::make_shared<const std::u16string>(MakeScrapingCorpus(CorpusUnits, CorpusSeed));
   countsAgree = RunCaseTable("Find-all over a scraping corpus of " + std::to_string(corpus->size()) +

@@ -109,6 +109,29 @@ TEST_F(Leaves, DotTakesOneUnitAndStopsAtLineBreaks) {
   EXPECT_FALSE(dot.IsAnchored());
 }
 
+// Counted runs of '.': as many units as the count allows, up to a line
+// break (or the window end under roSingleLine); too few fails.
+TEST_F(Leaves, DotRunsHonourTheirCounts) {
+  Subject(u"\U00020BB7a\nb");
+  TREAnyCharCode dot(state, NoOptions);
+  TREAnyCharCode singleLine(state, TREOptions{roSingleLine});
+  const struct {
+    TREAnyCharCode& Code;
+    int Start, Min, Max, End;  // End -1: no run
+  } cases[] = {
+      {dot, 0, 0, UnboundedRepeat, 3},  {dot, 0, 1, 2, 2},        {dot, 0, 4, UnboundedRepeat, -1},
+      {dot, 3, 0, 5, 3},                {dot, 3, 1, 5, -1},       {singleLine, 0, 0, UnboundedRepeat, 5},
+      {singleLine, 1, 2, 3, 4},         {singleLine, 2, 4, 9, -1}, {singleLine, 5, 0, UnboundedRepeat, 5},
+  };
+  for (const auto& c : cases) {
+    const char16_t* p = At(c.Start);
+    EXPECT_EQ(c.Code.ExecRepeat(p, c.Min, c.Max), c.End >= 0) << c.Start << " " << c.Min << " " << c.Max;
+    if (c.End >= 0) {
+      EXPECT_EQ(p, At(c.End)) << c.Start << " " << c.Min << " " << c.Max;
+    }
+  }
+}
+
 TEST_F(Leaves, ShorthandClassesConsumeWholeCodePoints) {
   Subject(u"\U0001D400a_1٣ \u3000x");
   TREWordCharCode word(state, NoOptions, false);

@@ -19,6 +19,7 @@ class TPatternMaker {
   explicit TPatternMaker(unsigned seed) : random_(seed) {}
 
   std::u16string Pattern() {
+    repeatedReference_ = false;
     std::u16string pattern = Sequence(0);
     if (Pick(4) == 0) pattern += u"|" + Sequence(1);
     return pattern;
@@ -28,7 +29,9 @@ class TPatternMaker {
     static const char16_t* const pieces[] = {u"a", u"b",  u"A",  u"k",  u"K", u"ガ", u"ｶﾞ", u"ｶ", u"か",
                                              u"カ", u"1", u" ",  u"\n", u"x", u"ab", u"ﾞ",  u"ﾎﾃﾙ", u"ホテル"};
     std::u16string subject;
-    for (int i = Pick(10); i > 0; --i) subject += pieces[Pick(std::size(pieces))];
+    // The memo starts only after some back-tracks: a repeated reference
+    // needs a subject long enough to be tried again under it.
+    for (int i = repeatedReference_ ? 8 + Pick(10) : Pick(10); i > 0; --i) subject += pieces[Pick(std::size(pieces))];
     return subject;
   }
 
@@ -61,14 +64,19 @@ class TPatternMaker {
         u"(?C1)", u"(?C2)",  u"(?C3)",  u"(*SKIP)",  u"(*PRUNE)",  u"(*COMMIT)", u"(*THEN)", u"(*MARK:m)",
         u"(*SKIP:m)", u"(*FAIL)", u"(*ACCEPT)", u"\\K", u"\\1",   u"\\k<n>",  u"(?<=a)",   u"(?<!b)"};
     static const char16_t* const quantifiers[] = {u"*", u"+", u"?", u"*?", u"+?", u"{2}", u"{1,3}", u"*+", u"++"};
-    const int kind = depth > 2 ? Pick(20) : Pick(30);
+    const int kind = depth > 2 ? Pick(20) : Pick(32);
     std::u16string item;
     if (kind < 14) {
       item = leaves[Pick(std::size(leaves))];
     } else if (kind < 20) {
-      return zeroWidth[Pick(std::size(zeroWidth))];
+      const std::u16string step = zeroWidth[Pick(std::size(zeroWidth))];
+      // A repeated reference to a group that may be empty depends on the
+      // group's text at every repetition, not on the position alone.
+      const bool reference = step == u"\\1" || step == u"\\k<n>";
+      if (!reference || Pick(2) == 0) return step;
+      return step + quantifiers[Pick(std::size(quantifiers))];
     } else if (kind < 23) {
-      item = u"(" + Sequence(depth + 1) + u"|" + Sequence(depth + 1) + u")";
+      item = u"(" + Sequence(depth + 1) + u"|" + (Pick(3) == 0 ? u"" : Sequence(depth + 1)) + u")";
     } else if (kind < 25) {
       item = u"(?<n>" + Sequence(depth + 1) + u")";
     } else if (kind < 26) {
@@ -79,14 +87,22 @@ class TPatternMaker {
       return u"(?<=" + Item(depth + 1) + u")";
     } else if (kind < 29) {
       item = u"(?>" + Sequence(depth + 1) + u")";
-    } else {
+    } else if (kind < 30) {
       item = u".*";
+    } else {
+      // A group that may be empty, then repeats of a reference to it: the
+      // text the repeat compares with differs between attempts.
+      static const char16_t* const runs[] = {u".*", u"\\w*", u".*?", u"[ab]*"};
+      repeatedReference_ = true;
+      return u"(?<n>" + (Pick(2) ? runs[Pick(std::size(runs))] : Sequence(depth + 1)) + u"|)\\k<n>" +
+             quantifiers[Pick(std::size(quantifiers))];
     }
     if (Pick(3) == 0) item += quantifiers[Pick(std::size(quantifiers))];
     return item;
   }
 
   std::mt19937 random_;
+  bool repeatedReference_ = false;
 };
 
 // Callout 1 passes, 2 takes one unit when one is left, 3 fails on odd

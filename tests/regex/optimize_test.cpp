@@ -34,8 +34,10 @@ TEST(Optimize, LeadAndPreMatchModes) {
       {u"\\w+@example\\.jp", {}, lcmMap, pmTail},
       {u"x?y\\d", {}, lcmAnchor, pmNone},
       {u"x?[yz]\\d", {}, lcmMap, pmNone},
-      // A tail literal may not cut the window a look-ahead must see.
-      {u"\\w+(?=\\.)abc", {}, lcmMap, pmNone},
+      // A tail literal may not cut the window a look-ahead must see; where
+      // it no longer occurs, the search still ends.
+      {u"\\w+(?=\\.)abc", {}, lcmMap, pmExitst},
+      {u"(?:(2{1,2}+|)\\H\\1?)*\\n", {}, lcmNone, pmExitst},
       {u"(?=\\w)\\w+x\\d+", {}, lcmMap, pmExitst},
       {u"\\d+a|\\d+b", {}, lcmMap, pmBranch},
       // Set codes, assertions and look-behinds in front still give a map.

@@ -13,6 +13,7 @@
 #include "regex/errors.h"
 #include "regex/mx_regexp.h"
 #include "regex/wide_text.h"
+#include "tools/regex_differential/peer_outcomes.h"
 
 namespace mxre {
 namespace {
@@ -100,6 +101,69 @@ TEST(Pcre2Agreement, SameLeftmostMatch) {
     ASSERT_EQ(regExp.Groups()[0].GetLength(), expectedLength) << where;
   }
   EXPECT_GT(compared, 1500);
+}
+
+// Repeats of a back reference to a group that may have matched empty: a
+// run of the repeat depends on the group's text, so no memo of an earlier
+// run at the same position may stand for it. Every match with its groups,
+// in every Optimize mode (found by the differential test of tools/).
+TEST(Pcre2Agreement, RepeatedReferencesToGroupsThatMayBeEmpty) {
+  const std::u16string longSubject = [] {
+    std::u16string subject;
+    for (int i = 0; i < 40; ++i) subject += u"/アアアアア円本京/ン京";
+    return subject;
+  }();
+  const TPeerCase cases[] = {
+      {u"(.*)\\1+x", u"abcdefgx", ""},
+      {u"(.*)\\1+x", u"bcdefgx", ""},
+      {u"(.*)\\1{2}x", u"abcdefgx", ""},
+      {u"(.*)\\1{1,3}x", u"abcdefgx", ""},
+      {u"(.*)\\1++x", u"abcdefgx", ""},
+      {u"(.*)(?:\\1)+x", u"abcdefgx", ""},
+      {u"(?<n>.*)\\k<n>+x", u"abcdefgx", ""},
+      {u"(\\w*)\\1+x", u"abcdefgx", ""},
+      {u"(.*?)\\1+x", u"abcdefgx", ""},
+      {u"(.*)\\1+\\z", u"abcdefgh", ""},
+      {u"(.*|)*x\\1*y", u"axay", ""},
+      {u"(.*|)+x\\1*y", u"axay", ""},
+      {u"(.*|){0,3}x\\1*y", u"axay", ""},
+      {u"(.*|)*x\\1{0,2}y", u"axay", ""},
+      {u"(.*|)*x(?:\\1)*y", u"axay", ""},
+      {u"(?<n1>.*|)*東\\1*〒", u"　東　〒", ""},
+      {u"(?<n1>||円)\\k<n1>+(?:|.{2}|)/ン", u"/アアアアア円本京/ン", ""},
+      {u"(?<n1>||円)\\k<n1>+(?:|.{2}|)/ン", longSubject, ""},
+      {u"((?<n2>).{0,1})\\1+.京[^ャ]/", longSubject, "is"},
+  };
+  for (const TPeerCase& c : cases) {
+    const std::optional<std::string> expected = Pcre2FindAll(c);
+    ASSERT_TRUE(expected.has_value()) << WideToUtf8(c.Pattern);
+    for (TOptimizeKind optimize : {opNone, opCompileOnly, opRuntimeOnly, opBoth}) {
+      EXPECT_EQ(EngineFindAll(c, optimize).Matches, *expected)
+          << WideToUtf8(c.Pattern) << " over \"" << WideToUtf8(c.Subject) << "\" optimize " << optimize;
+    }
+  }
+}
+
+// Cases PCRE2 answers at once that once ran into MatchLimit: a subject
+// without the literal every match ends with, and \G inside a repeat after a
+// long run (quadratic while \G kept the memo off).
+TEST(Pcre2Agreement, AnsweredWithoutReachingTheLimit) {
+  const std::u16string run(3200, u'a');
+  const TPeerCase cases[] = {
+      {u"(?:(2{1,2}+|)\\H\\1?)*\\n", u"10101112202かかか90010", ""},
+      {u"a*(?:\\G\\Z)*b", run, ""},
+      {u"a*(?:\\G\\Z)*b", run + u"cb", ""},
+      {u"\\Ga*(?:\\G\\Z)*b", run + u"cb", ""},
+  };
+  for (const TPeerCase& c : cases) {
+    const std::optional<std::string> expected = Pcre2FindAll(c);
+    ASSERT_TRUE(expected.has_value()) << WideToUtf8(c.Pattern);
+    for (TOptimizeKind optimize : {opRuntimeOnly, opBoth}) {
+      const TEngineOutcome outcome = EngineFindAll(c, optimize);
+      EXPECT_FALSE(outcome.LimitReached) << WideToUtf8(c.Pattern) << " optimize " << optimize;
+      EXPECT_EQ(outcome.Matches, *expected) << WideToUtf8(c.Pattern) << " optimize " << optimize;
+    }
+  }
 }
 
 }  // namespace

@@ -127,6 +127,36 @@ TEST(UnitScan, RangeSkipStopsInsideRangesAndAtWideUnitsOnly) {
   }
 }
 
+// Ranges anywhere in the plane, wide ones included; units outside them are
+// passed over whatever their size.
+TEST(UnitScan, FindUnitInRangesStopsInsideRangesOnly) {
+  const char16_t lows[] = {u'\u3041', u'\uff66', u'\u30a1', u'\u30fc', u'0', u'\u4e00'};
+  const char16_t highs[] = {u'\u3093', u'\uff9f', u'\u30f6', u'\u30fc', u'9', u'\u9fa0'};
+  struct TCase {
+    char16_t Unit;
+    int Count;  // how many of the ranges are in use
+    bool Stops;
+  };
+  const TCase cases[] = {
+      {u'\u3041', 1, true},  {u'\u3093', 1, true},  {u'\u3040', 6, false}, {u'\u3094', 6, false},
+      {u'\uff66', 2, true},  {u'\uff9f', 2, true},  {u'\uff65', 6, false}, {u'\uffa0', 6, false},
+      {u'\u30fc', 4, true},  {u'\u30fb', 6, false}, {u'5', 5, true},        {u'5', 4, false},
+      {u'\u6771', 6, true},  {u'\u9fa1', 6, false}, {u'\xd83d', 6, false}, {u'\0', 6, false},
+  };
+  for (const TCase& c : cases) {
+    for (int at = 0; at < TextUnits; ++at) {
+      std::u16string text = FillerWith(c.Unit, at);
+      for (char16_t& unit : text) {
+        if (unit == u'x') unit = u'\uaf22';  // outside every range
+      }
+      const char16_t* begin = text.data();
+      const char16_t* end = begin + text.size();
+      EXPECT_EQ(FindUnitInRanges(begin, end, lows, highs, c.Count), c.Stops ? begin + at : end)
+          << int(c.Unit) << " with " << c.Count << " ranges at " << at;
+    }
+  }
+}
+
 TEST(UnitScan, FindUnitPairNeedsBothUnitsInPlace) {
   const char16_t first[] = {u'h', u'H'};
   const char16_t second[] = {u'o', u'O', u'\uff4f'};
