@@ -49,7 +49,9 @@ enum TRunStatus : int {
   rsCloseStopping = 6,  // close asked and the worker told to stop
   rsAreaDbFailed = 7,   // the area database failed while building the targets
   rsOutputFailed = 8,   // the output file could not be created or written
-  rsFetchFailed = 9,    // a page of the site could not be fetched
+  rsFetchFailed = 9,    // nothing at all could be fetched from the site
+  rsIncomplete = 10,    // something is missing that a later run on the file can fetch
+  rsLayoutChanged = 11, // the pages no longer look as the rules expect, and no row was written
 };
 
 class TFrmMain : public QWidget {
@@ -81,7 +83,7 @@ class TFrmMain : public QWidget {
 
   // The running worker; set from the start of a run until its end call.
   TMyThread* myThread = nullptr;
-  int resultCode = NothingWrittenCode;
+  TRunOutcome runOutcome = TRunOutcome::NothingFound;
   bool taskbarReady = false;
   QString saveFileName;
   int runStatus = rsRunning;
@@ -142,6 +144,7 @@ class TFrmMain : public QWidget {
   void EnableByMode();
   QString WithLayoutNotice(const QString& text) const;
   QString WithRunSummary(const QString& text) const;
+  QString WithEarlierFileNotice(const QString& text) const;
   void ShowProgressValue(int value);
   bool ReadWorkerSettings(TWorkerSettings& settings);
   // Asks for the output file; false when the user cancelled.
@@ -162,6 +165,8 @@ class TFrmMain : public QWidget {
   QString areaDbError_;
   QString outputWriteProblem_;  // why the output file could not be written, if so
   bool layoutMayHaveChanged_ = false;
+  QString missingText_;        // per target, what the run that just ended misses
+  bool earlierFileKept_ = false;  // that run wrote no row and left the earlier file
   QString runSummary_;  // the summary lines of the run that just ended; empty when it crawled nothing
   bool startUpPosted_ = false;
   bool busyCursor_ = false;

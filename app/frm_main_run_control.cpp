@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -19,6 +18,7 @@
 #include "app/messages.h"
 #include "app/w7_taskbar.h"
 #include "app/worker_bridge.h"
+#include "crawl/output_file_guard.h"
 #include "crawl/run_journal.h"
 #include "crawl/site_config.h"
 
@@ -58,11 +58,20 @@ void TFrmMain::btnActionClick() {
 
   if (!ChooseOutputFile()) return;
   settings.outputEncoding = outputEncoding;
-  if (!ChooseRunStart(settings)) return;
-  if (!settings.resumeFrom && QFileInfo::exists(saveFileName) && !QFile::remove(saveFileName)) {
+  const std::string clash = OutputFileClash(saveFileName.toStdString(),
+                                            {{env_.files.settingsFile, "設定ファイル"}, {env_.files.areaDbFile, "エリアデータベース"}});
+  if (!clash.empty()) {
+    env_.dialogs->Warning(this, QString::fromStdString(clash), msg::CaptionError);
+    return;
+  }
+  // The earlier file stays until the run has its first row (the worker
+  // replaces it then), but one the run could never replace is said now.
+  const QFileInfo existing(saveFileName);
+  if (existing.exists() && (!existing.isFile() || !existing.isWritable())) {
     env_.dialogs->Warning(this, msg::FileInUse, msg::CaptionError);
     return;
   }
+  if (!ChooseRunStart(settings)) return;
 
   runStatus = rsRunning;
   QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -124,8 +133,9 @@ bool TFrmMain::ChooseRunStart(TWorkerSettings& settings) {
   // The run's own BuildTargets reports a database error.
   areaDbError_.clear();
   TJournalState state;
-  const TJournalCheck check =
-      CheckJournal(csvFile, {settings.outputEncoding, selection.prefectureMode, selection.TargetList}, state);
+  const TJournalCheck check = CheckJournal(
+      csvFile, {settings.outputEncoding, SiteIdentity(settings.site), selection.prefectureMode, selection.TargetList},
+      state);
   if (check != TJournalCheck::Matches) {
     return env_.dialogs->Question(this,
                                   msg::ResumeRejected + QStringLiteral("\n") +
@@ -188,13 +198,17 @@ void TFrmMain::btnCancelClick() {
 }
 
 void TFrmMain::EndNotify(TMyThread& thread) {
-  resultCode = thread.ResultCode();
+  runOutcome = thread.Outcome();
+  const TRunAccount& account = thread.Run().Account;
   layoutMayHaveChanged_ = thread.LayoutMayHaveChanged();
-  outputWriteProblem_ = resultCode == OutputWriteFailedCode
+  missingText_ = QString::fromStdString(MissingText(account));
+  earlierFileKept_ = account.earlierFileKept;
+  outputWriteProblem_ = runOutcome == TRunOutcome::OutputWriteFailed
                             ? QString::fromStdString(OutputWriteProblem(thread.OutputError()))
                             : QString();
   // A run that never asked for its targets has nothing to account for.
-  runSummary_ = resultCode == OutputFailedCode || !areaDbError_.isEmpty()
+  runSummary_ = runOutcome == TRunOutcome::OutputNotCreated || runOutcome == TRunOutcome::OutputBusy ||
+                        !areaDbError_.isEmpty()
                     ? QString()
                     : QString::fromStdString(RunSummaryText(thread.Run().Summary) + "\n" +
                                              RunFilesText(thread.Run().saveFileName));
@@ -202,15 +216,30 @@ void TFrmMain::EndNotify(TMyThread& thread) {
   if (destroying_) return;
   const QScopedValueRollback endCall(endCallRunning_, true);
   if (runStatus == rsRunning) {
-    if (!areaDbError_.isEmpty()) {
-      runStatus = rsAreaDbFailed;
-    } else if (resultCode == NothingWrittenCode) {
-      runStatus = rsNothingFound;
-    } else if (resultCode == OutputFailedCode || resultCode == OutputWriteFailedCode) {
-      runStatus = rsOutputFailed;
-    } else if (resultCode == FetchFailedCode) {
-      runStatus = rsFetchFailed;
+    switch (runOutcome) {
+      case TRunOutcome::Completed:
+      case TRunOutcome::Stopped:
+        break;
+      case TRunOutcome::NothingFound:
+        runStatus = rsNothingFound;
+        break;
+      case TRunOutcome::Incomplete:
+        runStatus = rsIncomplete;
+        break;
+      case TRunOutcome::SiteUnreachable:
+        runStatus = rsFetchFailed;
+        break;
+      case TRunOutcome::LayoutChanged:
+        // Rows written under a changed layout end as before, with the warning.
+        runStatus = thread.Run().Account.layout.rowsWritten > 0 ? rsRunning : rsLayoutChanged;
+        break;
+      case TRunOutcome::OutputBusy:
+      case TRunOutcome::OutputNotCreated:
+      case TRunOutcome::OutputWriteFailed:
+        runStatus = rsOutputFailed;
+        break;
     }
+    if (!areaDbError_.isEmpty()) runStatus = rsAreaDbFailed;
   }
   FinishRun(runStatus);
   // Collect the finished thread once the worker has left this step. Posted
@@ -247,6 +276,25 @@ void TFrmMain::FinishRun(int status) {
     case rsNothingFound:
       env_.dialogs->Notice(this, WithRunSummary(WithLayoutNotice(msg::NoDataFound)), msg::CaptionSearchFinished);
       break;
+    case rsIncomplete: {
+      // The missing parts come first; the file is offered when it holds rows.
+      const QString text = QString::fromUtf8(IncompleteText) + QStringLiteral("\n") + missingText_ +
+                           QStringLiteral("\n") + (earlierFileKept_ ? msg::IncompleteStartAgain : msg::IncompleteRetry);
+      if (earlierFileKept_) {
+        env_.dialogs->Notice(this, WithRunSummary(WithLayoutNotice(WithEarlierFileNotice(text))), msg::CaptionFinished);
+      } else if (env_.dialogs->Question(
+                     this, WithRunSummary(WithLayoutNotice(text + QStringLiteral("\n") + msg::OpenSavedQuestion)),
+                     msg::CaptionFinished, false)) {
+        OpenFinishedFile();
+      }
+      break;
+    }
+    case rsLayoutChanged: {
+      QString text = QString::fromUtf8(LayoutChangedText);
+      if (!missingText_.isEmpty()) text += QStringLiteral("\n") + missingText_;
+      env_.dialogs->Warning(this, WithRunSummary(WithEarlierFileNotice(text)), msg::CaptionError);
+      break;
+    }
     case rsCloseAsked:
     case rsCloseStopping:
       btnCancel->setEnabled(false);
@@ -258,14 +306,16 @@ void TFrmMain::FinishRun(int status) {
       break;
     case rsOutputFailed:
       env_.dialogs->Warning(this,
-                           outputWriteProblem_.isEmpty()
-                               ? msg::OutputFileFailed
-                               : WithRunSummary(msg::OutputWriteFailed + QStringLiteral("\n（") +
-                                                outputWriteProblem_ + QStringLiteral("）\n") + msg::OutputRowsKept),
-                           msg::CaptionError);
+                            runOutcome == TRunOutcome::OutputBusy ? msg::OutputBusy
+                            : outputWriteProblem_.isEmpty()
+                                ? msg::OutputFileFailed
+                                : WithRunSummary(msg::OutputWriteFailed + QStringLiteral("\n（") +
+                                                 outputWriteProblem_ + QStringLiteral("）\n") + msg::OutputRowsKept),
+                            msg::CaptionError);
       break;
     case rsFetchFailed:
-      env_.dialogs->Warning(this, WithRunSummary(WithLayoutNotice(msg::SiteUnreachable)), msg::CaptionError);
+      env_.dialogs->Warning(this, WithRunSummary(WithLayoutNotice(WithEarlierFileNotice(msg::SiteUnreachable))),
+                            msg::CaptionError);
       break;
     default:
       break;
@@ -273,6 +323,8 @@ void TFrmMain::FinishRun(int status) {
   areaDbError_.clear();
   outputWriteProblem_.clear();
   runSummary_.clear();
+  missingText_.clear();
+  earlierFileKept_ = false;
   layoutMayHaveChanged_ = false;
   if (taskbarReady) env_.taskbar->SetTaskbarProgressState(TTaskBarProgressState::tbpsNone);
   prgBar->setValue(0);
@@ -301,6 +353,13 @@ void TFrmMain::OpenFinishedFile() {
 QString TFrmMain::WithLayoutNotice(const QString& text) const {
   if (!layoutMayHaveChanged_) return text;
   return text + QStringLiteral("\n\n") + QString::fromUtf8(LayoutChangedText);
+}
+
+// A run that wrote no row left the file it found; the user may look for
+// new rows in it otherwise.
+QString TFrmMain::WithEarlierFileNotice(const QString& text) const {
+  if (!earlierFileKept_) return text;
+  return text + QStringLiteral("\n") + QString::fromUtf8(EarlierFileKeptText);
 }
 
 // The summary of the run follows the final message after a blank line.

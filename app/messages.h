@@ -31,6 +31,13 @@ inline const QString SiteUnreachable = QStringLiteral("サイトへのアクセ�
 inline const QString OutputFileFailed = QStringLiteral("出力ファイルを作成できませんでした。");
 inline const QString OutputWriteFailed = QStringLiteral("出力ファイルに書き込めませんでした。");
 inline const QString OutputRowsKept = QStringLiteral("書き込めた施設まではファイルに残っています。");
+inline const QString OutputBusy =
+    QStringLiteral("選択されたファイルには別の取得が書き込んでいます。\nその取得が終わってから実行してください。");
+// The end of a run that misses something (the per-target lines go between).
+inline const QString IncompleteRetry =
+    QStringLiteral("同じファイルを選んで取得すると、取得できなかった分だけを取得します。");
+inline const QString IncompleteStartAgain = QStringLiteral("同じ指定でもう一度取得してください。");
+inline const QString OpenSavedQuestion = QStringLiteral("保存したファイルを開きますか？");
 inline const QString AreaDbFailed = QStringLiteral("地域データベースを読み込めませんでした。");
 inline const QString ClearQuestion = QStringLiteral("設定した条件を初期化します。\nよろしいですか？");
 

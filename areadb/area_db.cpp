@@ -132,6 +132,16 @@ bool TAreaDb::PrefectureKeys(std::vector<std::string>& keys) {
   }
 }
 
+bool TAreaDb::DetailAreaCount(int& count) {
+  count = 0;
+  if (!Open(false)) return false;
+  TStatement query(connection_, "SELECT COUNT(*) FROM T01_LOCATION");
+  bool hasRow = false;
+  if (!query.Prepared() || !query.Step(hasRow) || !hasRow) return Fail("detail area count");
+  count = std::stoi(query.Text(0));
+  return true;
+}
+
 bool TAreaDb::InsertDetailArea(int areaId, const std::string& locName, const std::string& locAddr) {
   if (!Open(false)) return false;
   TStatement command(connection_, "INSERT INTO T01_LOCATION (AreaID, LocName, LocAddr) VALUES (?1, ?2, ?3)");

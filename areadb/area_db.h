@@ -48,6 +48,9 @@ class TAreaDb {
   // AreaAlpha of every prefecture, in AreaID order.
   bool PrefectureKeys(std::vector<std::string>& keys);
 
+  // The number of rows of T01_LOCATION.
+  bool DetailAreaCount(int& count);
+
   // Appends one detail area; LocID is given by the database.
   bool InsertDetailArea(int areaId, const std::string& locName, const std::string& locAddr);
 

@@ -70,6 +70,15 @@ bool TAreaRefresh::Run() {
     if (!RefreshMap(static_cast<int>(k), keys[k])) return false;
     if (env_.progress) env_.progress(static_cast<int>(k) + 1);
   }
+  int current = 0;
+  if (!areaDb_.DetailAreaCount(current)) {
+    return Fail(TAreaRefreshFailure::Local, "地域データベースを読み込めませんでした。\n" + areaDb_.LastError());
+  }
+  if (areas_.empty() || areas_.size() * 2 < static_cast<std::size_t>(current)) {
+    return Fail(TAreaRefreshFailure::Layout, std::string(MapLayoutChangedText) + " (読み取れた詳細エリア: " +
+                                                 std::to_string(areas_.size()) + "件、現在: " +
+                                                 std::to_string(current) + "件)");
+  }
   if (!areaDb_.ReplaceDetailAreas(areas_)) {
     return Fail(TAreaRefreshFailure::Local,
                 "地域データベースを更新できませんでした。地域の一覧は変更していません。\n" + areaDb_.LastError());

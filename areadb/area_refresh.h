@@ -15,6 +15,10 @@
 //   areas, and a later run would lose the user's marks for them. The page
 //   file is removed before every download, so a failed download can never
 //   leave the previous prefecture's page to be read under this one.
+// - Map pages that yield no detail area at all, or fewer than half of the
+//   detail areas the table holds now, are taken for pages whose layout
+//   changed (or a maintenance page answered as a normal one): the table is
+//   kept, since writing it would empty the lists the users choose from.
 // - An entry line among the first four lines of a page has no link line
 //   above it and is skipped.
 // - An area entry whose name is empty after conversion (its text was not
@@ -47,6 +51,8 @@ struct TAreaRefreshEnv {
 };
 
 inline constexpr const char* RefreshCompletedText = "完了";
+inline constexpr const char* MapLayoutChangedText =
+    "地図ページの構成が変わった可能性があります。地域の一覧は変更していません。";
 inline constexpr const char* SubMapSelfLinkText = "okok";
 
 // "<done>/47 取得": the total is always the number of prefectures of Japan.
@@ -77,8 +83,9 @@ TMapEntry ReadMapEntry(const std::vector<std::string>& lines, std::size_t index)
 
 enum class TAreaRefreshFailure {
   None,
-  Site,   // a page could not be downloaded
-  Local,  // the area database or the page file failed
+  Site,    // a page could not be downloaded
+  Local,   // the area database or the page file failed
+  Layout,  // the pages yielded too few detail areas to be the site's lists
 };
 
 class TAreaRefresh {

@@ -59,7 +59,14 @@ TRefreshExit RefreshAreas(const TCliOptions& options, const TProgramFiles& files
     return TRefreshExit::Completed;
   }
   std::cerr << "stayfetch-cli: " << refresh.ErrorText() << "\n";
-  return refresh.Failure() == TAreaRefreshFailure::Site ? TRefreshExit::SiteUnreachable : TRefreshExit::SetupFailed;
+  switch (refresh.Failure()) {
+    case TAreaRefreshFailure::Site:
+      return TRefreshExit::SiteUnreachable;
+    case TAreaRefreshFailure::Layout:
+      return TRefreshExit::LayoutChanged;
+    default:
+      return TRefreshExit::SetupFailed;
+  }
 }
 
 }  // namespace stf::cli

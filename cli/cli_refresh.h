@@ -13,6 +13,7 @@ namespace stf::cli {
 enum class TRefreshExit {
   Completed,        // the table holds the new rows
   SiteUnreachable,  // a map page could not be downloaded; table unchanged
+  LayoutChanged,    // the map pages yielded too few detail areas; table unchanged
   SetupFailed,      // settings, database or page file; table unchanged
 };
 

@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "areadb/area_db.h"
+#include "crawl/output_file_guard.h"
 #include "crawl/run_journal.h"
 #include "crawl/run_progress.h"
 #include "crawl/site_config.h"
@@ -37,6 +38,7 @@ enum TExitCode {
   exSiteUnreachable = 3,
   exSetupFailed = 4,
   exLayoutChanged = 5,
+  exIncomplete = 6,
   exStopped = 130,
 };
 
@@ -66,12 +68,12 @@ class TCliHost : public stf::TCrawlHost {
       std::cerr << line << "\n" << std::flush;
     }
   }
-  void EndNotify(stf::TMyThread& thread) override {
+  void EndNotify(stf::TMyThread&) override {
     if (interactive_ && !quiet_) std::cerr << "\n";
-    ended_.set_value(thread.ResultCode());
+    ended_.set_value();
   }
 
-  std::future<int> Ended() { return ended_.get_future(); }
+  std::future<void> Ended() { return ended_.get_future(); }
 
  private:
   TResolvedTargets targets_;
@@ -79,7 +81,7 @@ class TCliHost : public stf::TCrawlHost {
   bool quiet_;
   std::size_t total_ = 0;
   std::size_t current_ = 0;
-  std::promise<int> ended_;
+  std::promise<void> ended_;
 };
 
 // A usage error is one line and the way to the help, not the whole help.
@@ -103,36 +105,57 @@ bool CanWrite(const std::string& fileName) {
   return file && std::fclose(file) == 0;
 }
 
-// The exit status of a run that ended on its own, from the worker's result.
-int ReportRun(const stf::TMyThread& thread, const std::string& outputFile, bool stopped) {
-  const int resultCode = thread.ResultCode();
-  if (resultCode == stf::OutputFailedCode) {
-    return Fail(exSetupFailed, "出力ファイル " + outputFile + " を作成できませんでした。");
+void SayMissing(const stf::TRunAccount& account) {
+  const std::string missing = stf::MissingText(account);
+  if (!missing.empty()) std::cerr << missing << "\n";
+}
+
+// The exit status and the closing message, from the run's one outcome.
+int ReportRun(const stf::TMyThread& thread, const std::string& outputFile) {
+  const stf::TRunAccount& account = thread.Run().Account;
+  const stf::TRunOutcome outcome = thread.Outcome();
+  if (account.earlierFileKept && outcome != stf::TRunOutcome::NothingFound) {
+    std::cerr << "stayfetch-cli: " << stf::EarlierFileKeptText << " (" << outputFile << ")\n";
   }
-  if (resultCode == stf::OutputWriteFailedCode) {
-    return Fail(exSetupFailed, "出力ファイル " + outputFile + " に書き込めませんでした (" +
-                                   stf::OutputWriteProblem(thread.OutputError()) +
-                                   ")。書き込めた施設まではファイルに残っています。");
-  }
-  if (thread.LayoutMayHaveChanged()) std::cerr << "stayfetch-cli: " << stf::LayoutChangedText << "\n";
-  if (stopped) {
-    return Fail(exStopped, "中断しました。それまでに取得した施設は " + outputFile +
-                               " に保存されています。--resume を付けて同じ指定で実行すると続きから取得します。");
-  }
-  if (resultCode == stf::FetchFailedCode) {
-    return Fail(exSiteUnreachable,
-                "サイトへのアクセスができませんでした。しばらく時間を置いてから再度実行してください。");
-  }
-  if (thread.LayoutMayHaveChanged()) return exLayoutChanged;
-  if (resultCode == stf::RowsWrittenCode) {
-    Note("取得が完了しました: " + outputFile);
-    return exCompleted;
+  switch (outcome) {
+    case stf::TRunOutcome::OutputBusy:
+      return Fail(exSetupFailed, "出力ファイル " + outputFile +
+                                     " には別の取得が書き込んでいます。その取得が終わってから実行してください。");
+    case stf::TRunOutcome::OutputNotCreated:
+      return Fail(exSetupFailed, "出力ファイル " + outputFile + " を作成できませんでした。");
+    case stf::TRunOutcome::OutputWriteFailed:
+      return Fail(exSetupFailed, "出力ファイル " + outputFile + " に書き込めませんでした (" +
+                                     stf::OutputWriteProblem(thread.OutputError()) +
+                                     ")。書き込めた施設まではファイルに残っています。");
+    case stf::TRunOutcome::Stopped:
+      if (thread.LayoutMayHaveChanged()) std::cerr << "stayfetch-cli: " << stf::LayoutChangedText << "\n";
+      return Fail(exStopped, "中断しました。それまでに取得した施設は " + outputFile +
+                                 " に保存されています。--resume を付けて同じ指定で実行すると続きから取得します。");
+    case stf::TRunOutcome::SiteUnreachable:
+      return Fail(exSiteUnreachable,
+                  "サイトへのアクセスができませんでした。しばらく時間を置いてから再度実行してください。");
+    case stf::TRunOutcome::LayoutChanged:
+      std::cerr << "stayfetch-cli: " << stf::LayoutChangedText << "\n";
+      SayMissing(account);
+      return exLayoutChanged;
+    case stf::TRunOutcome::Incomplete:
+      std::cerr << "stayfetch-cli: " << stf::IncompleteText << "\n";
+      SayMissing(account);
+      std::cerr << (account.earlierFileKept
+                        ? "同じ指定でもう一度実行すると取得し直します。\n"
+                        : "--resume を付けて同じ指定で実行すると、取得できなかった分だけを取得します。\n");
+      return exIncomplete;
+    case stf::TRunOutcome::Completed:
+      Note("取得が完了しました: " + outputFile);
+      return exCompleted;
+    case stf::TRunOutcome::NothingFound:
+      break;
   }
   return Fail(exNothingFound, "該当する施設がありませんでした。");
 }
 
 // Waits for the end of the run; SIGINT or SIGTERM becomes a stop request.
-bool WaitForRun(stf::TMyThread& thread, std::future<int>& ended, int signalFd) {
+void WaitForRun(stf::TMyThread& thread, std::future<void>& ended, int signalFd) {
   bool stopped = false;
   pollfd signals{signalFd, POLLIN, 0};
   while (ended.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
@@ -145,7 +168,6 @@ bool WaitForRun(stf::TMyThread& thread, std::future<int>& ended, int signalFd) {
       }
     }
   }
-  return stopped;
 }
 
 // With --resume the run continues the journal beside the output file, and
@@ -156,7 +178,7 @@ bool ChooseRunStart(const stf::cli::TCliOptions& options, const stf::TJournalHea
   stf::TJournalState state;
   const stf::TJournalCheck check = stf::CheckJournal(options.outputFile, head, state);
   if (!options.resume) {
-    if (check != stf::TJournalCheck::Missing) {
+    if (access(stf::JournalFileName(options.outputFile).c_str(), F_OK) == 0) {
       Note("stayfetch-cli: 前回の取得の記録を破棄して、最初から取得します (続きから取得するには --resume)。");
     }
     return true;
@@ -220,11 +242,17 @@ int main(int argc, char** argv) {
         return exSiteUnreachable;
       case stf::cli::TRefreshExit::SetupFailed:
         return exSetupFailed;
+      case stf::cli::TRefreshExit::LayoutChanged:
+        return exLayoutChanged;
     }
   }
+  const std::string iniFile = options.iniFile.empty() ? files.settingsFile : options.iniFile;
+  const std::string dbFile = options.dbFile.empty() ? files.areaDbFile : options.dbFile;
+  const std::string clash = stf::OutputFileClash(
+      options.outputFile, {{iniFile, "設定ファイル"}, {dbFile, "エリアデータベース"}, {options.pageFile, "作業ファイル"}});
+  if (!clash.empty()) return Fail(exSetupFailed, clash);
   TResolvedTargets targets;
-  switch (stf::cli::ResolveTargets(options.targets, options.dbFile.empty() ? files.areaDbFile : options.dbFile, targets,
-                                   errorText)) {
+  switch (stf::cli::ResolveTargets(options.targets, dbFile, targets, errorText)) {
     case stf::cli::TResolveError::BadUsage:
       return Fail(exBadUsage, errorText);
     case stf::cli::TResolveError::Database:
@@ -233,7 +261,6 @@ int main(int argc, char** argv) {
       break;
   }
 
-  const std::string iniFile = options.iniFile.empty() ? files.settingsFile : options.iniFile;
   stf::TWorkerSettings settings;
   if (!stf::ReadSiteConfig(iniFile, files.baseFolder, settings.site, errorText)) return Fail(exSetupFailed, errorText);
   // Without --page-file the run makes a private page file of its own.
@@ -255,20 +282,22 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   const int signalFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
 
-  const stf::TJournalHead journalHead{options.encoding, targets.prefectureMode, targets.lines};
+  const stf::TJournalHead journalHead{options.encoding, stf::SiteIdentity(settings.site), targets.prefectureMode,
+                                      targets.lines};
   if (!ChooseRunStart(options, journalHead, settings)) return exSetupFailed;
 
   TCliHost host(std::move(targets), options.quiet);
-  std::future<int> ended = host.Ended();
+  std::future<void> ended = host.Ended();
   stf::TMyThread thread(host, settings);
   thread.Run().saveFileName = options.outputFile;
   thread.Start();
-  const bool stopped = WaitForRun(thread, ended, signalFd);
+  WaitForRun(thread, ended, signalFd);
   ended.get();
   close(signalFd);
-  const int exitCode = ReportRun(thread, options.outputFile, stopped);
-  // A run that could not create its file fetched nothing to account for.
-  if (thread.ResultCode() != stf::OutputFailedCode) {
+  const int exitCode = ReportRun(thread, options.outputFile);
+  // A run that could not have its file fetched nothing to account for.
+  const stf::TRunOutcome outcome = thread.Outcome();
+  if (outcome != stf::TRunOutcome::OutputNotCreated && outcome != stf::TRunOutcome::OutputBusy) {
     std::cerr << stf::RunSummaryText(thread.Run().Summary) << "\n" << stf::RunFilesText(options.outputFile) << "\n";
   }
   return exitCode;

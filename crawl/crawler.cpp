@@ -9,7 +9,7 @@
 namespace stf {
 namespace {
 
-constexpr int LayoutSampleRows = 5;
+const TMissReason EmptyPageReason{TMissKind::EmptyPage, "空のページ"};
 
 // A facility is recognised across result pages by its id, or by its detail
 // address when the link holds no id.
@@ -20,23 +20,15 @@ std::string FacilityKeyOf(const TFacilityEntry& entry) {
 
 }  // namespace
 
-bool LayoutMayHaveChanged(const TLayoutTally& tally) {
-  return tally.entriesWithoutTotal ||
-         (tally.rowsWritten >= LayoutSampleRows && tally.rowsWithoutNameOrAddress * 2 >= tally.rowsWritten);
-}
-
 TCrawler::TCrawler(TCrawlHost& host, const TWorkerSettings& settings, const std::string& pageFileName, TRunState& run,
-                   TCsvWriter& csv, TStopSignal& stop, std::atomic<int>& resultCode, TRunJournal& journal,
-                   const TJournalState* resumed)
+                   TCsvWriter& csv, TStopSignal& stop, TRunJournal& journal, const TJournalState* resumed)
     : host_(host),
       site_(settings.site),
       run_(run),
       csv_(csv),
       stop_(stop),
-      resultCode_(resultCode),
       fetcher_(pageFileName, settings.waitSlice,
-               TDownloadOptions{settings.site.caFile, settings.connectTimeout, settings.stallTimeout, &stop},
-               resultCode),
+               TDownloadOptions{settings.site.caFile, settings.connectTimeout, settings.stallTimeout, &stop}),
       journal_(journal),
       resumed_(resumed),
       narrowsCharacters_(settings.outputEncoding == TOutputEncoding::Cp932) {}
@@ -53,36 +45,70 @@ TCrawler::TCrawler(TCrawlHost& host, const TWorkerSettings& settings, const std:
 // An interrupted run walks an unfinished target from its first result page
 // again: the count of facilities begun and the facilities seen on earlier
 // pages decide where the walk ends, as in a run that was never interrupted.
-bool TCrawler::CrawlTarget(std::size_t targetIndex, const std::string& sitePath) {
+void TCrawler::CrawlTarget(std::size_t targetIndex, const std::string& sitePath) {
   seenFacilities_.clear();
   occurrences_.clear();
   targetIndex_ = targetIndex;
-  targetComplete_ = true;
   page_ = 1;
+  TLayoutTally& layout = run_.Account.layout;
   TPageLines lines;
   const std::string firstAddress = SearchAddress(site_.searchHost, sitePath, run_.prefectureMode, 1);
-  if (fetcher_.FetchPage(firstAddress, lines) != TFetchResult::Fetched || lines.empty()) return false;
+  const TFetchResult first = fetcher_.FetchPage(firstAddress, lines);
+  if (first == TFetchResult::Stopped) {
+    Target().walk = TWalkEnd::Stopped;
+    return;
+  }
+  if (first != TFetchResult::Fetched) return CutWalk(1, firstAddress, fetcher_.LastFailure());
+  if (lines.empty()) return CutWalk(1, firstAddress, EmptyPageReason);
   run_.TargetTotal = 0;
   run_.TargetDone = 0;
   run_.TargetTotal = ReadTargetTotal(lines, stop_);
+  Target().siteTotal = run_.TargetTotal;
   std::vector<TFacilityEntry> entries = ReadFacilityEntries(lines, stop_);
-  if (!entries.empty() && run_.TargetTotal < 1) tally_.entriesWithoutTotal = true;
+  if (!entries.empty() && run_.TargetTotal < 1) layout.entriesWithoutTotal = true;
+  // A total without a single entry is a page whose entry headings the rules
+  // no longer find, not an area without facilities.
+  if (entries.empty() && run_.TargetTotal > 0 && !stop_.IsSet()) layout.totalWithoutEntries = true;
   NoteTargetBegun(entries.size());
   if (run_.TargetTotal < 1 || stop_.IsSet()) {
     host_.ShowStatus(run_);
-    return !stop_.IsSet();
+  } else {
+    WalkResultPages(sitePath, std::move(entries));
   }
+  Target().begun = run_.TargetDone;
+  if (Target().walk == TWalkEnd::NotBegun) Target().walk = stop_.IsSet() ? TWalkEnd::Stopped : TWalkEnd::Ended;
+}
+
+void TCrawler::WalkResultPages(const std::string& sitePath, std::vector<TFacilityEntry> entries) {
+  TPageLines lines;
   for (int page = 2; RecordPage() && CrawlResultPage(entries) > 0 && run_.TargetDone < run_.TargetTotal &&
                      !stop_.IsSet();
        ++page) {
     const std::string address = SearchAddress(site_.searchHost, sitePath, run_.prefectureMode, page);
-    if (fetcher_.FetchPage(address, lines) != TFetchResult::Fetched) return false;
+    const TFetchResult fetched = fetcher_.FetchPage(address, lines);
+    if (fetched == TFetchResult::Stopped) return;
+    if (fetched != TFetchResult::Fetched) return CutWalk(page, address, fetcher_.LastFailure());
     page_ = page;
     entries = ReadFacilityEntries(lines, stop_);
-    if (!entries.empty() && ReadTargetTotal(lines, stop_) < 1) tally_.entriesWithoutTotal = true;
+    if (!entries.empty() && ReadTargetTotal(lines, stop_) < 1) run_.Account.layout.entriesWithoutTotal = true;
     if (!ListsNewFacility(entries)) break;
   }
-  return targetComplete_ && !stop_.IsSet();
+}
+
+// The pages from the one that failed on are unread; a later run on the same
+// file walks the target again.
+void TCrawler::CutWalk(int page, const std::string& address, const TMissReason& reason) {
+  TTargetAccount& target = Target();
+  target.walk = TWalkEnd::Cut;
+  target.cutPage = page;
+  target.cutBy = TMissedPage{address, reason};
+  target.begun = run_.TargetDone;
+  if (!journal_.RecordMiss(targetIndex_, address, reason.text)) FailOutput();
+}
+
+void TCrawler::SkipFacility(const std::string& address, const TMissReason& reason) {
+  Target().skippedFacilities.push_back({address, reason});
+  if (!journal_.RecordMiss(targetIndex_, address, reason.text)) FailOutput();
 }
 
 bool TCrawler::RecordPage() {
@@ -133,11 +159,7 @@ int TCrawler::CrawlResultPage(const std::vector<TFacilityEntry>& entries) {
     EstimateTimeLeft();
     host_.ShowStatus(run_);
     if (resumed_ && resumed_->completeFacilities.contains({targetIndex_, occurrence, key})) continue;
-    if (ExtractFacility(entry.detailAddress, entry.price)) {
-      RecordRow(key, occurrence);
-    } else {
-      targetComplete_ = false;
-    }
+    if (ExtractFacility(entry.detailAddress, entry.price)) RecordRow(key, occurrence, lastRowWithoutNameOrAddress_);
   }
   return begun;
 }
@@ -148,8 +170,15 @@ int TCrawler::CrawlResultPage(const std::vector<TFacilityEntry>& entries) {
 bool TCrawler::ExtractFacility(const std::string& detailAddress, const std::string& price) {
   TPageLines lines;
   const TFetchResult page = fetcher_.FetchPage(detailAddress, lines);
-  if (page == TFetchResult::Failed) skippedFacilities_.push_back(detailAddress);
-  if (page != TFetchResult::Fetched || lines.empty()) return false;
+  if (page == TFetchResult::Stopped) return false;
+  if (page != TFetchResult::Fetched) {
+    SkipFacility(detailAddress, fetcher_.LastFailure());
+    return false;
+  }
+  if (lines.empty()) {
+    SkipFacility(detailAddress, EmptyPageReason);
+    return false;
+  }
   FacilityRecord record = ReadFacilityPage(lines, detailAddress, price, site_.domain, stop_);
   if (stop_.IsSet()) return false;
   const int lostFields = narrowsCharacters_ ? LostCharacterFields(lines, detailAddress, price, record) : 0;
@@ -161,7 +190,7 @@ bool TCrawler::ExtractFacility(const std::string& detailAddress, const std::stri
       case TMeasures::NotListed:
         break;
       case TMeasures::Unknown:
-        if (!stop_.IsSet()) skippedFacilities_.push_back(detailAddress);
+        if (!stop_.IsSet()) SkipFacility(detailAddress, fetcher_.LastFailure());
         return false;
     }
   }
@@ -206,24 +235,23 @@ bool TCrawler::WriteRow(const FacilityRecord& record) {
     FailOutput();
     return false;
   }
-  resultCode_.store(RowsWrittenCode);
-  ++tally_.rowsWritten;
-  if (record[fdName].empty() || record[fdAddress].empty()) ++tally_.rowsWithoutNameOrAddress;
+  TLayoutTally& layout = run_.Account.layout;
+  ++layout.rowsWritten;
+  lastRowWithoutNameOrAddress_ = record[fdName].empty() || record[fdAddress].empty();
+  if (lastRowWithoutNameOrAddress_) ++layout.rowsWithoutNameOrAddress;
   return true;
 }
 
 // The row reaches the disk before the journal says so: after a kill or a
 // power cut the journal never vouches for a row the file lacks.
-void TCrawler::RecordRow(const std::string& facility, int occurrence) {
-  if (!csv_.Sync() ||
-      !journal_.RecordRow(targetIndex_, page_, occurrence, facility, csv_.CommittedBytes(), csv_.Checksum())) {
+void TCrawler::RecordRow(const std::string& facility, int occurrence, bool withoutNameOrAddress) {
+  if (!csv_.Sync() || !journal_.RecordRow(targetIndex_, page_, occurrence, facility, csv_.CommittedBytes(),
+                                          csv_.Checksum(), withoutNameOrAddress)) {
     FailOutput();
   }
 }
 
-void TCrawler::FailOutput() {
-  resultCode_.store(OutputWriteFailedCode);
-  stop_.Request();
-}
+// The worker reads the failed write from the file or the journal.
+void TCrawler::FailOutput() { stop_.Request(); }
 
 }  // namespace stf

@@ -2,7 +2,6 @@
 // Crawls the targets of a run: the search-result pages of one target, page
 // after page, and for every entry the facility page, its infection-measures
 // script and its CSV row.
-#include <atomic>
 #include <map>
 #include <set>
 #include <string>
@@ -16,44 +15,30 @@
 
 namespace stf {
 
-// What a run saw of the site's page layout (see LayoutMayHaveChanged).
-struct TLayoutTally {
-  int rowsWritten = 0;
-  int rowsWithoutNameOrAddress = 0;
-  bool entriesWithoutTotal = false;  // a result page listed entries but had no total line
-};
-
-// The pages no longer look like the ones the rules were written for: of at
-// least 5 rows, half or more lack the facility name or the address, or a
-// result page listed entries without the total line.
-bool LayoutMayHaveChanged(const TLayoutTally& tally);
-
 class TCrawler {
  public:
   // `stop` is raised by the crawler itself when a row cannot be written.
-  // Each row written is recorded in `journal`; the facilities `resumed`
-  // (the journal of an interrupted run, or null) lists as complete are
-  // neither fetched nor written again.
+  // What each target's walk met goes into run.Account (whose targets are
+  // already listed). Each row written is recorded in `journal`; the
+  // facilities `resumed` (the journal of an interrupted run, or null) lists
+  // as complete are neither fetched nor written again.
   TCrawler(TCrawlHost& host, const TWorkerSettings& settings, const std::string& pageFileName, TRunState& run,
-           TCsvWriter& csv, TStopSignal& stop, std::atomic<int>& resultCode, TRunJournal& journal,
-           const TJournalState* resumed);
+           TCsvWriter& csv, TStopSignal& stop, TRunJournal& journal, const TJournalState* resumed);
 
   // Crawls target `targetIndex` of the run: result page 1, then the
   // following pages until the site's total is reached, a page yields no
   // entry or no facility not seen on an earlier page of the target, a page
-  // cannot be fetched, or a stop is requested. True when the target was
-  // walked to its end with a row for every facility it listed.
-  bool CrawlTarget(std::size_t targetIndex, const std::string& sitePath);
-  // Fetches one facility page and writes its row; true when it did.
+  // cannot be fetched, or a stop is requested; records how the walk ended
+  // in the target's account.
+  void CrawlTarget(std::size_t targetIndex, const std::string& sitePath);
+  // Fetches one facility page and writes its row; true when it did. A
+  // fetch that failed is recorded as the facility's skip.
   bool ExtractFacility(const std::string& detailAddress, const std::string& price);
 
-  const TLayoutTally& Tally() const { return tally_; }
   // Values of the rows written that lost characters code page 932 lacks
   // (always 0 for UTF-8 output).
   int FieldsWithLostCharacters() const { return fieldsWithLostCharacters_; }
   const TFetchTally& FetchTally() const { return fetcher_.Tally(); }
-  // The facility pages left without a row because a fetch failed.
-  const std::vector<std::string>& SkippedFacilities() const { return skippedFacilities_; }
 
  private:
   enum class TMeasures { Listed, NotListed, Unknown };
@@ -69,7 +54,13 @@ class TCrawler {
                           const FacilityRecord& record) const;
   bool WriteRow(const FacilityRecord& record);
   // Puts the row just written on the disk and records it in the journal.
-  void RecordRow(const std::string& facility, int occurrence);
+  void RecordRow(const std::string& facility, int occurrence, bool withoutNameOrAddress);
+  // Walks the result pages of the current target after the first one.
+  void WalkResultPages(const std::string& sitePath, std::vector<TFacilityEntry> entries);
+  // The result page `page` could not be fetched: the walk ends there.
+  void CutWalk(int page, const std::string& address, const TMissReason& reason);
+  void SkipFacility(const std::string& address, const TMissReason& reason);
+  TTargetAccount& Target() { return run_.Account.targets[targetIndex_]; }
   // Records the result page being walked; false when that fails.
   bool RecordPage();
   void FailOutput();
@@ -82,7 +73,6 @@ class TCrawler {
   TRunState& run_;
   TCsvWriter& csv_;
   TStopSignal& stop_;
-  std::atomic<int>& resultCode_;
   TPageFetcher fetcher_;
   TRunJournal& journal_;
   const TJournalState* resumed_;
@@ -90,11 +80,9 @@ class TCrawler {
   std::map<std::string, int> occurrences_;     // listings of each facility in the current target
   std::size_t targetIndex_ = 0;
   int page_ = 0;
-  bool targetComplete_ = true;  // every facility of the current target so far has its row
-  TLayoutTally tally_;
+  bool lastRowWithoutNameOrAddress_ = false;
   const bool narrowsCharacters_;  // the output is code page 932
   int fieldsWithLostCharacters_ = 0;
-  std::vector<std::string> skippedFacilities_;
   int targetsBegun_ = 0;
   long long facilitiesOfTargetsBegun_ = 0;
   int facilitiesPerPage_ = 1;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "crawl/run_journal.h"
 #include "crawl/write_all.h"
@@ -41,6 +42,8 @@ std::string QuotedLine(const Fields& fields) {
 
 }  // namespace
 
+std::string PendingFileName(const std::string& fileName) { return fileName + ".stayfetch-new"; }
+
 std::string FormatCsvRow(const FacilityRecord& record) { return QuotedLine(record); }
 
 std::string CsvHeaderLine() { return QuotedLine(FacilityHeaderNames); }
@@ -49,6 +52,8 @@ TCsvWriter::~TCsvWriter() { Close(); }
 
 bool TCsvWriter::Open(const std::string& fileName, TOutputEncoding encoding) {
   Close();
+  pendingName_.clear();
+  fileName_ = fileName;
   encoding_ = encoding;
   committedBytes_ = 0;
   checksum_ = ChecksumStart;
@@ -59,9 +64,37 @@ bool TCsvWriter::Open(const std::string& fileName, TOutputEncoding encoding) {
   return true;
 }
 
+bool TCsvWriter::OpenReplacing(const std::string& fileName, TOutputEncoding encoding) {
+  if (!Open(PendingFileName(fileName), encoding)) return false;
+  fileName_ = fileName;
+  pendingName_ = PendingFileName(fileName);
+  return true;
+}
+
+bool TCsvWriter::Publish() {
+  if (pendingName_.empty()) return true;
+  if (writeError_ != 0) return false;
+  if (std::rename(pendingName_.c_str(), fileName_.c_str()) != 0) {
+    writeError_ = errno;
+    return false;
+  }
+  pendingName_.clear();
+  return true;
+}
+
+void TCsvWriter::Discard() {
+  if (pendingName_.empty()) return;
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  std::remove(pendingName_.c_str());
+  pendingName_.clear();
+}
+
 bool TCsvWriter::Continue(const std::string& fileName, TOutputEncoding encoding, long long length,
                           std::uint64_t checksum) {
   Close();
+  pendingName_.clear();
+  fileName_ = fileName;
   encoding_ = encoding;
   committedBytes_ = length;
   checksum_ = checksum;
@@ -79,7 +112,9 @@ bool TCsvWriter::Sync() {
   return false;
 }
 
-bool TCsvWriter::WriteCsvRow(const FacilityRecord& record) { return WriteLine(FormatCsvRow(record)); }
+// The earlier file under the name is replaced only now that a row is ready:
+// a run that writes none leaves it as it was.
+bool TCsvWriter::WriteCsvRow(const FacilityRecord& record) { return Publish() && WriteLine(FormatCsvRow(record)); }
 
 // Each line goes straight to the file (no buffer that could fail later). A
 // full disk can take part of a line; cutting the file back to the last whole

@@ -10,6 +10,9 @@
 
 namespace stf {
 
+// The file a run writes beside `fileName` until its first row.
+std::string PendingFileName(const std::string& fileName);
+
 // One CSV line (UTF-8, without its line end) of thirty quoted values.
 std::string FormatCsvRow(const FacilityRecord& record);
 // The header line (UTF-8, without its line end).
@@ -26,6 +29,17 @@ class TCsvWriter {
   // header (behind a byte-order mark for UTF-8). False when the file cannot
   // be created; a header that cannot be written shows in WriteError().
   bool Open(const std::string& fileName, TOutputEncoding encoding = TOutputEncoding::Cp932);
+  // Like Open, but the file is made beside `fileName` (PendingFileName) and
+  // takes its name only when the first row is written or Publish() is
+  // called: until then a file of that name stays as it was.
+  bool OpenReplacing(const std::string& fileName, TOutputEncoding encoding = TOutputEncoding::Cp932);
+  // The file of OpenReplacing has not taken its name yet.
+  bool IsPending() const { return !pendingName_.empty(); }
+  // Renames the pending file over `fileName`; false, with WriteError(), when
+  // that fails. True when nothing is pending.
+  bool Publish();
+  // Closes and removes the pending file, leaving the file under `fileName`.
+  void Discard();
   // Opens the file of an interrupted run to append to it: whatever follows
   // its first `length` bytes (a row its journal never vouched for) is cut
   // off. `checksum` is the journal's checksum of those bytes.
@@ -51,6 +65,8 @@ class TCsvWriter {
   bool WriteLine(const std::string& utf8Line);
 
   int fd_ = -1;
+  std::string fileName_;
+  std::string pendingName_;  // the file being written under a name of its own
   long long committedBytes_ = 0;  // the file's length after the last whole line
   std::uint64_t checksum_ = 0;
   int writeError_ = 0;

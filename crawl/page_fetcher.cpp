@@ -5,7 +5,6 @@
 #include <fstream>
 #include <thread>
 
-#include "crawl/worker.h"
 
 namespace stf {
 
@@ -34,13 +33,11 @@ bool LoadPageFile(const std::string& fileName, TPageLines& lines) {
   return true;
 }
 
-TPageFetcher::TPageFetcher(std::string pageFileName, std::chrono::milliseconds waitSlice, TDownloadOptions options,
-                           std::atomic<int>& resultCode)
+TPageFetcher::TPageFetcher(std::string pageFileName, std::chrono::milliseconds waitSlice, TDownloadOptions options)
     : pageFileName_(std::move(pageFileName)),
       waitSlice_(waitSlice),
       stop_(options.stop),
-      downloader_(std::move(options)),
-      resultCode_(resultCode) {}
+      downloader_(std::move(options)) {}
 
 void TPageFetcher::WaitSlices(int count) {
   for (int slice = 0; slice < std::max(count, 1); ++slice) {
@@ -54,8 +51,8 @@ void TPageFetcher::WaitSlices(int count) {
 
 // The page file is removed before each download, so a failed download can
 // never leave the previous page behind to be parsed a second time. A stop
-// request is not a failure of the site: it neither retries nor sets the
-// result code. An error status is: the body is the server's error page,
+// request is not a failure of the site: it neither retries nor counts as a
+// failure. An error status is: the body is the server's error page,
 // whose headings and links would be read as entries and facilities.
 TFetchResult TPageFetcher::FetchPage(const std::string& url, TPageLines& lines, TMissingPage missing) {
   constexpr long NotFoundStatus = 404;
@@ -82,9 +79,13 @@ TFetchResult TPageFetcher::FetchPage(const std::string& url, TPageLines& lines, 
         ++tally_.pagesFetched;
         return TFetchResult::Fetched;
       }
+      lastFailure_ = {TMissKind::Other, "ページを読み込めませんでした"};
+    } else if (download == TDownloadResult::ErrorStatus) {
+      lastFailure_ = {TMissKind::HttpStatus, "HTTP " + std::to_string(downloader_.LastStatus())};
+    } else {
+      lastFailure_ = {TMissKind::Connection, "通信エラー"};
     }
   }
-  resultCode_.store(FetchFailedCode);
   return TFetchResult::Failed;
 }
 

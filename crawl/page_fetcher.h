@@ -1,12 +1,12 @@
 #pragma once
 // Fetches one page of the site into a list of lines, through the page file
 // of the run, with one retry and the pause that spaces the requests.
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "crawl/page_downloader.h"
+#include "crawl/run_account.h"
 #include "crawl/stop_signal.h"
 
 namespace stf {
@@ -15,8 +15,8 @@ using TPageLines = std::vector<std::string>;
 
 enum class TFetchResult {
   Fetched,  // `lines` holds the page (possibly no line at all)
-  Failed,   // both attempts failed; resultCode is FetchFailedCode
-  Stopped,  // the stop request cut the fetch short; resultCode untouched
+  Failed,   // both attempts failed; LastFailure() says why
+  Stopped,  // the stop request cut the fetch short
   Missing,  // answered 404 where that means "no such page" (TMissingPage::Absent)
 };
 
@@ -43,19 +43,20 @@ struct TFetchTally {
 
 class TPageFetcher {
  public:
-  TPageFetcher(std::string pageFileName, std::chrono::milliseconds waitSlice, TDownloadOptions options,
-               std::atomic<int>& resultCode);
+  TPageFetcher(std::string pageFileName, std::chrono::milliseconds waitSlice, TDownloadOptions options);
 
   // Downloads `url` into the page file and loads it into `lines` (cleared
   // first). A failed download, a 4xx or 5xx answer among them, is retried
-  // once after up to three wait slices; a second failure sets resultCode to
-  // FetchFailedCode. Every answered fetch pauses one slice before it returns.
+  // once after up to three wait slices; after a second failure LastFailure()
+  // says why. Every answered fetch pauses one slice before it returns.
   TFetchResult FetchPage(const std::string& url, TPageLines& lines,
                          TMissingPage missing = TMissingPage::Failure);
 
   // Waits `count` slices (at least one), ending early on the stop request.
   void WaitSlices(int count);
 
+  // The reason of the last fetch that returned Failed.
+  const TMissReason& LastFailure() const { return lastFailure_; }
   const TFetchTally& Tally() const { return tally_; }
   std::chrono::milliseconds Pause() const { return waitSlice_; }
 
@@ -64,7 +65,7 @@ class TPageFetcher {
   std::chrono::milliseconds waitSlice_;
   const TStopSignal* stop_;
   TDownloader downloader_;
-  std::atomic<int>& resultCode_;
+  TMissReason lastFailure_;
   TFetchTally tally_;
 };
 

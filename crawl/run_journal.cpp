@@ -35,6 +35,44 @@ std::vector<std::string> FieldsOf(const std::string& line) {
   }
 }
 
+// Names come from the site's map pages: a tab or a line break in one must
+// not split the record.
+std::string Escaped(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '\t':
+        escaped += "\\t";
+        break;
+      case '\n':
+        escaped += "\\n";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
+      case '\\':
+        escaped += "\\\\";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string Unescaped(const std::string& text) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      plain += text[i];
+      continue;
+    }
+    const char next = text[++i];
+    plain += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+  }
+  return plain;
+}
+
 bool ToNumber(const std::string& text, unsigned long long& value, int base = 10) {
   if (text.empty()) return false;
   char* end = nullptr;
@@ -57,29 +95,38 @@ bool ReadRecord(const std::vector<std::string>& fields, TJournalState& state) {
     state.head.prefectureMode = fields[1] == "prefecture";
     return true;
   }
+  if (kind == "site" && fields.size() == 2) {
+    state.head.site = Unescaped(fields[1]);
+    return true;
+  }
   if (kind == "target" && fields.size() == 2) {
-    state.head.targets.push_back(fields[1]);
+    state.head.targets.push_back(Unescaped(fields[1]));
     return true;
   }
   if (kind == "csv" && fields.size() == 3 && ToNumber(fields[1], a) && ToNumber(fields[2], b, 16)) {
     state.csvLength = static_cast<long long>(a);
     state.csvChecksum = b;
+    state.vouchesForFile = true;
     return true;
   }
+  if (kind == "miss" && fields.size() == 4 && ToNumber(fields[1], a)) return true;
   if (kind == "page" && fields.size() == 3 && ToNumber(fields[1], a) && ToNumber(fields[2], b)) {
     state.lastTarget = a;
     state.lastPage = static_cast<int>(b);
     return true;
   }
   unsigned long long occurrence = 0;
-  if (kind == "row" && fields.size() == 7 && ToNumber(fields[1], a) && ToNumber(fields[2], b) &&
-      ToNumber(fields[3], c) && ToNumber(fields[4], d, 16) && ToNumber(fields[5], occurrence)) {
+  if (kind == "row" && (fields.size() == 7 || (fields.size() == 8 && fields[7] == "blank")) &&
+      ToNumber(fields[1], a) && ToNumber(fields[2], b) && ToNumber(fields[3], c) && ToNumber(fields[4], d, 16) &&
+      ToNumber(fields[5], occurrence)) {
     state.lastTarget = a;
     state.lastPage = static_cast<int>(b);
     state.csvLength = static_cast<long long>(c);
     state.csvChecksum = d;
+    state.vouchesForFile = true;
     state.completeFacilities.emplace(a, static_cast<int>(occurrence), fields[6]);
     ++state.rows;
+    if (fields.size() == 8) ++state.rowsWithoutNameOrAddress;
     return true;
   }
   if (kind == "done" && fields.size() == 2 && ToNumber(fields[1], a)) {
@@ -97,20 +144,17 @@ bool ReadJournal(const std::string& fileName, TJournalState& state) {
   state = TJournalState{};
   std::size_t from = 0;
   bool first = true;
-  bool hasCsv = false;
   for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
     const std::string line = text.substr(from, end - from);
     if (first) {
       if (line != FormatLine) return false;
       first = false;
     } else {
-      const std::vector<std::string> fields = FieldsOf(line);
-      if (!ReadRecord(fields, state)) return false;
-      hasCsv = hasCsv || fields[0] == "csv";
+      if (!ReadRecord(FieldsOf(line), state)) return false;
     }
     state.journalLength = static_cast<long long>(end + 1);
   }
-  return hasCsv && !state.head.targets.empty();
+  return !state.head.targets.empty();
 }
 
 // The CSV still holds, in its first csvLength bytes, what the journal vouched for.
@@ -146,7 +190,10 @@ TJournalCheck CheckJournal(const std::string& csvFile, const TJournalHead& head,
   const std::string fileName = JournalFileName(csvFile);
   if (access(fileName.c_str(), F_OK) != 0) return TJournalCheck::Missing;
   if (!ReadJournal(fileName, state)) return TJournalCheck::Unreadable;
+  // A run that never replaced the file left nothing to continue in it.
+  if (!state.vouchesForFile) return TJournalCheck::Missing;
   if (state.head.encoding != head.encoding) return TJournalCheck::OtherEncoding;
+  if (state.head.site != head.site) return TJournalCheck::OtherSite;
   if (state.head.prefectureMode != head.prefectureMode || state.head.targets != head.targets) {
     return TJournalCheck::OtherTargets;
   }
@@ -166,6 +213,8 @@ std::string JournalCheckText(TJournalCheck check) {
       return "前回の取得は別の取得対象のものです。";
     case TJournalCheck::OtherEncoding:
       return "前回の取得は別の文字コードで出力しています。";
+    case TJournalCheck::OtherSite:
+      return "前回の取得は別のサイトから取得しています。";
     case TJournalCheck::CsvChanged:
       return "出力ファイルが前回の取得の後に変更されています。";
   }
@@ -176,8 +225,7 @@ TRunJournal::~TRunJournal() {
   if (fd_ >= 0) close(fd_);
 }
 
-bool TRunJournal::Create(const std::string& fileName, const TJournalHead& head, long long csvLength,
-                         std::uint64_t csvChecksum) {
+bool TRunJournal::Create(const std::string& fileName, const TJournalHead& head) {
   fileName_ = fileName;
   fd_ = open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) {
@@ -186,10 +234,14 @@ bool TRunJournal::Create(const std::string& fileName, const TJournalHead& head, 
   }
   std::string text = std::string(FormatLine) + "\n";
   text += "encoding\t" + std::string(OutputEncodingName(head.encoding)) + "\n";
-  text += std::string("mode\t") + (head.prefectureMode ? "prefecture" : "detail") + "\n";
-  for (const std::string& target : head.targets) text += "target\t" + target + "\n";
-  text += "csv\t" + std::to_string(csvLength) + "\t" + Hex(csvChecksum);
+  text += "site\t" + Escaped(head.site) + "\n";
+  text += std::string("mode\t") + (head.prefectureMode ? "prefecture" : "detail");
+  for (const std::string& target : head.targets) text += "\ntarget\t" + Escaped(target);
   return Append(text);
+}
+
+bool TRunJournal::RecordCsv(long long csvLength, std::uint64_t csvChecksum) {
+  return Append("csv\t" + std::to_string(csvLength) + "\t" + Hex(csvChecksum));
 }
 
 bool TRunJournal::Continue(const std::string& fileName, const TJournalState& state) {
@@ -208,9 +260,14 @@ bool TRunJournal::RecordPage(std::size_t target, int page) {
 }
 
 bool TRunJournal::RecordRow(std::size_t target, int page, int occurrence, const std::string& facility,
-                            long long csvLength, std::uint64_t csvChecksum) {
+                            long long csvLength, std::uint64_t csvChecksum, bool withoutNameOrAddress) {
   return Append("row\t" + std::to_string(target) + "\t" + std::to_string(page) + "\t" + std::to_string(csvLength) +
-                "\t" + Hex(csvChecksum) + "\t" + std::to_string(occurrence) + "\t" + facility);
+                "\t" + Hex(csvChecksum) + "\t" + std::to_string(occurrence) + "\t" + facility +
+                (withoutNameOrAddress ? "\tblank" : ""));
+}
+
+bool TRunJournal::RecordMiss(std::size_t target, const std::string& url, const std::string& reason) {
+  return Append("miss\t" + std::to_string(target) + "\t" + Escaped(url) + "\t" + Escaped(reason));
 }
 
 bool TRunJournal::RecordTargetDone(std::size_t target) { return Append("done\t" + std::to_string(target)); }

@@ -6,14 +6,29 @@
 //
 //   stayfetch-run 1                  format and version
 //   encoding  cp932|utf8-bom         the CSV's encoding
+//   site      <hosts>                the site (SiteIdentity in site_config.h)
 //   mode      prefecture|detail      the selection mode
-//   target    <name,site path>       one per target, in run order
+//   target    <name,site path>       one per target, in run order; a tab,
+//                                    line break or backslash in it is
+//                                    written as a backslash and t, n, r or
+//                                    a backslash
 //   csv       <length> <checksum>    the header is on disk
 //   page      <target> <page>        a result page is being walked
-//   row       <target> <page> <length> <checksum> <occurrence> <facility>
+//   row       <target> <page> <length> <checksum> <occurrence> <facility> [blank]
 //                                    the row of the facility's <occurrence>th
-//                                    listing (from 1) in the target is on disk
-//   done      <target>               the target was walked to its end
+//                                    listing (from 1) in the target is on disk;
+//                                    "blank": it lacks the name or the address
+//   miss      <target> <url> <reason>
+//                                    a result page or a facility page could
+//                                    not be fetched (for the reader of the
+//                                    file: a continued run walks every target
+//                                    without "done" again)
+//   done      <target>               the target was walked to its end with
+//                                    nothing missing
+//
+// A run that replaces an earlier file writes its CSV beside it until the
+// first row (csv_writer.h): its journal has neither a "csv" nor a "row"
+// record until then, and vouches for no file.
 //
 // <length> is the CSV's size in bytes after the record's row, <checksum> the
 // FNV-1a 64 (hex) of those bytes: a CSV shorter than the last record, or
@@ -34,6 +49,7 @@ namespace stf {
 // What a run is for: a journal continues only the same run.
 struct TJournalHead {
   TOutputEncoding encoding = TOutputEncoding::Cp932;
+  std::string site;
   bool prefectureMode = true;
   std::vector<std::string> targets;
   bool operator==(const TJournalHead&) const = default;
@@ -47,6 +63,8 @@ struct TJournalState {
   // twice, and a run writes it twice.
   std::set<std::tuple<std::size_t, int, std::string>> completeFacilities;
   std::size_t rows = 0;
+  std::size_t rowsWithoutNameOrAddress = 0;
+  bool vouchesForFile = false;  // a "csv" or "row" record was written
   std::size_t lastTarget = 0;  // the position reached
   int lastPage = 0;
   long long csvLength = 0;
@@ -60,7 +78,7 @@ std::string JournalFileName(const std::string& csvFile);
 std::uint64_t ChecksumOf(const char* data, std::size_t size, std::uint64_t running);
 inline constexpr std::uint64_t ChecksumStart = 0xcbf29ce484222325ULL;
 
-enum class TJournalCheck { Matches, Missing, Unreadable, OtherTargets, OtherEncoding, CsvChanged };
+enum class TJournalCheck { Matches, Missing, Unreadable, OtherTargets, OtherEncoding, OtherSite, CsvChanged };
 
 // Reads the journal beside `csvFile` into `state` and checks it against the
 // run `head` describes and against the CSV file.
@@ -76,15 +94,18 @@ class TRunJournal {
   TRunJournal(const TRunJournal&) = delete;
   TRunJournal& operator=(const TRunJournal&) = delete;
 
-  // Starts the journal of a new run (replacing any), vouching for the CSV's
-  // first `csvLength` bytes (the header).
-  bool Create(const std::string& fileName, const TJournalHead& head, long long csvLength, std::uint64_t csvChecksum);
+  // Starts the journal of a new run (replacing any); it vouches for a CSV
+  // file from RecordCsv or the first RecordRow on.
+  bool Create(const std::string& fileName, const TJournalHead& head);
   // Continues the journal `state` was read from, without its torn last line.
   bool Continue(const std::string& fileName, const TJournalState& state);
 
+  // The CSV file's first `csvLength` bytes (the header) are on the disk.
+  bool RecordCsv(long long csvLength, std::uint64_t csvChecksum);
   bool RecordPage(std::size_t target, int page);
   bool RecordRow(std::size_t target, int page, int occurrence, const std::string& facility, long long csvLength,
-                 std::uint64_t csvChecksum);
+                 std::uint64_t csvChecksum, bool withoutNameOrAddress);
+  bool RecordMiss(std::size_t target, const std::string& url, const std::string& reason);
   bool RecordTargetDone(std::size_t target);
   // Closes and deletes the file: the run is complete.
   bool Remove();

@@ -19,12 +19,13 @@ std::string SkippedLogName(const std::string& csvFileName) { return csvFileName 
 bool WriteSkippedLog(const std::string& csvFileName, TRunSummary& summary) {
   const std::string logName = SkippedLogName(csvFileName);
   summary.skippedLogName.clear();
-  if (summary.skippedFacilities.empty()) {
+  if (summary.skippedFacilities.empty() && summary.cutResultPages.empty()) {
     std::remove(logName.c_str());
     return true;
   }
   std::ofstream log(logName, std::ios::binary | std::ios::trunc);
-  for (const std::string& address : summary.skippedFacilities) log << address << '\n';
+  for (const TMissedPage& page : summary.cutResultPages) log << "検索結果ページ\t" << page.url << '\t' << page.reason.text << '\n';
+  for (const TMissedPage& page : summary.skippedFacilities) log << "施設\t" << page.url << '\t' << page.reason.text << '\n';
   log.close();
   if (!log) return false;
   summary.skippedLogName = logName;
@@ -47,6 +48,7 @@ std::string RunSummaryText(const TRunSummary& summary) {
   if (!summary.skippedLogName.empty()) {
     text += "（一覧: " + std::filesystem::path(summary.skippedLogName).filename().string() + "）";
   }
+  text += "\n取得に失敗した検索結果ページ: " + std::to_string(summary.cutResultPages.size()) + "ページ";
   text += "\n取得したページ: " + std::to_string(summary.pagesFetched) + "ページ\n";
   text += "所要時間: " + DurationText(summary.duration);
   if (summary.fieldsWithLostCharacters > 0) {

@@ -5,12 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "crawl/run_account.h"
+
 namespace stf {
 
 struct TRunSummary {
   int rowsWritten = 0;
-  // The facility pages whose row was left out because a fetch failed.
-  std::vector<std::string> skippedFacilities;
+  // The facility pages whose row was left out because a fetch failed, and
+  // the result pages whose failed fetch cut a target's walk.
+  std::vector<TMissedPage> skippedFacilities;
+  std::vector<TMissedPage> cutResultPages;
   std::string skippedLogName;  // the file listing them; empty when none was written
   int pagesFetched = 0;
   // Values written with a character code page 932 lacks replaced by "?".
@@ -21,9 +25,10 @@ struct TRunSummary {
 // The list of skipped facilities beside the CSV file `csvFileName`.
 std::string SkippedLogName(const std::string& csvFileName);
 
-// Writes the addresses of `summary.skippedFacilities`, one a line, to
+// Writes the result pages and facility pages the run missed, one a line
+// ("検索結果ページ" or "施設", the address and the reason, separated by tabs), to
 // SkippedLogName(csvFileName) and records its name in the summary; with
-// none skipped, removes a list an earlier run left there. False when the
+// nothing missed, removes a list an earlier run left there. False when the
 // list could not be written.
 bool WriteSkippedLog(const std::string& csvFileName, TRunSummary& summary);
 

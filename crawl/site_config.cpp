@@ -85,4 +85,8 @@ bool ReadSiteConfig(const std::string& iniFile, const std::string& baseFolder, T
   return true;
 }
 
+std::string SiteIdentity(const TSiteConfig& config) {
+  return config.searchHost + " " + config.staticHost + " " + config.domain;
+}
+
 }  // namespace stf

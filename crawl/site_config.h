@@ -32,4 +32,8 @@ struct TSiteConfig {
 bool ReadSiteConfig(const std::string& iniFile, const std::string& baseFolder, TSiteConfig& config,
                     std::string& errorText);
 
+// The hosts whose pages a run's rows come from, as one text ("<SearchHost>
+// <StaticHost> <Domain>"): a run continues only on the same site.
+std::string SiteIdentity(const TSiteConfig& config);
+
 }  // namespace stf

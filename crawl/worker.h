@@ -27,8 +27,9 @@
 //   allowed too: the destructor raises the stop request and waits for the
 //   run to end, which calls EndNotify (so never from the GUI thread while
 //   steps need that thread).
-// - IsRunning(), ResultCode(), OutputError() and LayoutMayHaveChanged() are
-//   atomics: final once EndNotify is called.
+// - IsRunning(), Outcome(), OutputError() and LayoutMayHaveChanged() are
+//   atomics: final once EndNotify is called, as are the run state's
+//   Account and Summary.
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -37,24 +38,13 @@
 #include <vector>
 
 #include "crawl/output_encoding.h"
+#include "crawl/run_account.h"
 #include "crawl/run_journal.h"
 #include "crawl/run_summary.h"
 #include "crawl/site_config.h"
 #include "crawl/stop_signal.h"
 
 namespace stf {
-
-// resultCode values.
-constexpr int NothingWrittenCode = 0;  // no facility row was written: nothing found
-constexpr int RowsWrittenCode = 1;     // a row was written since the last failed fetch
-// The output CSV file could not be created: the run ended before asking for
-// targets and fetched nothing. Suggested message: "出力ファイルを作成できませんでした。"
-constexpr int OutputFailedCode = 8;
-// A row (or the header, or the final close) could not be written, e.g. on a
-// full disk: the run stopped there, and the file keeps the rows written
-// whole before it. OutputError() holds the errno, OutputWriteProblem() names it.
-constexpr int OutputWriteFailedCode = 7;
-constexpr int FetchFailedCode = 9;     // a page could not be fetched even after its retry
 
 // The values of one run shared by the worker and the host's steps.
 struct TRunState {
@@ -69,6 +59,7 @@ struct TRunState {
   // ShowStatus.
   int TargetNumber = 0;                   // the current target's place in TargetList, from 1
   long long SecondsLeft = -1;             // estimated time left of the run; negative: not known yet
+  TRunAccount Account;                    // kept as the run goes; complete when EndNotify is called
   TRunSummary Summary;                    // complete when EndNotify is called
 };
 
@@ -87,9 +78,9 @@ class TCrawlHost {
   // Shows the status line of the current target (see StatusLine()) and,
   // from run.TargetDone of run.TargetTotal, the progress within it.
   virtual void ShowStatus(TRunState& run) = 0;
-  // The run has ended; thread.ResultCode() and thread.Run().Summary are
-  // final. Runs the window's
-  // cancel-button handler with the worker as sender.
+  // The run has ended; thread.Outcome(), thread.Run().Account and
+  // thread.Run().Summary are final. Runs the window's cancel-button handler
+  // with the worker as sender.
   virtual void EndNotify(TMyThread& thread) = 0;
 };
 
@@ -116,7 +107,7 @@ struct TWorkerSettings {
 inline constexpr const char* LayoutChangedText =
     "サイトのページ構成が変わった可能性があります。施設名や住所が空の行がないか、出力ファイルを確認してください。";
 
-// The write problem behind OutputWriteFailedCode in words, e.g.
+// The write problem behind TRunOutcome::OutputWriteFailed in words, e.g.
 // "ディスクの空き容量が足りません" for ENOSPC.
 std::string OutputWriteProblem(int errorNumber);
 
@@ -134,16 +125,21 @@ class TMyThread {
 
   // The run state; fill saveFileName (and prefectureMode) before Start().
   TRunState& Run() { return run_; }
+  const TRunState& Run() const { return run_; }
 
   // Starts the run on a thread of its own. Call once.
   void Start();
   // The stop request; safe from any thread.
-  void Terminate() { stop_.Request(); }
+  void Terminate() {
+    stopAsked_.store(true);
+    stop_.Request();
+  }
   bool Terminated() const { return stop_.IsSet(); }
 
   bool IsRunning() const { return isRunning_.load(); }
-  int ResultCode() const { return resultCode_.load(); }
-  // The errno behind OutputWriteFailedCode, 0 otherwise.
+  // How the run ended, derived once from its account (RunOutcome).
+  TRunOutcome Outcome() const { return outcome_.load(); }
+  // The errno behind TRunOutcome::OutputWriteFailed, 0 otherwise.
   int OutputError() const { return outputError_.load(); }
   // The pages the run read did not look like the ones the rules were made
   // for (LayoutMayHaveChanged in crawler.h): the host says so at the end.
@@ -153,14 +149,18 @@ class TMyThread {
   void Execute();
   void RunCrawl(const std::string& pageFileName);
   bool OpenJournal(TRunJournal& journal, TCsvWriter& csv, const std::string& journalFile);
-  bool CrawlTargets(const std::string& pageFileName, TCsvWriter& csv, TRunJournal& journal);
+  void CrawlTargets(const std::string& pageFileName, TCsvWriter& csv, TRunJournal& journal);
+  void PrepareAccount();
+  void EndAccount();
 
   TCrawlHost& host_;
   TWorkerSettings settings_;
   TRunState run_;
   TStopSignal stop_;
+  // Terminate() was called: the run itself raises stop_ too, on a failed write.
+  std::atomic<bool> stopAsked_{false};
   std::atomic<bool> isRunning_{false};
-  std::atomic<int> resultCode_{NothingWrittenCode};
+  std::atomic<TRunOutcome> outcome_{TRunOutcome::NothingFound};
   std::atomic<int> outputError_{0};
   std::atomic<bool> layoutDrift_{false};
   std::thread thread_;

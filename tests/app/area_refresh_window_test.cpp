@@ -12,6 +12,7 @@
 
 #include "app/check_list_box.h"
 #include "areadb/area_db.h"
+#include "areadb/area_refresh.h"
 #include "tools/sample_site/sample_site.h"
 #include "window_fixture.h"
 
@@ -141,6 +142,25 @@ TEST_F(AreaRefreshWindowTest, SiteGoneAfterTheFirstPrefectureLeavesTableAndListA
   ASSERT_TRUE(db.DetailNames(13, names));
   EXPECT_TRUE(names.empty());
   EXPECT_TRUE(W().isEnabled());
+}
+
+TEST_F(AreaRefreshWindowTest, MaintenanceMapPagesKeepTableAndListAndSayTheLayoutMayHaveChanged) {
+  site_.Stop();
+  sample::TSampleSite maintenance("stayfetch.test", {.maintenanceMapPages = true});
+  ASSERT_TRUE(maintenance.Start(0, 0));
+  WriteIni(QByteArray::fromStdString(maintenance.SiteSection("")) + "[Config]\nArea=1\nSelectMode=1\nSelectDetail=01\n");
+  OpenWindow();
+  W().btnUpdateAreaClick();
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("エラー"));
+  EXPECT_TRUE(dialogs_.shown[0].text.startsWith(QString::fromUtf8(MapLayoutChangedText)))
+      << dialogs_.shown[0].text.toStdString();
+  EXPECT_EQ(Items(W().clstDetail), (std::vector<QString>{QStringLiteral("旧札幌"), QStringLiteral("旧函館")}));
+  TAreaDb db(DbFile().toStdString());
+  std::vector<std::string> names;
+  ASSERT_TRUE(db.DetailNames(1, names));
+  EXPECT_EQ(names, (std::vector<std::string>{"旧札幌", "旧函館"}));
+  maintenance.Stop();
 }
 
 TEST_F(AreaRefreshWindowTest, MissingSiteSettingsAreReportedBeforeAnyChange) {

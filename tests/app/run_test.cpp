@@ -16,6 +16,7 @@
 #include "app/check_list_box.h"
 #include "app/messages.h"
 #include "areadb/area_db.h"
+#include "crawl/output_lock.h"
 #include "crawl/run_journal.h"
 #include "crawl/run_progress.h"
 #include "crawl/site_config.h"
@@ -63,14 +64,15 @@ class RunTest : public WindowFixture {
 
   // The final notice: its own text, then after a blank line the run's
   // summary with `rows` rows written and `skipped` facilities skipped.
-  static void ExpectSummaryAfter(const QString& shown, const QString& first, int rows, int skipped = 0) {
+  static void ExpectSummaryAfter(const QString& shown, const QString& first, int rows, int skipped = 0,
+                                 int cutPages = 0) {
     ASSERT_TRUE(shown.startsWith(first + QStringLiteral("\n\n"))) << shown.toStdString();
     const QStringList lines = shown.mid(first.size() + 2).split(QLatin1Char('\n'));
     // The account (with a line on lost characters when code page 932 had to
     // replace any), then where the files are: the CSV file, and the journal
     // when the run can be continued.
-    ASSERT_GE(lines.size(), 5) << shown.toStdString();
-    int at = 4;
+    ASSERT_GE(lines.size(), 6) << shown.toStdString();
+    int at = 5;
     if (lines[at].startsWith(QStringLiteral("Shift_JIS にない文字を「?」に置き換えた項目: "))) ++at;
     ASSERT_LT(at, lines.size()) << shown.toStdString();
     EXPECT_TRUE(lines[at].startsWith(QStringLiteral("保存先: /")) && lines[at].endsWith(QStringLiteral(".csv")))
@@ -84,8 +86,9 @@ class RunTest : public WindowFixture {
       EXPECT_EQ(lines[0], QStringLiteral("書き込んだ施設: %1件").arg(rows));
     }
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("取得に失敗して飛ばした施設: %1件").arg(skipped))) << lines[1].toStdString();
-    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("取得したページ: ")) && lines[2].endsWith(QStringLiteral("ページ")));
-    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("所要時間: ")) && lines[3].endsWith(QStringLiteral("秒")));
+    EXPECT_EQ(lines[2], QStringLiteral("取得に失敗した検索結果ページ: %1ページ").arg(cutPages));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("取得したページ: ")) && lines[3].endsWith(QStringLiteral("ページ")));
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("所要時間: ")) && lines[4].endsWith(QStringLiteral("秒")));
   }
 
   // The final notices without their summaries.
@@ -195,14 +198,12 @@ TEST_F(RunTest, FileThatCannotBeDeletedIsReportedAndNothingStarts) {
   W().clstArea->SetChecked(0, true);
   ASSERT_TRUE(QDir().mkpath(OutFolder() + QStringLiteral("/busy.csv/held")));
   dialogs_.saveAnswer = OutFolder() + QStringLiteral("/busy.csv");
-  dialogs_.answers = {true};
   W().btnAction->click();
-  ASSERT_EQ(dialogs_.shown.size(), 2u);
-  EXPECT_EQ(dialogs_.shown[0].text, QStringLiteral("busy.csv は既に存在します。\n置き換えますか？"));
-  EXPECT_EQ(dialogs_.shown[1].text,
+  ASSERT_EQ(dialogs_.shown.size(), 1u) << "said before asking whether to replace it";
+  EXPECT_EQ(dialogs_.shown[0].text,
             QStringLiteral("選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
-  EXPECT_EQ(dialogs_.shown[1].caption, QStringLiteral("エラー"));
-  EXPECT_TRUE(dialogs_.shown[1].warning);
+  EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("エラー"));
+  EXPECT_TRUE(dialogs_.shown[0].warning);
   EXPECT_EQ(W().myThread, nullptr);
   EXPECT_TRUE(W().btnAction->isEnabled());
 }
@@ -752,12 +753,19 @@ TEST_F(FaultSiteRunTest, FacilitiesSkippedOnAFailedFetchAreCountedAndListedBesid
   StartRun(QStringLiteral("skipped.csv"));
   ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
   ASSERT_EQ(dialogs_.shown.size(), 1u);
-  ExpectSummaryAfter(dialogs_.shown[0].text, msg::CompletedOpenQuestion, 2, 1);
+  // Incomplete, said first, with what is missing and how to fetch it.
+  ExpectSummaryAfter(dialogs_.shown[0].text,
+                     QStringLiteral("一部の施設を取得できませんでした。\n・北海道: 施設 1件を取得できませんでした\n") +
+                         msg::IncompleteRetry + QStringLiteral("\n") + msg::OpenSavedQuestion,
+                     2, 1);
+  EXPECT_EQ(dialogs_.shown[0].caption, msg::CaptionFinished);
   EXPECT_TRUE(dialogs_.shown[0].text.contains(QStringLiteral("取得に失敗して飛ばした施設: 1件（一覧: skipped.csv.skipped.txt）")))
       << dialogs_.shown[0].text.toStdString();
   EXPECT_TRUE(dialogs_.shown[0].text.contains(QStringLiteral("取得したページ: 3ページ"))) << "the result page and two facilities";
   const QString log = ReadAll(W().saveFileName + QStringLiteral(".skipped.txt"));
-  EXPECT_TRUE(log.endsWith(QStringLiteral("/h/10001/10001_std.html\n"))) << log.toStdString();
+  EXPECT_TRUE(log.startsWith(QStringLiteral("施設\thttps://"))) << log.toStdString();
+  EXPECT_TRUE(log.endsWith(QStringLiteral("/h/10001/10001_std.html\tHTTP 503\n"))) << log.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(W().saveFileName + QStringLiteral(".stayfetch-run"))) << "the journal stays while a facility is missing";
   EXPECT_EQ(log.count(QLatin1Char('\n')), 1);
 }
 
@@ -768,9 +776,134 @@ TEST_F(FaultSiteRunTest, APageLayoutThatNoLongerFitsIsSaidInTheFinalNotice) {
   StartRun(QStringLiteral("drift.csv"));
   ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
   ASSERT_EQ(dialogs_.shown.size(), 1u);
-  ExpectSummaryAfter(dialogs_.shown[0].text,
-                     msg::NoDataFound + QStringLiteral("\n\n") + QString::fromUtf8(LayoutChangedText), 0);
+  // No row and pages unlike the expected ones: the layout is said first, not "nothing found".
+  ExpectSummaryAfter(dialogs_.shown[0].text, QString::fromUtf8(LayoutChangedText), 0);
+  EXPECT_EQ(dialogs_.shown[0].caption, msg::CaptionError);
   ExpectIdleInPrefectureMode();
+}
+
+}  // namespace
+}  // namespace stf::test
+
+namespace stf::test {
+namespace {
+
+// Hokkaido is served; Aomori's result page is not there (404): the run ends
+// incomplete, the notice names what is missing first, and the journal stays
+// for the next 取得 on the same file.
+TEST_F(FaultSiteRunTest, AResultPageThatFailsMakesTheRunIncompleteInTheNotice) {
+  ServeHokkaido(2, true, "宿");
+  OpenWindow();
+  W().clstArea->SetChecked(0, true);
+  W().clstArea->SetChecked(1, true);
+  StartRun(QStringLiteral("part.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  ExpectSummaryAfter(dialogs_.shown[0].text,
+                     QStringLiteral("一部の施設を取得できませんでした。\n・青森県: 検索結果の1ページ目から先を読めませんでした (HTTP 404)\n") +
+                         msg::IncompleteRetry + QStringLiteral("\n") + msg::OpenSavedQuestion,
+                     2, 0, 1);
+  EXPECT_TRUE(dialogs_.shown[0].question);
+  EXPECT_TRUE(QFileInfo::exists(W().saveFileName + QStringLiteral(".stayfetch-run")));
+  EXPECT_TRUE(ReadAll(W().saveFileName + QStringLiteral(".skipped.txt"))
+                  .startsWith(QStringLiteral("検索結果ページ\thttps://")));
+  ExpectIdleInPrefectureMode();
+}
+
+TEST_F(RunTest, AnEarlierFileSurvivesARunThatWritesNoRow) {
+  WriteIni(UnreachableSite);
+  OpenWindow();
+  W().clstArea->SetChecked(0, true);
+  WriteAll(OutFolder() + QStringLiteral("/yesterday.csv"), "yesterday's rows");
+  dialogs_.answers = {true};  // replace it
+  StartRun(QStringLiteral("yesterday.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  ASSERT_EQ(dialogs_.shown.size(), 2u);
+  EXPECT_TRUE(dialogs_.shown[1].text.startsWith(msg::SiteUnreachable + QStringLiteral("\n") +
+                                                QString::fromUtf8(EarlierFileKeptText)))
+      << dialogs_.shown[1].text.toStdString();
+  EXPECT_EQ(ReadAll(W().saveFileName), QStringLiteral("yesterday's rows"));
+  EXPECT_FALSE(QFileInfo::exists(W().saveFileName + QStringLiteral(".stayfetch-run")));
+}
+
+// The settings file chosen through a link, and a file another run holds,
+// are refused before anything is written.
+TEST_F(RunTest, TheProgramsOwnFilesAndAFileInUseByAnotherRunAreRefused) {
+  WriteIni(UnreachableSite);
+  OpenWindow();
+  W().clstArea->SetChecked(0, true);
+  const QByteArray settings = ReadAll(IniFile()).toUtf8();
+  ASSERT_TRUE(QFile::link(IniFile(), OutFolder() + QStringLiteral("/settings.csv")));
+  dialogs_.saveAnswer = OutFolder() + QStringLiteral("/settings.csv");
+  W().btnAction->click();
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_TRUE(dialogs_.shown[0].text.contains(QStringLiteral("は設定ファイルと同じファイルです")))
+      << dialogs_.shown[0].text.toStdString();
+  EXPECT_EQ(W().myThread, nullptr);
+  EXPECT_EQ(ReadAll(IniFile()).toUtf8(), settings);
+
+  dialogs_.shown.clear();
+  TOutputLock otherRun;
+  ASSERT_EQ(otherRun.Acquire((OutFolder() + QStringLiteral("/busy.csv")).toStdString()), TOutputLockResult::Held);
+  WriteAll(OutFolder() + QStringLiteral("/busy.csv"), "the other run's rows");
+  dialogs_.answers = {true};  // replace it
+  StartRun(QStringLiteral("busy.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  ASSERT_EQ(dialogs_.shown.size(), 2u);
+  EXPECT_EQ(dialogs_.shown[1].text, msg::OutputBusy);
+  EXPECT_TRUE(dialogs_.shown[1].warning);
+  EXPECT_EQ(ReadAll(OutFolder() + QStringLiteral("/busy.csv")), QStringLiteral("the other run's rows"));
+  ExpectIdleInPrefectureMode();
+}
+
+}  // namespace
+}  // namespace stf::test
+
+namespace stf::test {
+namespace {
+
+// The sample site misbehaving for the first prefecture whose listing spans
+// two result pages: the window's final notice says the run's outcome first.
+TEST_F(RunTest, ShortListingsAndRenamedHeadingsAreSaidFirstInTheFinalNotice) {
+  std::vector<std::string> keys;
+  {
+    TAreaDb db(DbFile().toStdString());
+    ASSERT_TRUE(db.PrefectureKeys(keys));
+  }
+  int index = 0;
+  while (index < static_cast<int>(keys.size()) && sample::ListingOf(keys[index] + "/p").total < 12) ++index;
+  ASSERT_LT(index, static_cast<int>(keys.size()));
+  const int total = sample::ListingOf(keys[index] + "/p").total;
+  OpenWindow();
+  const QString name = W().clstArea->ItemText(index);
+  const struct {
+    const char* what;
+    sample::TSiteFaults faults;
+    QString first;
+  } cases[] = {
+      {"page-number-ignored", {.ignoredPageNumbers = true},
+       QStringLiteral("一部の施設を取得できませんでした。\n・%1: 件数が一覧の総数に足りません (10/%2)\n")
+           .arg(name, QString::number(total))},
+      {"headings-renamed", {.renamedEntryHeadings = true}, QString::fromUtf8(LayoutChangedText)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs_.shown.clear();
+    if (site_) site_->Stop();
+    site_ = std::make_unique<sample::TSampleSite>("stayfetch.test", c.faults);
+    ASSERT_TRUE(site_->Start(0, 0));
+    const std::string caFile = (DbFolder() + QStringLiteral("/site-ca.pem")).toStdString();
+    ASSERT_TRUE(site_->Certificate().WriteCertPem(caFile));
+    WriteIni(QByteArray::fromStdString(site_->SiteSection(caFile)));
+    W().clstArea->SetChecked(index, true);
+    StartRun(QString::fromUtf8(c.what) + QStringLiteral(".csv"));
+    ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_TRUE(dialogs_.shown[0].text.startsWith(c.first)) << dialogs_.shown[0].text.toStdString();
+    EXPECT_FALSE(dialogs_.shown[0].text.contains(msg::NoDataFound));
+    EXPECT_FALSE(dialogs_.shown[0].text.contains(QStringLiteral("情報の取得が完了しました")));
+    EXPECT_TRUE(QFileInfo::exists(W().saveFileName + QStringLiteral(".stayfetch-run")));
+  }
 }
 
 }  // namespace

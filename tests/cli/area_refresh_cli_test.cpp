@@ -66,6 +66,33 @@ TEST_F(AreaRefreshCliTest, UnreachableSiteExitsWithThreeAndKeepsTheTable) {
   EXPECT_EQ(Names(1), std::vector<std::string>{"旧札幌"});
 }
 
+// Map pages that list no detail area (a maintenance notice answered with
+// 200 on every one), or far fewer than the table holds, are no new list.
+TEST_F(AreaRefreshCliTest, MapPagesThatYieldTooFewAreasKeepTheTableWithExitStatusFive) {
+  site_.Stop();
+  sample::TSampleSite maintenance("stayfetch.test", {.maintenanceMapPages = true});
+  ASSERT_TRUE(maintenance.Start(0, 0));
+  std::ofstream(File("stf.ini"), std::ios::binary) << "[Config]\nArea=1\n\n" << maintenance.SiteSection("");
+  const test::TChildRun down = Cli({"--refresh-areas"});
+  EXPECT_EQ(down.exitCode, 5) << down.errorOutput;
+  EXPECT_NE(down.errorOutput.find("地図ページの構成が変わった可能性があります"), std::string::npos) << down.errorOutput;
+  EXPECT_EQ(down.errorOutput.find("完了"), std::string::npos) << down.errorOutput;
+  EXPECT_EQ(Names(1), std::vector<std::string>{"旧札幌"});
+
+  // The sample site's 30 areas against a table of 61.
+  std::vector<TDetailArea> many;
+  for (int k = 0; k < 61; ++k) many.push_back({1 + k % 47, "旧" + std::to_string(k), "old" + std::to_string(k) + ".html"});
+  ASSERT_TRUE(db_->ReplaceDetailAreas(many));
+  maintenance.Stop();
+  sample::TSampleSite normal;
+  ASSERT_TRUE(normal.Start(0, 0));
+  std::ofstream(File("stf.ini"), std::ios::binary) << "[Config]\nArea=1\n\n" << normal.SiteSection("");
+  const test::TChildRun few = Cli({"--refresh-areas"});
+  EXPECT_EQ(few.exitCode, 5) << few.errorOutput;
+  EXPECT_NE(few.errorOutput.find("(読み取れた詳細エリア: 30件、現在: 61件)"), std::string::npos) << few.errorOutput;
+  EXPECT_EQ(Names(1).size(), 2u) << "the table is kept";
+}
+
 TEST_F(AreaRefreshCliTest, SetupAndUsageErrors) {
   const test::TChildRun withTargets = Cli({"--refresh-areas", "-o", File("out.csv")});
   EXPECT_EQ(withTargets.exitCode, 2) << withTargets.errorOutput;

@@ -163,7 +163,11 @@ TEST_F(CliJournalTest, AJournalThatDoesNotFitIsRefusedWithItsReason) {
       {{"-o", out, "--resume", "テスト,t"}, csv.substr(0, csv.size() - 3), "変更されています"},
       {{"-o", out, "--resume", "テスト,t"}, std::string(csv).replace(csv.size() - 8, 1, "X"), "変更されています"},
       {{"-o", dir_.File("other.csv"), "--resume", "テスト,t"}, "", "記録がありません"},
+      {{"--ini", dir_.File("db/other-site.ini"), "-o", out, "--resume", "テスト,t"}, "", "別のサイト"},
   };
+  std::ofstream(dir_.File("db/other-site.ini"), std::ios::binary)
+      << "[Site]\nSearchHost=" << site_.Host() << "\nMainHost=" << site_.Host() << "\nStaticHost=" << site_.Host()
+      << "\nDomain=other.test\nCaFile=" << dir_.File("ca.pem") << "\n";
   for (const TCase& c : refused) {
     SCOPED_TRACE(c.reason);
     if (!c.edited.empty()) std::ofstream(out, std::ios::binary) << c.edited;

@@ -193,7 +193,7 @@ TEST_F(CliTerminalTest, HelpFitsEightyColumnsAndListsTheExitStatuses) {
   for (std::string line; std::getline(lines, line);) EXPECT_LE(LibraryWidth(line), 80) << line;
   const std::size_t statuses = help.find("終了コード:\n");
   ASSERT_NE(statuses, std::string::npos) << help;
-  for (const char* status : {"\n  0    ", "\n  1    ", "\n  2    ", "\n  3    ", "\n  4    ", "\n  5    ", "\n  130  "}) {
+  for (const char* status : {"\n  0    ", "\n  1    ", "\n  2    ", "\n  3    ", "\n  4    ", "\n  5    ", "\n  6    ", "\n  130  "}) {
     EXPECT_NE(help.find(status, statuses), std::string::npos) << status;
   }
   for (const char* option : {"--list-areas", "--quiet", "--version", "--resume", "--encoding"}) {

@@ -91,17 +91,21 @@ TEST_F(CliTest, ProgressLinesCarryTheTimeLeftAndASummaryEndsTheRun) {
 
   const std::string out = dir_.File("out.csv");
   const TChildRun run = Cli({"-o", out, "テスト,t"});
-  EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+  EXPECT_EQ(run.exitCode, 6) << "a facility is missing" << run.errorOutput;
   for (const char* line : {"[1/1] テスト 施設情報 : 1件/3件 取得中...（残り", "[1/1] テスト 施設情報 : 3件/3件 取得中...（残り"}) {
     EXPECT_TRUE(Has(run.errorOutput, line)) << run.errorOutput;
   }
   EXPECT_FALSE(Has(run.errorOutput, "\r")) << "no terminal, no line rewriting";
-  const std::string summary = "取得が完了しました: " + out +
-                              "\n書き込んだ施設: 2件\n取得に失敗して飛ばした施設: 1件（一覧: out.csv.skipped.txt）\n"
-                              "取得したページ: 3ページ\n所要時間: ";
+  const std::string summary =
+      "stayfetch-cli: 一部の施設を取得できませんでした。\n・テスト: 施設 1件を取得できませんでした\n"
+      "--resume を付けて同じ指定で実行すると、取得できなかった分だけを取得します。\n"
+      "書き込んだ施設: 2件\n取得に失敗して飛ばした施設: 1件（一覧: out.csv.skipped.txt）\n"
+      "取得に失敗した検索結果ページ: 0ページ\n取得したページ: 3ページ\n所要時間: ";
   EXPECT_TRUE(Has(run.errorOutput, summary)) << run.errorOutput;
+  EXPECT_FALSE(Has(run.errorOutput, "取得が完了しました")) << run.errorOutput;
   const std::string log = ReadFileBytes(out + ".skipped.txt");
-  EXPECT_TRUE(log.ends_with("/h/10002/10002_std.html\n")) << log;
+  EXPECT_TRUE(log.starts_with("施設\thttps://")) << log;
+  EXPECT_TRUE(log.ends_with("/h/10002/10002_std.html\tHTTP 503\n")) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
 }
 
@@ -275,6 +279,105 @@ TEST_F(CliTest, TwoRunsStartedTogetherWriteWhatEachWritesAlone) {
   EXPECT_EQ(second.exitCode, 0) << second.errorOutput;
   EXPECT_EQ(rowsOf(dir_.File("together0.csv")), alone[0]);
   EXPECT_EQ(rowsOf(dir_.File("together1.csv")), alone[1]);
+}
+
+}  // namespace
+}  // namespace stf::test
+
+namespace stf::test {
+namespace {
+
+// A second run on a file another run is writing ends at once, names the
+// file and touches nothing: neither the first run's rows nor its journal.
+TEST_F(CliTest, ASecondRunOnTheSameFileEndsAtOnceAndTouchesNothing) {
+  site_.Serve("/ds/yado/t/p1", ResultPage(site_.Host(), 2, {"10001", "10002"}));
+  site_.Serve("/h/10001/10001_std.html", FacilityPage("一"));
+  std::atomic<bool> release{false};
+  std::atomic<bool> slowPageBegun{false};
+  site_.Server().Get("/h/10002/10002_std.html", [&](const httplib::Request&, httplib::Response& response) {
+    slowPageBegun = true;
+    for (int tick = 0; tick < 400 && !release && !site_.closing; ++tick) std::this_thread::sleep_for(25ms);
+    response.set_content(FacilityPage("二"), "text/html; charset=UTF-8");
+  });
+  site_.Start();
+  const std::string out = dir_.File("out.csv");
+  TChildRun first;
+  std::thread firstRun([&] { first = Cli({"-o", out, "テスト,t"}, {}, "stderr-first.txt"); });
+  for (int tries = 0; tries < 500 && !slowPageBegun; ++tries) std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(slowPageBegun);
+  const std::string journal = ReadFileBytes(out + ".stayfetch-run");
+  const std::string rows = ReadFileBytes(out);
+
+  const TChildRun second = Cli({"-o", out, "テスト,t"}, {}, "stderr-second.txt");
+  EXPECT_EQ(second.exitCode, 4) << second.errorOutput;
+  EXPECT_TRUE(Has(second.errorOutput, out + " には別の取得が書き込んでいます")) << second.errorOutput;
+  EXPECT_EQ(ReadFileBytes(out + ".stayfetch-run"), journal);
+  EXPECT_EQ(ReadFileBytes(out), rows);
+  EXPECT_EQ(site_.Requests("/ds/yado/t/p1"), 1) << "the second run fetched nothing";
+
+  release = true;
+  firstRun.join();
+  EXPECT_EQ(first.exitCode, 0) << first.errorOutput;
+  EXPECT_EQ(RowsIn(out), 2u);
+  EXPECT_FALSE(std::filesystem::exists(out + ".stayfetch-run"));
+  EXPECT_FALSE(std::filesystem::exists(out + ".lock")) << "the lock goes with its run";
+  EXPECT_EQ(Cli({"-o", out, "テスト,t"}).exitCode, 0) << "the file is free again";
+}
+
+// The settings file, the area database (also through a link) and a journal
+// are never taken for an output file.
+TEST_F(CliTest, AnOutputThatIsOneOfTheProgramsFilesIsRefusedBeforeAnythingIsOpened) {
+  site_.Start();
+  {
+    std::ofstream db(dir_.File("db/stf_data.db"), std::ios::binary);
+    db << "SQLite format 3";
+  }
+  std::filesystem::create_symlink(dir_.File("db/stf_data.db"), dir_.File("link.csv"));
+  const std::string settings = ReadFileBytes(dir_.File("db/stf.ini"));
+  const struct {
+    std::string output;
+    std::string reason;
+  } cases[] = {
+      {dir_.File("db/stf.ini"), "は設定ファイルと同じファイルです"},
+      {dir_.File("db/../db/stf_data.db"), "はエリアデータベースと同じファイルです"},
+      {dir_.File("link.csv"), "はエリアデータベースと同じファイルです"},
+      {dir_.File("other.csv.stayfetch-run"), "は取得の記録ファイルです"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    const TChildRun run = Cli({"-o", c.output, "テスト,t"});
+    EXPECT_EQ(run.exitCode, 4) << run.errorOutput;
+    EXPECT_TRUE(Has(run.errorOutput, c.reason)) << run.errorOutput;
+  }
+  EXPECT_EQ(ReadFileBytes(dir_.File("db/stf.ini")), settings);
+  EXPECT_EQ(ReadFileBytes(dir_.File("db/stf_data.db")), "SQLite format 3");
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("other.csv.stayfetch-run")));
+  EXPECT_EQ(site_.AllRequests(), 0);
+}
+
+// Yesterday's complete file survives a run against a site that is down
+// today; the first row of a run that can fetch replaces it.
+TEST_F(CliTest, ARunThatWritesNoRowLeavesTheEarlierFileAsItWas) {
+  site_.Serve("/ds/yado/t/p1", ResultPage(site_.Host(), 1, {"10001"}));
+  site_.Serve("/h/10001/10001_std.html", FacilityPage("宿"));
+  site_.Start();
+  const std::string out = dir_.File("out.csv");
+  ASSERT_EQ(Cli({"-o", out, "テスト,t"}).exitCode, 0);
+  const std::string yesterday = ReadFileBytes(out);
+
+  WriteIni("127.0.0.1:" + std::to_string(ClosedPort()));
+  const TChildRun down = Cli({"-o", out, "テスト,t"});
+  EXPECT_EQ(down.exitCode, 3) << down.errorOutput;
+  EXPECT_TRUE(Has(down.errorOutput, "出力ファイルは前のまま残しています")) << down.errorOutput;
+  EXPECT_EQ(ReadFileBytes(out), yesterday);
+  for (const char* beside : {".stayfetch-run", ".stayfetch-new", ".lock"}) {
+    EXPECT_FALSE(std::filesystem::exists(out + beside)) << beside;
+  }
+
+  WriteIni(site_.Host());
+  std::ofstream(out, std::ios::binary) << "old rows\r\n";
+  EXPECT_EQ(Cli({"-o", out, "テスト,t"}).exitCode, 0);
+  EXPECT_EQ(ReadFileBytes(out), yesterday) << "the first row replaced the earlier file";
 }
 
 }  // namespace

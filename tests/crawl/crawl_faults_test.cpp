@@ -26,7 +26,7 @@ class CrawlFaults : public ::testing::Test {
 
   TSiteConfig SiteAt(const std::string& host) const { return TSiteConfig{host, host, host, Domain, dir_.File("ca.pem")}; }
 
-  TRunOutcome Run(TRecordingHost& host, const std::string& siteHost,
+  TWorkerRun Run(TRecordingHost& host, const std::string& siteHost,
                   const std::function<void(TMyThread&)>& whileRunning = {}) {
     return RunWorker(host, FastSettings(SiteAt(siteHost), dir_.File("db/tmp.dat")), dir_.File("out.csv"),
                      whileRunning);
@@ -48,9 +48,9 @@ class CrawlFaults : public ::testing::Test {
 
 TEST_F(CrawlFaults, ASiteThatIsDownEndsWithFetchFailedAndTheHeaderOnly) {
   TRecordingHost host({"A,a", "B,b"});
-  const TRunOutcome outcome = Run(host, "127.0.0.1:" + std::to_string(ClosedPort()));
+  const TWorkerRun outcome = Run(host, "127.0.0.1:" + std::to_string(ClosedPort()));
   ASSERT_TRUE(outcome.ended);
-  EXPECT_EQ(host.endResultCode, FetchFailedCode);
+  EXPECT_EQ(host.endOutcome, TRunOutcome::SiteUnreachable);
   EXPECT_TRUE(Rows().empty());
   EXPECT_TRUE(host.statuses.empty());
   EXPECT_LT(outcome.duration, 5s);
@@ -65,7 +65,12 @@ TEST_F(CrawlFaults, ErrorStatusResultPagesAreFailedFetchesAndOtherPagesWithoutAT
   site_.Start();
   TRecordingHost host({"E,err", "G,gone", "P,plain", "Z,empty"});
   ASSERT_TRUE(Run(host, site_.Host()).ended);
-  EXPECT_EQ(host.endResultCode, FetchFailedCode);
+  EXPECT_EQ(host.endOutcome, TRunOutcome::Incomplete) << "a page was fetched: not an unreachable site";
+  ASSERT_EQ(host.endAccount.targets.size(), 4u);
+  EXPECT_EQ(host.endAccount.targets[0].cutBy->reason.text, "HTTP 500");
+  EXPECT_EQ(host.endAccount.targets[1].cutBy->reason.text, "HTTP 404");
+  EXPECT_EQ(host.endAccount.targets[2].walk, TWalkEnd::Ended);
+  EXPECT_EQ(host.endAccount.targets[3].cutBy->reason.kind, TMissKind::EmptyPage);
   EXPECT_TRUE(Rows().empty());
   EXPECT_EQ(site_.Requests("/ds/yado/err/p1"), 2) << "an error status is retried once";
   EXPECT_EQ(site_.Requests("/ds/yado/gone/p1"), 2);
@@ -108,19 +113,21 @@ TEST_F(CrawlFaults, BrokenFacilityPagesCostOnlyThemselves) {
   EXPECT_EQ(site_.Requests("/share/actionvirus/2/10001.js"), 0);
   EXPECT_EQ(site_.Requests("/h/10003/10003_std.html"), 2) << "one retry";
   EXPECT_EQ(site_.Requests("/share/actionvirus/2/10004.js"), 0) << "no row, no script";
-  EXPECT_EQ(host.endResultCode, RowsWrittenCode) << "a row after the failed page ends the run as completed";
+  EXPECT_EQ(host.endOutcome, TRunOutcome::Incomplete) << "a row after the failed page does not hide it";
 
   // The two pages that could not be fetched are accounted for; the empty
   // page was fetched and the broken one was read.
   const TRunSummary& summary = host.endSummary;
   EXPECT_EQ(summary.rowsWritten, 2);
   EXPECT_EQ(summary.pagesFetched, 5) << "the result page, pages 10002, 10004 and 10005, the script of 10005";
-  ASSERT_EQ(summary.skippedFacilities.size(), 2u);
-  EXPECT_TRUE(summary.skippedFacilities[0].ends_with("/h/10001/10001_std.html"));
-  EXPECT_TRUE(summary.skippedFacilities[1].ends_with("/h/10003/10003_std.html"));
+  ASSERT_EQ(summary.skippedFacilities.size(), 3u);
+  EXPECT_TRUE(summary.skippedFacilities[0].url.ends_with("/h/10001/10001_std.html"));
+  EXPECT_TRUE(summary.skippedFacilities[1].url.ends_with("/h/10003/10003_std.html"));
+  EXPECT_TRUE(summary.skippedFacilities[2].url.ends_with("/h/10004/10004_std.html")) << "an empty page has no row either";
   EXPECT_EQ(summary.skippedLogName, SkippedLogName(dir_.File("out.csv")));
   EXPECT_EQ(ReadFileBytes(summary.skippedLogName),
-            summary.skippedFacilities[0] + "\n" + summary.skippedFacilities[1] + "\n");
+            "施設\t" + summary.skippedFacilities[0].url + "\tHTTP 404\n" + "施設\t" + summary.skippedFacilities[1].url +
+                "\t通信エラー\n" + "施設\t" + summary.skippedFacilities[2].url + "\t空のページ\n");
 }
 
 TEST_F(CrawlFaults, AStopDuringASlowTransferEndsPromptlyAndKeepsTheRows) {
@@ -146,7 +153,7 @@ TEST_F(CrawlFaults, AStopDuringASlowTransferEndsPromptlyAndKeepsTheRows) {
     if (run.TargetDone == 3) thirdBegun.set_value();
   };
   std::chrono::steady_clock::time_point stopAt;
-  const TRunOutcome outcome = Run(host, site_.Host(), [&](TMyThread& thread) {
+  const TWorkerRun outcome = Run(host, site_.Host(), [&](TMyThread& thread) {
     ASSERT_EQ(thirdBegun.get_future().wait_for(10s), std::future_status::ready);
     std::this_thread::sleep_for(200ms);
     stopAt = std::chrono::steady_clock::now();
@@ -157,7 +164,7 @@ TEST_F(CrawlFaults, AStopDuringASlowTransferEndsPromptlyAndKeepsTheRows) {
   const auto rows = Rows();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1][fdName], "二");
-  EXPECT_EQ(host.endResultCode, RowsWrittenCode) << "a stop is not a failure of the site";
+  EXPECT_EQ(host.endOutcome, TRunOutcome::Stopped) << "a stop is not a failure of the site";
   EXPECT_EQ(site_.Requests("/ds/yado/next/p1"), 0) << "no target is begun after a stop";
   EXPECT_FALSE(std::filesystem::exists(dir_.File("db/tmp.dat")));
 }
@@ -167,7 +174,7 @@ TEST_F(CrawlFaults, TargetLinesWithoutASitePathAreSkipped) {
   TRecordingHost host({"北海道", ",hokkaido", "名前,", ""});
   ASSERT_TRUE(Run(host, site_.Host()).ended);
   EXPECT_EQ(site_.AllRequests(), 0);
-  EXPECT_EQ(host.endResultCode, NothingWrittenCode);
+  EXPECT_EQ(host.endOutcome, TRunOutcome::NothingFound);
   EXPECT_EQ(std::count(host.steps.begin(), host.steps.end(), "StepProgress"), 4);
   EXPECT_TRUE(host.statuses.empty());
 }
@@ -190,10 +197,10 @@ TEST_F(CrawlFaults, AThirdPartOfATargetLineIsIgnoredAndLaterPagesAreWalked) {
 TEST_F(CrawlFaults, AnOutputFileThatCannotBeCreatedEndsTheRunBeforeAnyFetch) {
   site_.Start();
   TRecordingHost host({"A,a"});
-  const TRunOutcome outcome = RunWorker(host, FastSettings(SiteAt(site_.Host()), dir_.File("db/tmp.dat")),
+  const TWorkerRun outcome = RunWorker(host, FastSettings(SiteAt(site_.Host()), dir_.File("db/tmp.dat")),
                                         dir_.File("no-such-folder/out.csv"));
   ASSERT_TRUE(outcome.ended);
-  EXPECT_EQ(host.endResultCode, OutputFailedCode);
+  EXPECT_EQ(host.endOutcome, TRunOutcome::OutputNotCreated);
   EXPECT_EQ(host.steps, std::vector<std::string>{"EndNotify"});
   EXPECT_EQ(site_.AllRequests(), 0);
 }
@@ -217,9 +224,9 @@ TEST_F(CrawlFaults, AMissingScriptMeansNoMeasuresAndABrokenOneCostsTheRow) {
   EXPECT_EQ(rows[1][fdInfectionMeasures], "有り");
   EXPECT_EQ(site_.Requests("/share/actionvirus/2/10001.js"), 1) << "a missing script is an answer, not a failure";
   EXPECT_EQ(site_.Requests("/share/actionvirus/2/10002.js"), 2);
-  EXPECT_EQ(host.endResultCode, RowsWrittenCode);
+  EXPECT_EQ(host.endOutcome, TRunOutcome::Incomplete);
   ASSERT_EQ(host.endSummary.skippedFacilities.size(), 1u) << "a script that could not be fetched skips its facility";
-  EXPECT_TRUE(host.endSummary.skippedFacilities[0].ends_with("/h/10002/10002_std.html"));
+  EXPECT_TRUE(host.endSummary.skippedFacilities[0].url.ends_with("/h/10002/10002_std.html"));
 }
 
 TEST_F(CrawlFaults, LaterResultPagesEndTheWalkWhenTheyBringNoNewFacility) {
@@ -250,7 +257,9 @@ TEST_F(CrawlFaults, LaterResultPagesEndTheWalkWhenTheyBringNoNewFacility) {
     for (const auto& row : Rows()) ids.push_back(row[fdId]);
     EXPECT_EQ(ids, c.expectedIds);
     EXPECT_EQ(site.Requests("/ds/yado/w/p3"), c.thirdPageRequests);
-    EXPECT_EQ(host.endResultCode, RowsWrittenCode);
+    // The site said 30: what the walk found falls short of it.
+    EXPECT_EQ(host.endOutcome, TRunOutcome::Incomplete);
+    EXPECT_TRUE(FallsShort(host.endAccount.targets.at(0)));
   }
 }
 
@@ -259,10 +268,10 @@ TEST_F(CrawlFaults, AWriteFailureEndsTheRunAsAnOutputFailure) {
   Serve("/ds/yado/a/p1", ResultPage(site_.Host(), 1, {"10001"}));
   site_.Start();
   TRecordingHost host({"A,a"});
-  const TRunOutcome outcome =
+  const TWorkerRun outcome =
       RunWorker(host, FastSettings(SiteAt(site_.Host()), dir_.File("db/tmp.dat")), "/dev/full");
   ASSERT_TRUE(outcome.ended);
-  EXPECT_EQ(host.endResultCode, OutputWriteFailedCode);
+  EXPECT_EQ(host.endOutcome, TRunOutcome::OutputWriteFailed);
   EXPECT_EQ(host.endOutputError, ENOSPC);
   EXPECT_EQ(OutputWriteProblem(host.endOutputError), "ディスクの空き容量が足りません");
   EXPECT_EQ(host.steps, std::vector<std::string>{"EndNotify"}) << "the header could not be written";
@@ -350,8 +359,7 @@ TEST_F(CrawlFaults, EveryRequestCarriesTheFixedValues) {
 TEST(TPageFetcher, AStopCutsTheRetryWaitShortWithoutCallingTheSiteUnreachable) {
   TTempDir dir;
   TStopSignal stop;
-  std::atomic<int> resultCode{RowsWrittenCode};
-  TPageFetcher fetcher(dir.File("db/tmp.dat"), 10s, TDownloadOptions{{}, 5s, 5s, &stop}, resultCode);
+  TPageFetcher fetcher(dir.File("db/tmp.dat"), 10s, TDownloadOptions{{}, 5s, 5s, &stop});
   std::thread canceller([&stop] {
     std::this_thread::sleep_for(100ms);
     stop.Request();
@@ -364,7 +372,6 @@ TEST(TPageFetcher, AStopCutsTheRetryWaitShortWithoutCallingTheSiteUnreachable) {
   EXPECT_EQ(result, TFetchResult::Stopped);
   EXPECT_LT(took, 2s) << "the three-slice wait before the retry ends on the stop request";
   EXPECT_TRUE(lines.empty());
-  EXPECT_EQ(resultCode, RowsWrittenCode);
 }
 
 }  // namespace

@@ -72,12 +72,13 @@ TEST_F(CrawlSampleSiteFaults, PagesPastTheLastOneAddNothing) {
   const struct {
     const char* what;
     sample::TSiteFaults faults;
-    int endCode;
+    TWalkEnd walk;
   } cases[] = {
-      {"pages past the end list nothing", {.overstatedTotal = 25}, RowsWrittenCode},
-      {"clamped page numbers", {.overstatedTotal = 25, .clampedPageNumbers = true}, RowsWrittenCode},
-      // The error page is answered with 404: a failed fetch, said at the end.
-      {"error pages past the end", {.overstatedTotal = 25, .errorPagesPastLastPage = true}, FetchFailedCode},
+      // The site states 25 more than it lists: short of its own total.
+      {"pages past the end list nothing", {.overstatedTotal = 25}, TWalkEnd::Ended},
+      {"clamped page numbers", {.overstatedTotal = 25, .clampedPageNumbers = true}, TWalkEnd::Ended},
+      // The error page is answered with 404: a failed fetch that cuts the walk.
+      {"error pages past the end", {.overstatedTotal = 25, .errorPagesPastLastPage = true}, TWalkEnd::Cut},
   };
   const std::string key = KeyWithPages(2);
   for (const auto& c : cases) {
@@ -86,7 +87,8 @@ TEST_F(CrawlSampleSiteFaults, PagesPastTheLastOneAddNothing) {
     TRecordingHost host({"県," + key});
     const auto rows = Run(host);
     EXPECT_EQ(IdsOf(rows), ListedIds(key + "/p")) << "every listed facility once, as listed, nothing else";
-    EXPECT_EQ(host.endResultCode, c.endCode);
+    EXPECT_EQ(host.endOutcome, TRunOutcome::Incomplete);
+    EXPECT_EQ(host.endAccount.targets.at(0).walk, c.walk);
     EXPECT_FALSE(host.endLayoutChanged);
     site_.reset();
   }
@@ -104,8 +106,8 @@ TEST_F(CrawlSampleSiteFaults, FacilityPagesAnswering503WriteNoRow) {
   ASSERT_LT(expected.size(), sample::ListingOf(key + "/p").ids.size()) << "the listing has an unavailable facility";
   EXPECT_EQ(IdsOf(rows), expected);
   for (const auto& row : rows) EXPECT_FALSE(row[fdName].empty());
-  const bool lastUnavailable = sample::ListingOf(key + "/p").ids.back() % 3 == 0;
-  EXPECT_EQ(host.endResultCode, lastUnavailable ? FetchFailedCode : RowsWrittenCode);
+  EXPECT_EQ(host.endOutcome, TRunOutcome::Incomplete);
+  EXPECT_EQ(host.endSummary.skippedFacilities.size(), sample::ListingOf(key + "/p").ids.size() - expected.size());
 }
 
 TEST_F(CrawlSampleSiteFaults, AMultiByteCharacterAfterTheEqualsSignStaysOutOfTheRow) {
@@ -140,7 +142,7 @@ TEST_F(CrawlSampleSiteFaults, AStopDuringASlowScriptWritesNoHalfRow) {
   });
   ASSERT_EQ(IdsOf(rows), std::vector<std::string>{listed[0]}) << "only the facility finished before the stop";
   EXPECT_EQ(rows[0][fdInfectionMeasures], sample::HasMeasures(std::stoul(listed[0])) ? "有り" : "");
-  EXPECT_EQ(host.endResultCode, RowsWrittenCode);
+  EXPECT_EQ(host.endOutcome, TRunOutcome::Stopped);
 }
 
 TEST_F(CrawlSampleSiteFaults, TwoRunsAtOnceWriteWhatEachWritesAlone) {
@@ -161,8 +163,8 @@ TEST_F(CrawlSampleSiteFaults, TwoRunsAtOnceWriteWhatEachWritesAlone) {
   other.join();
   EXPECT_EQ(rowsA, expectedA);
   EXPECT_EQ(rowsB, expectedB);
-  EXPECT_EQ(hostA.endResultCode, RowsWrittenCode);
-  EXPECT_EQ(hostB.endResultCode, RowsWrittenCode);
+  EXPECT_EQ(hostA.endOutcome, TRunOutcome::Completed);
+  EXPECT_EQ(hostB.endOutcome, TRunOutcome::Completed);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class CrawlSampleSite : public ::testing::Test {
   }
 
   std::vector<std::vector<std::string>> Run(TRecordingHost& host) {
-    const TRunOutcome outcome = RunWorker(host, FastSettings(Site(), dir_.File("db/tmp.dat")), dir_.File("out.csv"));
+    const TWorkerRun outcome = RunWorker(host, FastSettings(Site(), dir_.File("db/tmp.dat")), dir_.File("out.csv"));
     EXPECT_TRUE(outcome.ended);
     bool wellFormed = false;
     auto records = ReadCsvFile(dir_.File("out.csv"), wellFormed);
@@ -82,7 +82,7 @@ TEST_F(CrawlSampleSite, WalksEveryResultPageOfTwoTargetsInOrder) {
   for (std::size_t row = 0; row < expected.size(); ++row) EXPECT_EQ(records[row + 1][fdId], expected[row]) << row;
   EXPECT_EQ(records[1], records[sample::EntriesPerPage]) << "a facility listed twice is written twice";
 
-  EXPECT_EQ(host.endResultCode, RowsWrittenCode);
+  EXPECT_EQ(host.endOutcome, TRunOutcome::Completed);
   EXPECT_FALSE(host.endSawRunning);
   EXPECT_EQ(host.initCount, 2);
   EXPECT_EQ(host.steps.front(), "BuildTargets");
@@ -250,7 +250,7 @@ TEST_F(CrawlSampleSite, AnEmptyTargetListLeavesTheHeaderOnly) {
   const auto records = Run(host);
   EXPECT_EQ(records.size(), 1u);
   EXPECT_EQ(ReadFileBytes(dir_.File("out.csv")).substr(ReadFileBytes(dir_.File("out.csv")).size() - 2), "\r\n");
-  EXPECT_EQ(host.endResultCode, NothingWrittenCode);
+  EXPECT_EQ(host.endOutcome, TRunOutcome::NothingFound);
   EXPECT_EQ(host.steps, (std::vector<std::string>{"BuildTargets", "InitProgress", "EndNotify"}));
 }
 

@@ -43,7 +43,8 @@ void TRecordingHost::ShowStatus(TRunState& run) {
 
 void TRecordingHost::EndNotify(TMyThread& thread) {
   steps.push_back("EndNotify");
-  endResultCode = thread.ResultCode();
+  endOutcome = thread.Outcome();
+  endAccount = thread.Run().Account;
   endOutputError = thread.OutputError();
   endLayoutChanged = thread.LayoutMayHaveChanged();
   endSawRunning = thread.IsRunning();
@@ -51,7 +52,7 @@ void TRecordingHost::EndNotify(TMyThread& thread) {
   ended.set_value();
 }
 
-TRunOutcome RunWorker(TRecordingHost& host, const TWorkerSettings& settings, const std::string& csvFile,
+TWorkerRun RunWorker(TRecordingHost& host, const TWorkerSettings& settings, const std::string& csvFile,
                       const std::function<void(TMyThread&)>& whileRunning, std::chrono::seconds limit) {
   TMyThread thread(host, settings);
   thread.Run().saveFileName = csvFile;
@@ -59,7 +60,7 @@ TRunOutcome RunWorker(TRecordingHost& host, const TWorkerSettings& settings, con
   std::future<void> ended = host.ended.get_future();
   thread.Start();
   if (whileRunning) whileRunning(thread);
-  TRunOutcome outcome;
+  TWorkerRun outcome;
   outcome.ended = ended.wait_for(limit) == std::future_status::ready;
   outcome.duration =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);

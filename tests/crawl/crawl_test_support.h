@@ -7,6 +7,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,9 @@ class TRecordingHost : public TCrawlHost {
   std::vector<int> progressValues;    // the bar's value at each status line (run_progress.h)
   std::vector<long long> secondsLeft; // the time left at each status line
   TRunSummary endSummary;
+  TRunAccount endAccount;
   int initCount = -1;                 // the target count InitProgress saw
-  int endResultCode = -1;
+  std::optional<TRunOutcome> endOutcome;
   int endOutputError = -1;
   bool endLayoutChanged = false;
   bool endSawRunning = true;
@@ -56,14 +58,14 @@ class TRecordingHost : public TCrawlHost {
   bool prefectureMode_;
 };
 
-struct TRunOutcome {
+struct TWorkerRun {
   bool ended = false;
   std::chrono::milliseconds duration{0};
 };
 
 // Starts a worker for `host`, runs `whileRunning` on the calling thread (it
 // may request a stop), and waits at most `limit` for the worker's EndNotify.
-TRunOutcome RunWorker(TRecordingHost& host, const TWorkerSettings& settings, const std::string& csvFile,
+TWorkerRun RunWorker(TRecordingHost& host, const TWorkerSettings& settings, const std::string& csvFile,
                       const std::function<void(TMyThread&)>& whileRunning = {},
                       std::chrono::seconds limit = std::chrono::seconds(30));
 

@@ -57,27 +57,31 @@ TEST(RunProgress, TimeLeftInWords) {
 TEST(RunSummary, LinesNameTheCountsTheLogAndTheDuration) {
   TRunSummary summary;
   summary.rowsWritten = 120;
-  summary.skippedFacilities = {"https://a/h/1/1_std.html", "https://a/h/2/2_std.html"};
+  summary.skippedFacilities = {{"https://a/h/1/1_std.html", {}}, {"https://a/h/2/2_std.html", {}}};
+  summary.cutResultPages = {{"https://a/ds/yado/t/p2", {}}};
   summary.skippedLogName = "/tmp/x/東京都.csv.skipped.txt";
   summary.pagesFetched = 245;
   summary.duration = 3723s;
   EXPECT_EQ(RunSummaryText(summary),
             "書き込んだ施設: 120件\n"
             "取得に失敗して飛ばした施設: 2件（一覧: 東京都.csv.skipped.txt）\n"
+            "取得に失敗した検索結果ページ: 1ページ\n"
             "取得したページ: 245ページ\n"
             "所要時間: 1時間02分03秒");
   const std::pair<std::chrono::seconds, std::string> durations[] = {{0s, "0秒"}, {12s, "12秒"}, {125s, "2分05秒"}};
   for (const auto& [duration, text] : durations) EXPECT_EQ(DurationText(duration), text);
 }
 
-TEST(RunSummary, TheSkippedLogIsWrittenOnlyWhenAFacilityWasSkipped) {
+TEST(RunSummary, TheSkippedLogIsWrittenOnlyWhenAPageWasMissed) {
   TTempDir dir;
   const std::string csv = dir.File("out.csv");
   TRunSummary summary;
-  summary.skippedFacilities = {"https://a/h/1/1_std.html"};
+  summary.skippedFacilities = {{"https://a/h/1/1_std.html", {TMissKind::HttpStatus, "HTTP 503"}}};
+  summary.cutResultPages = {{"https://a/ds/yado/t/p2", {TMissKind::Connection, "通信エラー"}}};
   ASSERT_TRUE(WriteSkippedLog(csv, summary));
   EXPECT_EQ(summary.skippedLogName, csv + ".skipped.txt");
-  EXPECT_EQ(ReadFileBytes(summary.skippedLogName), "https://a/h/1/1_std.html\n");
+  EXPECT_EQ(ReadFileBytes(summary.skippedLogName),
+            "検索結果ページ\thttps://a/ds/yado/t/p2\t通信エラー\n施設\thttps://a/h/1/1_std.html\tHTTP 503\n");
 
   TRunSummary clean;
   ASSERT_TRUE(WriteSkippedLog(csv, clean));

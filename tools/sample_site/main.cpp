@@ -5,13 +5,16 @@
 //                         [--site-ini FILE] [--domain NAME]
 //                         [--overstated-total N] [--past-last-page clamp|error]
 //                         [--unavailable-every N] [--review-quote fullwidth]
-//                         [--slow-scripts-ms N]
+//                         [--slow-scripts-ms N] [--unavailable-result-page PATH]...
+//                         [--page-numbers ignored] [--entry-heading h3] [--map-pages maintenance]
 //
-// The last five make the site misbehave as real sites do (TSiteFaults in
+// The options from --overstated-total on make the site misbehave as real sites do (TSiteFaults in
 // site_pages.h): a total that counts more facilities than the pages list,
 // pages past the last one answered with the last page again or with a 404
 // error page, facility pages whose id is a multiple of N answered with 503,
-// a full-width quotation mark after the review link's "=", slow scripts.
+// a full-width quotation mark after the review link's "=", slow scripts,
+// result pages answered with 503, page numbers ignored, entry headings
+// renamed to <h3>, map pages that show a maintenance notice.
 //
 // Port 0 (the default) takes any free port. Once listening it prints
 //   https_port=<n>
@@ -121,6 +124,14 @@ int main(int argc, char** argv) {
         faults.multiByteReviewQuote = true;
       } else if (option == "--slow-scripts-ms") {
         faults.slowScripts = std::chrono::milliseconds(std::stoi(value));
+      } else if (option == "--unavailable-result-page") {
+        faults.unavailableResultPaths.push_back(value);
+      } else if (option == "--page-numbers" && value == "ignored") {
+        faults.ignoredPageNumbers = true;
+      } else if (option == "--entry-heading" && value == "h3") {
+        faults.renamedEntryHeadings = true;
+      } else if (option == "--map-pages" && value == "maintenance") {
+        faults.maintenanceMapPages = true;
       } else {
         return Usage(("unknown option " + option).c_str());
       }

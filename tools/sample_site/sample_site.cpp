@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+
 #include "tools/sample_site/map_pages.h"
 #include "tools/sample_site/site_pages.h"
 
@@ -70,6 +72,13 @@ void TSampleSite::AddRoutes() {
   };
   https_->Get(R"(/ds/yado/(.+))", [namesFor, faults = faults_](const httplib::Request& request,
                                                                httplib::Response& response) {
+    const std::string resultPath = request.matches[1];
+    if (std::find(faults.unavailableResultPaths.begin(), faults.unavailableResultPaths.end(), resultPath) !=
+        faults.unavailableResultPaths.end()) {
+      response.status = 503;
+      response.set_content(ErrorPage(response.status, namesFor(request)), HtmlType);
+      return;
+    }
     if (faults.errorPagesPastLastPage && IsPastLastPage(request.matches[1])) {
       response.status = 404;
       response.set_content(ErrorPage(response.status, namesFor(request)), HtmlType);
@@ -104,7 +113,9 @@ void TSampleSite::AddRoutes() {
                 }
               });
   // The main host's prefecture map pages, plain HTTP.
-  http_->Get(R"(/yado/([a-z]{1,20})/(map|map_s)\.html)", [](const httplib::Request& request, httplib::Response& response) {
+  http_->Get(R"(/yado/([a-z]{1,20})/(map|map_s)\.html)", [faults = faults_](const httplib::Request& request,
+                                                                          httplib::Response& response) {
+    if (faults.maintenanceMapPages) return response.set_content(MaintenancePage(), HtmlType);
     const std::string host = request.get_header_value("Host");
     const auto page = request.matches[2] == "map" ? MapPage(request.matches[1], host) : SubMapPage(request.matches[1], host);
     if (!page) return NotFound(response);

@@ -173,8 +173,10 @@ std::optional<std::string> SearchResultPage(const std::string& resultPath, const
   if (!path) return std::nullopt;
   const std::string& stem = path->stem;
   const TListing listing = ListingOf(stem);
-  const int pageNumber =
-      faults.clampedPageNumbers ? std::min(path->pageNumber, LastPageOf(listing)) : path->pageNumber;
+  const int pageNumber = faults.ignoredPageNumbers   ? 1
+                         : faults.clampedPageNumbers ? std::min(path->pageNumber, LastPageOf(listing))
+                                                     : path->pageNumber;
+  const std::string heading = faults.renamedEntryHeadings ? "h3" : "h2";
   const int first = (pageNumber - 1) * EntriesPerPage;
   const int last = std::min(listing.total, first + EntriesPerPage);
 
@@ -187,10 +189,10 @@ std::optional<std::string> SearchResultPage(const std::string& resultPath, const
           "件表示</span>\n</div>\n<ul class=\"hotel-list\">\n";
   for (int index = first; index < last; ++index) {
     const std::uint32_t id = listing.ids[static_cast<std::size_t>(index)];
-    page += "<li class=\"hotel-list__item\">\n<h2 class=\"hotel-list__name\">\n";
+    page += "<li class=\"hotel-list__item\">\n<" + heading + " class=\"hotel-list__name\">\n";
     page += "<a href=\"https://" + names.linkHost + "/hotel/" + std::to_string(id) + "/" + std::to_string(id) +
             ".html?ref=list&amp;pos=" + std::to_string(index) + "\" class=\"hotel-link\">" +
-            std::string(Pick(NameHeads, id)) + std::string(Pick(NameTails, id / 8)) + "</a>\n</h2>\n";
+            std::string(Pick(NameHeads, id)) + std::string(Pick(NameTails, id / 8)) + "</a>\n</" + heading + ">\n";
     page += "<p class=\"hotel-list__catch\">駅から徒歩5分、観光に便利な立地です。</p>\n";
     if (index % 7 == 3) {
       page += "<div class=\"hotel-list__price\">\n<span class=\"hotel-list__noprice\">空室なし</span>\n</div>\n";
@@ -205,6 +207,11 @@ std::optional<std::string> SearchResultPage(const std::string& resultPath, const
   }
   page += "</ul>\n</body>\n</html>\n";
   return page;
+}
+
+std::string MaintenancePage() {
+  return "<!DOCTYPE html>\n<html lang=\"ja\">\n<body>\n<h1>ただいまメンテナンス中です</h1>\n"
+         "<p>ご不便をおかけしますが、しばらくお待ちください。</p>\n</body>\n</html>\n";
 }
 
 std::string FacilityPage(std::uint32_t id, const TSiteNames& names, const TSiteFaults& faults) {

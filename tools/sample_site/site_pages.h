@@ -35,7 +35,18 @@ struct TSiteFaults {
   bool multiByteReviewQuote = false;
   // Each infection-measures script answers only after this pause.
   std::chrono::milliseconds slowScripts{0};
+  // Result paths ("<stem><page number>", e.g. "hokkaido/p2") that answer 503.
+  std::vector<std::string> unavailableResultPaths{};
+  // Every page number answers with page 1, as a site that ignores it.
+  bool ignoredPageNumbers = false;
+  // The entry headings are "<h3" where the crawl looks for "<h2".
+  bool renamedEntryHeadings = false;
+  // The map pages answer 200 with a maintenance notice instead of the map.
+  bool maintenanceMapPages = false;
 };
+
+// The notice a site under maintenance answers every page with.
+std::string MaintenancePage();
 
 // One target's listing: the result path without its page number (e.g.
 // "hokkaido/p" or "hokkaido/sapporo-p") decides the total and the ids.
