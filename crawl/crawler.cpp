@@ -4,6 +4,7 @@
 
 #include "crawl/facility_page.h"
 #include "crawl/run_progress.h"
+#include "text/cp932.h"
 
 namespace stf {
 namespace {
@@ -29,7 +30,8 @@ TCrawler::TCrawler(TCrawlHost& host, const TWorkerSettings& settings, const std:
       fetcher_(pageFileName, settings.waitSlice,
                TDownloadOptions{settings.site.caFile, settings.connectTimeout, settings.stallTimeout, &stop}),
       journal_(journal),
-      resumed_(resumed) {}
+      resumed_(resumed),
+      narrowsCharacters_(settings.outputEncoding == TOutputEncoding::Cp932) {}
 
 // A user asking for an area expects all of its facilities, so the result
 // pages after the first (the page number is the last element of the search
@@ -179,6 +181,7 @@ bool TCrawler::ExtractFacility(const std::string& detailAddress, const std::stri
   }
   FacilityRecord record = ReadFacilityPage(lines, detailAddress, price, site_.domain, stop_);
   if (stop_.IsSet()) return false;
+  const int lostFields = narrowsCharacters_ ? LostCharacterFields(lines, detailAddress, price, record) : 0;
   if (!record[fdId].empty()) {
     switch (ReadInfectionMeasures(record[fdId])) {
       case TMeasures::Listed:
@@ -191,7 +194,20 @@ bool TCrawler::ExtractFacility(const std::string& detailAddress, const std::stri
         return false;
     }
   }
-  return WriteRow(record);
+  if (!WriteRow(record)) return false;
+  fieldsWithLostCharacters_ += lostFields;
+  return true;
+}
+
+// The page read a second time keeping every character tells which values
+// code page 932 could not hold; every other rule of the row is the same.
+int TCrawler::LostCharacterFields(const TPageLines& lines, const std::string& detailAddress, const std::string& price,
+                                  const FacilityRecord& record) const {
+  const TLineCharactersScope allCharacters(TLineCharacters::All);
+  const FacilityRecord whole = ReadFacilityPage(lines, detailAddress, price, site_.domain, stop_);
+  int lost = 0;
+  for (std::size_t field = 0; field < FacilityFieldCount; ++field) lost += whole[field] != record[field] ? 1 : 0;
+  return lost;
 }
 
 // A 404 for the script is the site's way of saying the facility lists no
