@@ -1,6 +1,8 @@
 #include "app/csv_file_name.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include "app/messages.h"
 
@@ -10,6 +12,11 @@ QString ProposedFileName(bool detailMode, int prefectureIndex, const QString& pr
   QString name = msg::ProposedFileStem;
   if (detailMode && prefectureIndex >= 1) name += QStringLiteral("_") + prefectureName;
   return name + QStringLiteral(".csv");
+}
+
+QString DefaultOutputFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 QString WithCsvExtension(const QString& path) {

@@ -13,6 +13,8 @@ void TQtDesktop::Flash(QWidget* window) {
   QApplication::alert(window, 0);
 }
 
-void TQtDesktop::OpenFile(const QString& filePath) { QDesktopServices::openUrl(QUrl::fromLocalFile(filePath)); }
+bool TQtDesktop::OpenFile(const QString& filePath) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(filePath));
+}
 
 }  // namespace stf

@@ -14,15 +14,16 @@ class TDesktop {
   virtual void Beep() = 0;
   // Draws attention to `window` until the user brings it to the front.
   virtual void Flash(QWidget* window) = 0;
-  // Opens `filePath` with the desktop's default program; failures are silent.
-  virtual void OpenFile(const QString& filePath) = 0;
+  // Opens `filePath` with the desktop's default program; false when no
+  // program could be started for it.
+  virtual bool OpenFile(const QString& filePath) = 0;
 };
 
 class TQtDesktop : public TDesktop {
  public:
   void Beep() override;
   void Flash(QWidget* window) override;
-  void OpenFile(const QString& filePath) override;
+  bool OpenFile(const QString& filePath) override;
 };
 
 }  // namespace stf

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 
 #include "app/app_font.h"
@@ -29,7 +30,10 @@ TFrmMain::TFrmMain(TFrmMainEnv env)
   setWindowTitle(QStringLiteral("Stayfetch"));
   setFont(JapaneseFont(WindowFontPixels));
   setFixedSize(ClientWidth, ClientHeight);
-  move(0, 0);
+  // Centred on the screen it opens on.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
   CreateControls();
   ConnectHandlers();
   CreateCompareAction();
@@ -70,7 +74,7 @@ void TFrmMain::showEvent(QShowEvent* event) {
 
 void TFrmMain::StartUp() {
   if (!dbFileFound) {
-    env_.dialogs->Notice(this, msg::DbFileMissing, msg::CaptionSettingsError);
+    env_.dialogs->Warning(this, msg::DbFileMissing, msg::CaptionSettingsError);
     // Ends without the close question, so the settings file is not written.
     env_.endApplication();
     return;

@@ -103,7 +103,10 @@ class TFrmMain : public QWidget {
   QString IniFileName() const;
   void LoadSettings();
   void SaveSettings();
-  TOutputEncoding ReadOutputEncoding() const;
+  // The output file's encoding and the folder the save dialog opens in:
+  // read from the settings at start-up, changed by the save dialog.
+  TOutputEncoding outputEncoding = TOutputEncoding::Cp932;
+  QString outputFolder;
 
   // Run control (frm_main_run_control.cpp).
   void btnActionClick();
@@ -146,9 +149,13 @@ class TFrmMain : public QWidget {
   QString WithEarlierFileNotice(const QString& text) const;
   void ShowProgressValue(int value);
   bool ReadWorkerSettings(TWorkerSettings& settings);
-  // Offers to continue the run whose journal lies beside saveFileName;
-  // false when the user closed the question without a choice.
+  // Asks for the output file; false when the user cancelled.
+  bool ChooseOutputFile();
+  // Offers to continue the run whose journal lies beside saveFileName, or
+  // asks before replacing an existing file; false when the user keeps the
+  // file and starts nothing.
   bool ChooseRunStart(TWorkerSettings& settings);
+  void OpenFinishedFile();
   void StartWorker(TWorkerSettings settings);
   void RefillDetailList();
 

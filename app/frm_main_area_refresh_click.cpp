@@ -26,7 +26,7 @@ void TFrmMain::btnUpdateAreaClick() {
   TSiteConfig site;
   std::string errorText;
   if (!ReadSiteConfig(env_.files.settingsFile, env_.files.baseFolder, site, errorText)) {
-    env_.dialogs->Notice(this, QString::fromStdString(errorText), msg::CaptionError);
+    env_.dialogs->Warning(this, QString::fromStdString(errorText), msg::CaptionError);
     return;
   }
   const TPrivatePageFile pageFile;
@@ -54,7 +54,7 @@ void TFrmMain::btnUpdateAreaClick() {
   setEnabled(true);
   refreshing_ = false;
   if (!completed) {
-    env_.dialogs->Notice(this, QString::fromStdString(refresh.ErrorText()), msg::CaptionError);
+    env_.dialogs->Warning(this, QString::fromStdString(refresh.ErrorText()), msg::CaptionError);
     return;
   }
   RefillDetailList();

@@ -4,6 +4,7 @@
 // window, or the menu key).
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include "app/csv_file_name.h"
@@ -47,7 +48,7 @@ void TFrmMain::actCompareExecute() {
   switch (outcome.status) {
     case TCompareStatus::InputProblem:
     case TCompareStatus::OutputProblem:
-      env_.dialogs->Notice(this, QString::fromStdString(outcome.errorText), msg::CaptionError);
+      env_.dialogs->Warning(this, QString::fromStdString(outcome.errorText), msg::CaptionError);
       return;
     case TCompareStatus::Unchanged:
       env_.dialogs->Notice(this, msg::CompareNothingChanged + QStringLiteral("\n") + summary,
@@ -55,8 +56,10 @@ void TFrmMain::actCompareExecute() {
       return;
     case TCompareStatus::Changed:
       if (env_.dialogs->Question(this, summary + QStringLiteral("\n") + msg::CompareOpenQuestion,
-                                 msg::CaptionCompareFinished, true)) {
-        env_.desktop->OpenFile(changesFile);
+                                 msg::CaptionCompareFinished, true) &&
+          !env_.desktop->OpenFile(changesFile)) {
+        env_.dialogs->Warning(this, msg::FileNotOpened + QDir::toNativeSeparators(changesFile),
+                              msg::CaptionCompareFinished);
       }
       return;
   }

@@ -60,6 +60,9 @@ void TFrmMain::CreateControls() {
   cmbArea->addItem(QStringLiteral("（指定なし）"));
   for (std::string_view name : PrefectureNames) cmbArea->addItem(QString::fromUtf8(name.data(), name.size()));
   cmbArea->setMaxVisibleItems(ComboRowsShown);
+  // Styles that drop the list as a menu (Fusion) ignore the row limit and
+  // open it as tall as the screen; a list view keeps it.
+  cmbArea->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
   cmbArea->setCurrentIndex(0);
   cmbArea->setEnabled(false);
   clstDetail = Place(MakeCheckList(grpSelSubArea), 12, 40, 325, 277);

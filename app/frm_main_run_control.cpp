@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -48,28 +49,26 @@ void TFrmMain::btnActionClick() {
     failure = &msg::NoSelectionMode;
   }
   if (failure) {
-    env_.dialogs->Notice(this, *failure, msg::CaptionError);
+    env_.dialogs->Notice(this, *failure, msg::CaptionSelection);
     return;
   }
   // The site settings are checked before the user picks a file for nothing.
   TWorkerSettings settings;
   if (!ReadWorkerSettings(settings)) return;
 
-  saveFileName = ProposedFileName(rdSelArea2->isChecked(), cmbArea->currentIndex(), cmbArea->currentText());
-  const std::optional<QString> chosen = env_.dialogs->SaveFileName(this, saveFileName);
-  if (!chosen) return;
-  saveFileName = WithCsvExtension(*chosen);
+  if (!ChooseOutputFile()) return;
+  settings.outputEncoding = outputEncoding;
   const std::string clash = OutputFileClash(saveFileName.toStdString(),
                                             {{env_.files.settingsFile, "設定ファイル"}, {env_.files.areaDbFile, "エリアデータベース"}});
   if (!clash.empty()) {
-    env_.dialogs->Notice(this, QString::fromStdString(clash), msg::CaptionError);
+    env_.dialogs->Warning(this, QString::fromStdString(clash), msg::CaptionError);
     return;
   }
   // The earlier file stays until the run has its first row (the worker
   // replaces it then), but one the run could never replace is said now.
   const QFileInfo existing(saveFileName);
   if (existing.exists() && (!existing.isFile() || !existing.isWritable())) {
-    env_.dialogs->Notice(this, msg::FileInUse, msg::CaptionError);
+    env_.dialogs->Warning(this, msg::FileInUse, msg::CaptionError);
     return;
   }
   if (!ChooseRunStart(settings)) return;
@@ -92,21 +91,43 @@ void TFrmMain::btnActionClick() {
 bool TFrmMain::ReadWorkerSettings(TWorkerSettings& settings) {
   std::string errorText;
   if (!ReadSiteConfig(env_.files.settingsFile, env_.files.baseFolder, settings.site, errorText)) {
-    env_.dialogs->Notice(this, QString::fromStdString(errorText), msg::CaptionError);
+    env_.dialogs->Warning(this, QString::fromStdString(errorText), msg::CaptionError);
     return false;
   }
   settings.waitSlice = env_.waitSlice;
-  settings.outputEncoding = ReadOutputEncoding();
+  return true;
+}
+
+// Like a spreadsheet's Save As: the file type picks the encoding, and the
+// dialog opens where the last file was saved.
+bool TFrmMain::ChooseOutputFile() {
+  saveFileName = ProposedFileName(rdSelArea2->isChecked(), cmbArea->currentIndex(), cmbArea->currentText());
+  TSaveRequest request;
+  request.folder = QFileInfo(outputFolder).isDir() ? outputFolder : DefaultOutputFolder();
+  request.proposedName = saveFileName;
+  request.fileTypes = {msg::SaveTypeCp932, msg::SaveTypeUtf8Bom};
+  request.fileType = outputEncoding == TOutputEncoding::Utf8Bom ? 1 : 0;
+  const std::optional<TSaveAnswer> chosen = env_.dialogs->SaveFileName(this, request);
+  if (!chosen) return false;
+  saveFileName = WithCsvExtension(chosen->path);
+  outputEncoding = chosen->fileType == 1 ? TOutputEncoding::Utf8Bom : TOutputEncoding::Cp932;
+  outputFolder = QFileInfo(saveFileName).absolutePath();
   return true;
 }
 
 // A journal that fits the selection (same targets, mode and encoding, and
 // a file that still holds what it vouches for) offers to continue its run
-// in the same file; one that does not fit is explained before the run
-// starts over, replacing file and journal.
+// in the same file, with continuing as the default; one that does not fit
+// is explained in the question whether to start over, replacing file and
+// journal. Any other existing file is replaced only after a Yes. The save
+// dialog asks none of this, so the user meets one question, not two.
 bool TFrmMain::ChooseRunStart(TWorkerSettings& settings) {
   const std::string csvFile = saveFileName.toStdString();
-  if (!QFileInfo::exists(QString::fromStdString(JournalFileName(csvFile)))) return true;
+  if (!QFileInfo::exists(QString::fromStdString(JournalFileName(csvFile)))) {
+    return !QFileInfo::exists(saveFileName) ||
+           env_.dialogs->Question(this, msg::OverwriteQuestion.arg(QFileInfo(saveFileName).fileName()),
+                                  msg::CaptionOverwrite, false);
+  }
   TRunState selection;
   BuildTargets(selection);
   // The run's own BuildTargets reports a database error.
@@ -116,12 +137,11 @@ bool TFrmMain::ChooseRunStart(TWorkerSettings& settings) {
       csvFile, {settings.outputEncoding, SiteIdentity(settings.site), selection.prefectureMode, selection.TargetList},
       state);
   if (check != TJournalCheck::Matches) {
-    const QString reason = QString::fromStdString(JournalCheckText(check, JournalFileName(csvFile)));
-    env_.dialogs->Notice(this,
-                         msg::ResumeRejected + QStringLiteral("\n") + reason + QStringLiteral("\n") +
-                             msg::ResumeStartsOver,
-                         msg::CaptionResume);
-    return true;
+    return env_.dialogs->Question(this,
+                                  msg::ResumeRejected + QStringLiteral("\n") +
+                                      QString::fromStdString(JournalCheckText(check, JournalFileName(csvFile))) + QStringLiteral("\n") +
+                                      msg::ResumeStartsOver,
+                                  msg::CaptionResume, false);
   }
   switch (env_.dialogs->Choose(this, msg::ResumeQuestion, msg::CaptionResume,
                                {msg::ResumeContinue, msg::ResumeStartOver})) {
@@ -196,7 +216,8 @@ void TFrmMain::EndNotify(TMyThread& thread) {
   runSummary_ = runOutcome == TRunOutcome::OutputNotCreated || runOutcome == TRunOutcome::OutputBusy ||
                         !areaDbError_.isEmpty()
                     ? QString()
-                    : QString::fromStdString(RunSummaryText(thread.Run().Summary));
+                    : QString::fromStdString(RunSummaryText(thread.Run().Summary) + "\n" +
+                                             RunFilesText(thread.Run().saveFileName));
   myThread = nullptr;
   if (destroying_) return;
   const QScopedValueRollback endCall(endCallRunning_, true);
@@ -249,16 +270,16 @@ void TFrmMain::FinishRun(int status) {
   if (status != rsCancelled && status != rsCloseAsked && status != rsCloseStopping) {
     env_.desktop->Beep();
     env_.desktop->Flash(this);
+    // Behind the final message the run is over: nothing is being fetched
+    // and there is nothing left to cancel.
+    btnCancel->setEnabled(false);
+    SetStatusText(msg::StatusEnded);
   }
   switch (status) {
     case rsRunning:
       if (env_.dialogs->Question(this, WithRunSummary(WithLayoutNotice(msg::CompletedOpenQuestion)),
                                  msg::CaptionFinished, false)) {
-        if (QFileInfo::exists(saveFileName)) {
-          env_.desktop->OpenFile(saveFileName);
-        } else {
-          env_.dialogs->Notice(this, msg::FileNotFound, msg::CaptionFinished);
-        }
+        OpenFinishedFile();
       }
       break;
     case rsNothingFound:
@@ -273,14 +294,14 @@ void TFrmMain::FinishRun(int status) {
       } else if (env_.dialogs->Question(
                      this, WithRunSummary(WithLayoutNotice(text + QStringLiteral("\n") + msg::OpenSavedQuestion)),
                      msg::CaptionFinished, false)) {
-        env_.desktop->OpenFile(saveFileName);
+        OpenFinishedFile();
       }
       break;
     }
     case rsLayoutChanged: {
       QString text = QString::fromUtf8(LayoutChangedText);
       if (!missingText_.isEmpty()) text += QStringLiteral("\n") + missingText_;
-      env_.dialogs->Notice(this, WithRunSummary(WithEarlierFileNotice(text)), msg::CaptionError);
+      env_.dialogs->Warning(this, WithRunSummary(WithEarlierFileNotice(text)), msg::CaptionError);
       break;
     }
     case rsCloseAsked:
@@ -290,17 +311,17 @@ void TFrmMain::FinishRun(int status) {
       env_.endApplication();
       return;
     case rsAreaDbFailed:
-      env_.dialogs->Notice(this, msg::AreaDbFailed + QStringLiteral("\n") + areaDbError_, msg::CaptionError);
+      env_.dialogs->Warning(this, msg::AreaDbFailed + QStringLiteral("\n") + areaDbError_, msg::CaptionError);
       break;
     case rsOutputFailed:
       if (!journalWriteFailure_.isEmpty()) {
-        env_.dialogs->Notice(this,
+        env_.dialogs->Warning(this,
                              WithRunSummary(msg::JournalWriteFailed + QStringLiteral("\n") + journalWriteFailure_ +
                                             QStringLiteral("\n") + msg::OutputRowsKept),
                              msg::CaptionError);
         break;
       }
-      env_.dialogs->Notice(this,
+      env_.dialogs->Warning(this,
                            runOutcome == TRunOutcome::OutputBusy ? msg::OutputBusy
                            : outputWriteProblem_.isEmpty()
                                ? msg::OutputFileFailed
@@ -309,12 +330,12 @@ void TFrmMain::FinishRun(int status) {
                            msg::CaptionError);
       break;
     case rsFetchFailed:
-      env_.dialogs->Notice(
+      env_.dialogs->Warning(
           this, WithRunSummary(WithLayoutNotice(WithEarlierFileNotice(WithFailureCause(msg::SiteUnreachable)))),
           msg::CaptionError);
       break;
     case rsLocalFailed:
-      env_.dialogs->Notice(this, fetchFailure_ + QStringLiteral("。"), msg::CaptionError);
+      env_.dialogs->Warning(this, fetchFailure_ + QStringLiteral("。"), msg::CaptionError);
       break;
     default:
       break;
@@ -336,6 +357,17 @@ void TFrmMain::FinishRun(int status) {
   rdSelArea1->setEnabled(true);
   rdSelArea2->setEnabled(true);
   EnableByMode();
+  // The rows written so far stay in the file and its journal, so the next
+  // run into the same file can continue.
+  if (status == rsCancelled) SetStatusText(msg::StatusCancelled);
+}
+
+void TFrmMain::OpenFinishedFile() {
+  if (!QFileInfo::exists(saveFileName)) {
+    env_.dialogs->Notice(this, msg::FileNotFound, msg::CaptionFinished);
+  } else if (!env_.desktop->OpenFile(saveFileName)) {
+    env_.dialogs->Warning(this, msg::FileNotOpened + QDir::toNativeSeparators(saveFileName), msg::CaptionFinished);
+  }
 }
 
 // The final message of a run that read pages unlike the ones its rules were

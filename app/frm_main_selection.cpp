@@ -36,7 +36,7 @@ void TFrmMain::FillDetailList() {
   if (!dbFileFound || areaId < 1) return;
   std::vector<std::string> names;
   if (!areaDb_->DetailNames(areaId, names)) {
-    env_.dialogs->Notice(this, msg::AreaDbFailed + QStringLiteral("\n") + QString::fromStdString(areaDb_->LastError()),
+    env_.dialogs->Warning(this, msg::AreaDbFailed + QStringLiteral("\n") + QString::fromStdString(areaDb_->LastError()),
                          msg::CaptionError);
     return;
   }

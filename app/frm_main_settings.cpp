@@ -20,6 +20,7 @@ const QString KeySelectMode = QStringLiteral("Config/SelectMode");
 const QString KeySelectArea = QStringLiteral("Config/SelectArea");
 const QString KeySelectDetail = QStringLiteral("Config/SelectDetail");
 const QString KeyOutputEncoding = QStringLiteral("Config/OutputEncoding");
+const QString KeyOutputFolder = QStringLiteral("Config/OutputFolder");
 
 // A value that is not a whole number reads as 0.
 int ReadInteger(const QSettings& settings, const QString& key) {
@@ -63,6 +64,10 @@ void TFrmMain::LoadSettings() {
     return;
   }
   const QSettings settings(IniFileName(), QSettings::IniFormat);
+  // A missing key, or a name the window does not know, gives code page 932.
+  outputEncoding = ParseOutputEncoding(settings.value(KeyOutputEncoding).toString().toStdString())
+                       .value_or(TOutputEncoding::Cp932);
+  outputFolder = settings.value(KeyOutputFolder).toString();
   const int area = ReadInteger(settings, KeyArea);
   cmbArea->setCurrentIndex(area >= 0 && area < cmbArea->count() ? area : -1);
   if (cmbArea->currentIndex() >= 1) FillDetailList();
@@ -75,15 +80,6 @@ void TFrmMain::LoadSettings() {
   }
 }
 
-// Read at the start of each run, so an edit of the file applies to the next
-// run. The window does not write the key: a file without it, or with a name
-// it does not know, gives code page 932 as before.
-TOutputEncoding TFrmMain::ReadOutputEncoding() const {
-  const QSettings settings(IniFileName(), QSettings::IniFormat);
-  return ParseOutputEncoding(settings.value(KeyOutputEncoding).toString().toStdString())
-      .value_or(TOutputEncoding::Cp932);
-}
-
 void TFrmMain::SaveSettings() {
   // No folder, no settings: the file is created, but never its folder (the
   // per-user one is made at start-up).
@@ -93,6 +89,8 @@ void TFrmMain::SaveSettings() {
   settings.setValue(KeySelectMode, rdSelArea2->isChecked() ? 1 : 0);
   settings.setValue(KeySelectArea, Marks(clstArea));
   settings.setValue(KeySelectDetail, Marks(clstDetail));
+  settings.setValue(KeyOutputEncoding, QString::fromUtf8(OutputEncodingName(outputEncoding).data(), static_cast<qsizetype>(OutputEncodingName(outputEncoding).size())));
+  if (!outputFolder.isEmpty()) settings.setValue(KeyOutputFolder, outputFolder);
   settings.sync();
 }
 

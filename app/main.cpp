@@ -14,9 +14,14 @@
 #include "text/program_folder.h"
 
 int main(int argc, char** argv) {
-  // Taken before anything is shown: a second copy ends silently with code 1.
+  // Taken before anything is shown: a second copy shows nothing, brings the
+  // running copy's window to the front and ends with code 1.
   stf::TSingleInstance instance(QDir::tempPath());
-  if (!instance.Acquire()) return 1;
+  if (!instance.Acquire()) {
+    const QCoreApplication asking(argc, argv);
+    stf::AskRunningCopyToShow(QDir::tempPath());
+    return 1;
+  }
 
   QApplication app(argc, argv);
   // The taskbar entry shows the window's title "Stayfetch". No display name
@@ -43,6 +48,11 @@ int main(int argc, char** argv) {
   env.endApplication = [] { QCoreApplication::exit(0); };
 
   stf::TFrmMain window(std::move(env));
+  const stf::TShowRequests showRequests(QDir::tempPath(), [&window] {
+    window.showNormal();
+    window.raise();
+    window.activateWindow();
+  });
   window.show();
   return QApplication::exec();
 }

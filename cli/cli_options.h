@@ -25,6 +25,12 @@ struct TCliOptions {
   // Continue the interrupted run whose journal is beside the output file.
   bool resume = false;
   bool showHelp = false;
+  bool showVersion = false;
+  // Only errors and the summary on standard error, no progress or notes.
+  bool quiet = false;
+  // Print the prefectures, or with a name one prefecture's detail areas.
+  bool listAreas = false;
+  std::string listAreasPrefecture;
   // Rebuild the area database's detail areas instead of collecting (cli_refresh.h).
   bool refreshAreas = false;
   // Compare two earlier outputs into outputFile instead of collecting (cli_compare.h).
@@ -36,6 +42,7 @@ struct TCliOptions {
 // False with a message for the user when the arguments make no run.
 bool ParseCliArguments(const std::vector<std::string>& args, TCliOptions& options, std::string& errorText);
 
-extern const char* const UsageText;
+// The --help text, at most 80 columns wide.
+std::string UsageText();
 
 }  // namespace stf::cli

@@ -9,6 +9,7 @@
 #include "areadb/area_refresh.h"
 #include "crawl/private_page_file.h"
 #include "crawl/site_config.h"
+#include "cli/terminal_line.h"
 
 namespace stf::cli {
 
@@ -34,16 +35,27 @@ TRefreshExit RefreshAreas(const TCliOptions& options, const TProgramFiles& files
   env.mainHost = site.mainHost;
   env.pageFileName = options.pageFile.empty() ? privatePageFile.Name() : options.pageFile;
   env.download = SiteDownload(site);
-  env.progress = [interactive](int done) {
-    std::cerr << (interactive ? "\r\x1b[K" : "") << RefreshStatusText(done) << (interactive ? "" : "\n") << std::flush;
+  const bool quiet = options.quiet;
+  env.progress = [interactive, quiet](int done) {
+    if (quiet) return;
+    const std::string line = "詳細エリアを読み込み中: " + RefreshStatusText(done);
+    if (interactive) {
+      std::cerr << "\r\x1b[K" << FitToTerminal(line, STDERR_FILENO) << std::flush;
+    } else {
+      std::cerr << line << "\n" << std::flush;
+    }
   };
-  env.subMapSelfLink = [interactive] { std::cerr << (interactive ? "\n" : "") << SubMapSelfLinkText << "\n"; };
+  env.subMapSelfLink = [interactive, quiet] {
+    if (quiet) return;
+    std::cerr << (interactive ? "\n" : "")
+              << "注意: 詳細地図のページに、さらに別の詳細地図へのリンクがありました。そのリンク先は読み込んでいません。\n";
+  };
 
   TAreaRefresh refresh(areaDb, std::move(env));
   const bool completed = refresh.Run();
-  if (interactive) std::cerr << "\n";
+  if (interactive && !quiet) std::cerr << "\n";
   if (completed) {
-    std::cerr << RefreshCompletedText << " (" << refresh.Areas().size() << " 件)\n";
+    std::cerr << "詳細エリアを作り直しました: " << refresh.Areas().size() << " 件\n";
     return TRefreshExit::Completed;
   }
   std::cerr << "stayfetch-cli: " << refresh.ErrorText() << "\n";

@@ -6,6 +6,7 @@
 
 #include "areadb/area_db.h"
 #include "areadb/prefectures.h"
+#include "cli/cli_areas.h"
 #include "text/page_text.h"
 #include "text/strings.h"
 
@@ -29,7 +30,8 @@ TResolveError ResolveTargets(const std::vector<TTargetArgument>& targets, const 
     } else {
       const int areaId = PrefectureIdOf(target.text);
       if (areaId == 0) {
-        errorText = "都道府県名が正しくありません: " + target.text;
+        errorText = "都道府県名が正しくありません: " + target.text + "。" +
+                    UnknownNameHint(target.text, PrefectureNameList(), "stayfetch-cli --list-areas");
         return TResolveError::BadUsage;
       }
       if (!db) {
@@ -46,9 +48,15 @@ TResolveError ResolveTargets(const std::vector<TTargetArgument>& targets, const 
         errorText = "エリアデータベースを読み込めませんでした: " + db->LastError();
         return TResolveError::Database;
       }
+      if (!line && target.kind == TTargetArgument::TKind::DetailArea) {
+        std::vector<std::string> known;
+        db->DetailNames(areaId, known);
+        errorText = target.text + " に詳細エリア " + target.detailName + " はありません。" +
+                    UnknownNameHint(target.detailName, known, "stayfetch-cli --list-areas " + target.text);
+        return TResolveError::BadUsage;
+      }
       if (!line) {
-        errorText = "エリアデータベースに見つかりません: " + target.text +
-                    (target.detailName.empty() ? "" : " " + target.detailName);
+        errorText = "エリアデータベースに見つかりません: " + target.text;
         return TResolveError::BadUsage;
       }
       if (target.kind == TTargetArgument::TKind::DetailArea) prefectureName = target.text;

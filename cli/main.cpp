@@ -21,10 +21,12 @@
 #include "text/program_files.h"
 #include "text/program_folder.h"
 #include "text/user_folders.h"
+#include "cli/cli_areas.h"
 #include "cli/cli_compare.h"
 #include "cli/cli_options.h"
 #include "cli/cli_refresh.h"
 #include "cli/cli_targets.h"
+#include "cli/terminal_line.h"
 
 namespace {
 
@@ -45,7 +47,8 @@ enum TExitCode {
 // whose thread they would have to wait for.
 class TCliHost : public stf::TCrawlHost {
  public:
-  explicit TCliHost(TResolvedTargets targets) : targets_(std::move(targets)), interactive_(isatty(STDERR_FILENO)) {}
+  TCliHost(TResolvedTargets targets, bool quiet)
+      : targets_(std::move(targets)), interactive_(isatty(STDERR_FILENO)), quiet_(quiet) {}
 
   void BuildTargets(stf::TRunState& run) override {
     run.TargetList = targets_.lines;
@@ -54,15 +57,21 @@ class TCliHost : public stf::TCrawlHost {
   void InitProgress(stf::TRunState& run) override { total_ = run.TargetList.size(); }
   void StepProgress(stf::TRunState&) override { ++current_; }
   void ShowStatus(stf::TRunState& run) override {
+    if (quiet_) return;
     const std::string& prefecture = targets_.prefectureNames[current_ - 1];
     const std::string label = prefecture.empty() ? run.CurrentTargetName : prefecture + " - " + run.CurrentTargetName;
-    std::cerr << (interactive_ ? "\r\x1b[K" : "") << "[" << current_ << "/" << total_ << "] "
-              << stf::StatusLine(label, run.TargetDone, run.TargetTotal)
-              << stf::SiteWaitText(run.SiteWaitSeconds) << stf::TimeLeftText(run.SecondsLeft)
-              << (interactive_ ? "" : "\n") << std::flush;
+    const std::string line = "[" + std::to_string(current_) + "/" + std::to_string(total_) + "] " +
+                             stf::StatusLine(label, run.TargetDone, run.TargetTotal) +
+                             stf::SiteWaitText(run.SiteWaitSeconds) +
+                             stf::TimeLeftText(run.SecondsLeft);
+    if (interactive_) {
+      std::cerr << "\r\x1b[K" << stf::cli::FitToTerminal(line, STDERR_FILENO) << std::flush;
+    } else {
+      std::cerr << line << "\n" << std::flush;
+    }
   }
   void EndNotify(stf::TMyThread&) override {
-    if (interactive_) std::cerr << "\n";
+    if (interactive_ && !quiet_) std::cerr << "\n";
     ended_.set_value();
   }
 
@@ -71,14 +80,16 @@ class TCliHost : public stf::TCrawlHost {
  private:
   TResolvedTargets targets_;
   bool interactive_;
+  bool quiet_;
   std::size_t total_ = 0;
   std::size_t current_ = 0;
   std::promise<void> ended_;
 };
 
+// A usage error is one line and the way to the help, not the whole help.
 int Fail(int code, const std::string& message) {
   std::cerr << "stayfetch-cli: " << message << "\n";
-  if (code == exBadUsage) std::cerr << stf::cli::UsageText;
+  if (code == exBadUsage) std::cerr << "詳しくは stayfetch-cli --help\n";
   return code;
 }
 
@@ -97,6 +108,13 @@ bool IsRegularOutput(const std::string& fileName, std::string& errorText) {
     return false;
   }
   return true;
+}
+
+bool quietRun = false;
+
+// Notes on the way (not errors and not the summary); -q leaves them out.
+void Note(const std::string& text) {
+  if (!quietRun) std::cerr << text << "\n";
 }
 
 // Every page passes through the page file; without it every page would look
@@ -157,7 +175,7 @@ int ReportRun(const stf::TMyThread& thread, const std::string& outputFile) {
                         : "--resume を付けて同じ指定で実行すると、取得できなかった分だけを取得します。\n");
       return exIncomplete;
     case stf::TRunOutcome::Completed:
-      std::cerr << "取得が完了しました: " << outputFile << "\n";
+      Note("取得が完了しました: " + outputFile);
       return exCompleted;
     case stf::TRunOutcome::NothingFound:
       break;
@@ -174,7 +192,7 @@ void WaitForRun(stf::TMyThread& thread, std::future<void>& ended, int signalFd) 
     if (poll(&signals, 1, 100) > 0) {
       signalfd_siginfo info;
       if (read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info) && !stopped) {
-        std::cerr << "\n中断しています...\n";
+        Note("\n中断しています...");
         stopped = true;
         thread.Terminate();
       }
@@ -191,7 +209,7 @@ bool ChooseRunStart(const stf::cli::TCliOptions& options, const stf::TJournalHea
   const stf::TJournalCheck check = stf::CheckJournal(options.outputFile, head, state);
   if (!options.resume) {
     if (access(stf::JournalFileName(options.outputFile).c_str(), F_OK) == 0) {
-      std::cerr << "stayfetch-cli: 前回の取得の記録を破棄して、最初から取得します (続きから取得するには --resume)。\n";
+      Note("stayfetch-cli: 前回の取得の記録を破棄して、最初から取得します (続きから取得するには --resume)。");
     }
     return true;
   }
@@ -200,7 +218,7 @@ bool ChooseRunStart(const stf::cli::TCliOptions& options, const stf::TJournalHea
                             " --resume を付けずに実行すると最初から取得します。");
     return false;
   }
-  std::cerr << "前回の続きから取得します (取得済み " << state.rows << "件)。\n";
+  Note("前回の続きから取得します (取得済み " + std::to_string(state.rows) + "件)。");
   settings.resumeFrom = std::move(state);
   return true;
 }
@@ -214,9 +232,14 @@ int main(int argc, char** argv) {
     return Fail(exBadUsage, errorText);
   }
   if (options.showHelp) {
-    std::cout << stf::cli::UsageText;
+    std::cout << stf::cli::UsageText();
     return exCompleted;
   }
+  if (options.showVersion) {
+    std::cout << "stayfetch-cli " STF_VERSION "\n";
+    return exCompleted;
+  }
+  quietRun = options.quiet;
   if (options.compare) {
     switch (stf::cli::CompareFiles(options)) {
       case stf::cli::TCompareExit::Changed:
@@ -230,6 +253,17 @@ int main(int argc, char** argv) {
   const stf::TProgramFiles files =
       stf::ChooseProgramFiles(stf::ProgramFolder(), stf::UserConfigHome(), stf::UserDataHome());
   stf::PrepareUserFiles(files);
+  if (options.listAreas) {
+    switch (stf::cli::ListAreas(options.listAreasPrefecture, options.dbFile.empty() ? files.areaDbFile : options.dbFile,
+                                std::cout, errorText)) {
+      case stf::cli::TResolveError::None:
+        return exCompleted;
+      case stf::cli::TResolveError::BadUsage:
+        return Fail(exBadUsage, errorText);
+      case stf::cli::TResolveError::Database:
+        return Fail(exSetupFailed, errorText);
+    }
+  }
   if (options.refreshAreas) {
     switch (stf::cli::RefreshAreas(options, files)) {
       case stf::cli::TRefreshExit::Completed:
@@ -287,7 +321,7 @@ int main(int argc, char** argv) {
                                       targets.lines};
   if (!ChooseRunStart(options, journalHead, settings)) return exSetupFailed;
 
-  TCliHost host(std::move(targets));
+  TCliHost host(std::move(targets), options.quiet);
   std::future<void> ended = host.Ended();
   stf::TMyThread thread(host, settings);
   thread.Run().saveFileName = options.outputFile;
@@ -299,7 +333,7 @@ int main(int argc, char** argv) {
   // A run that could not have its file fetched nothing to account for.
   const stf::TRunOutcome outcome = thread.Outcome();
   if (outcome != stf::TRunOutcome::OutputNotCreated && outcome != stf::TRunOutcome::OutputBusy) {
-    std::cerr << stf::RunSummaryText(thread.Run().Summary) << "\n";
+    std::cerr << stf::RunSummaryText(thread.Run().Summary) << "\n" << stf::RunFilesText(options.outputFile) << "\n";
   }
   return exitCode;
 }

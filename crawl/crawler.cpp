@@ -4,6 +4,7 @@
 
 #include "crawl/facility_page.h"
 #include "crawl/run_progress.h"
+#include "text/cp932.h"
 
 namespace stf {
 namespace {
@@ -66,6 +67,7 @@ TCrawler::TCrawler(TCrawlHost& host, const TWorkerSettings& settings, const std:
       fetcher_(pageFileName, settings.waitSlice, DownloadOptionsOf(settings, stop), settings.retry),
       journal_(journal),
       resumed_(resumed),
+      narrowsCharacters_(settings.outputEncoding == TOutputEncoding::Cp932),
       hostFailureLimit_(settings.site.hostFailureLimit) {
   fetcher_.onSiteWait = [this](std::chrono::seconds wait) { ShowSiteWait(wait); };
 }
@@ -243,6 +245,7 @@ bool TCrawler::ExtractFacility(const std::string& detailAddress, const std::stri
   }
   FacilityRecord record = ReadFacilityPage(lines, detailAddress, price, site_.domain, stop_);
   if (stop_.IsSet()) return false;
+  const int lostFields = narrowsCharacters_ ? LostCharacterFields(lines, detailAddress, price, record) : 0;
   if (!record[fdId].empty()) {
     switch (ReadInfectionMeasures(record[fdId])) {
       case TMeasures::Listed:
@@ -255,7 +258,20 @@ bool TCrawler::ExtractFacility(const std::string& detailAddress, const std::stri
         return false;
     }
   }
-  return WriteRow(record);
+  if (!WriteRow(record)) return false;
+  fieldsWithLostCharacters_ += lostFields;
+  return true;
+}
+
+// The page read a second time keeping every character tells which values
+// code page 932 could not hold; every other rule of the row is the same.
+int TCrawler::LostCharacterFields(const TPageLines& lines, const std::string& detailAddress, const std::string& price,
+                                  const FacilityRecord& record) const {
+  const TLineCharactersScope allCharacters(TLineCharacters::All);
+  const FacilityRecord whole = ReadFacilityPage(lines, detailAddress, price, site_.domain, stop_);
+  int lost = 0;
+  for (std::size_t field = 0; field < FacilityFieldCount; ++field) lost += whole[field] != record[field] ? 1 : 0;
+  return lost;
 }
 
 // A 404 for the script is the site's way of saying the facility lists no

@@ -35,6 +35,9 @@ class TCrawler {
   // fetch that failed is recorded as the facility's skip.
   bool ExtractFacility(const std::string& detailAddress, const std::string& price);
 
+  // Values of the rows written that lost characters code page 932 lacks
+  // (always 0 for UTF-8 output).
+  int FieldsWithLostCharacters() const { return fieldsWithLostCharacters_; }
   const TFetchTally& FetchTally() const { return fetcher_.Tally(); }
 
  private:
@@ -52,6 +55,10 @@ class TCrawler {
   void ShowSiteWait(std::chrono::seconds wait);
   // The last failed fetch as the account keeps it.
   TMissReason LastMiss() const;
+  // How many values of `record` differ from the same page read keeping
+  // every character.
+  int LostCharacterFields(const TPageLines& lines, const std::string& detailAddress, const std::string& price,
+                          const FacilityRecord& record) const;
   bool WriteRow(const FacilityRecord& record);
   // Puts the row just written on the disk and records it in the journal.
   void RecordRow(const std::string& facility, int occurrence, bool withoutNameOrAddress);
@@ -81,6 +88,8 @@ class TCrawler {
   std::size_t targetIndex_ = 0;
   int page_ = 0;
   bool lastRowWithoutNameOrAddress_ = false;
+  const bool narrowsCharacters_;  // the output is code page 932
+  int fieldsWithLostCharacters_ = 0;
   int targetsBegun_ = 0;
   long long facilitiesOfTargetsBegun_ = 0;
   int facilitiesPerPage_ = 1;

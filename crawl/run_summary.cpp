@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "crawl/run_journal.h"
+
 namespace stf {
 namespace {
 
@@ -49,6 +51,21 @@ std::string RunSummaryText(const TRunSummary& summary) {
   text += "\n取得に失敗した検索結果ページ: " + std::to_string(summary.cutResultPages.size()) + "ページ";
   text += "\n取得したページ: " + std::to_string(summary.pagesFetched) + "ページ\n";
   text += "所要時間: " + DurationText(summary.duration);
+  if (summary.fieldsWithLostCharacters > 0) {
+    text += "\nShift_JIS にない文字を「?」に置き換えた項目: " + std::to_string(summary.fieldsWithLostCharacters) +
+            "件（UTF-8 で保存するとすべての文字が残ります）";
+  }
+  return text;
+}
+
+std::string RunFilesText(const std::string& csvFileName) {
+  const std::string csvFile = std::filesystem::absolute(csvFileName).string();
+  std::string text = "保存先: " + csvFile;
+  const std::string journal = JournalFileName(csvFile);
+  std::error_code error;
+  if (std::filesystem::exists(journal, error)) {
+    text += "\n続きの記録: " + journal + "（同じファイルに取得すると続きから取得できます）";
+  }
   return text;
 }
 

@@ -17,6 +17,8 @@ struct TRunSummary {
   std::vector<TMissedPage> cutResultPages;
   std::string skippedLogName;  // the file listing them; empty when none was written
   int pagesFetched = 0;
+  // Values written with a character code page 932 lacks replaced by "?".
+  int fieldsWithLostCharacters = 0;
   std::chrono::seconds duration{0};
 };
 
@@ -33,7 +35,12 @@ bool WriteSkippedLog(const std::string& csvFileName, TRunSummary& summary);
 // "1時間02分03秒", "2分05秒", "12秒".
 std::string DurationText(std::chrono::seconds duration);
 
-// The summary as lines for the end of a run, without a final line end.
+// The summary as lines for the end of a run, without a final line end; a
+// line on lost characters follows when code page 932 had to replace any.
 std::string RunSummaryText(const TRunSummary& summary);
+
+// Where the run left its files, as lines to follow the summary: the CSV
+// file, and its journal when the run left one (it can be continued).
+std::string RunFilesText(const std::string& csvFileName);
 
 }  // namespace stf

@@ -231,6 +231,7 @@ void TMyThread::CrawlTargets(const std::string& pageFileName, TCsvWriter& csv, T
     if (stop_.IsSet()) break;
   }
   run_.Account.pagesFetched = crawler.FetchTally().pagesFetched;
+  run_.Summary.fieldsWithLostCharacters = crawler.FieldsWithLostCharacters();
 }
 
 }  // namespace stf

@@ -16,6 +16,7 @@ packages=(
   fonts-noto-cjk
   xvfb xauth dbus dbus-x11
   desktop-file-utils dpkg-dev
+  man-db groff-base
 )
 
 missing=()

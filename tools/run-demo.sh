@@ -5,7 +5,10 @@
 #   3. writes its [Site] section (hosts, domain, its certificate) into
 #      build/bin/db/stf.ini, keeping the window's own [Config] section,
 #   4. opens the window; the sample site stops when the window closes.
-# Needs a display and the packages of tools/install-deps.sh.
+# Needs a display and the packages of tools/install-deps.sh. Options are
+# passed to the sample site, e.g. its fault switches:
+#   bash tools/run-demo.sh --unavailable-every 7
+# (stayfetch-sample-site --help lists them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,7 +38,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-"$bin/stayfetch-sample-site" --cert-out "$bin/db/sample-site-ca.pem" --site-ini "$bin/db/stf.ini" >"$ports" &
+"$bin/stayfetch-sample-site" --cert-out "$bin/db/sample-site-ca.pem" --site-ini "$bin/db/stf.ini" "$@" >"$ports" &
 site_pid=$!
 for _ in $(seq 100); do
   grep -q '^http_port=' "$ports" && break

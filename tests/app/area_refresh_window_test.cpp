@@ -129,7 +129,7 @@ TEST_F(AreaRefreshWindowTest, SiteGoneAfterTheFirstPrefectureLeavesTableAndListA
 
   ASSERT_EQ(dialogs_.shown.size(), 2u);  // hokkaido's "okok", then the failure
   const TShownBox& failure = dialogs_.shown.back();
-  EXPECT_EQ(failure.caption, QStringLiteral("Error"));
+  EXPECT_EQ(failure.caption, QStringLiteral("エラー"));
   EXPECT_TRUE(failure.text.contains(QStringLiteral("/yado/aomori/map.html"))) << failure.text.toStdString();
   EXPECT_EQ(W().lblStatus->text(), QStringLiteral("1/47 取得"));
   EXPECT_EQ(Items(W().clstDetail), (std::vector<QString>{QStringLiteral("旧札幌"), QStringLiteral("旧函館")}));
@@ -152,7 +152,7 @@ TEST_F(AreaRefreshWindowTest, MaintenanceMapPagesKeepTableAndListAndSayTheLayout
   OpenWindow();
   W().btnUpdateAreaClick();
   ASSERT_EQ(dialogs_.shown.size(), 1u);
-  EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("Error"));
+  EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("エラー"));
   EXPECT_TRUE(dialogs_.shown[0].text.startsWith(QString::fromUtf8(MapLayoutChangedText)))
       << dialogs_.shown[0].text.toStdString();
   EXPECT_EQ(Items(W().clstDetail), (std::vector<QString>{QStringLiteral("旧札幌"), QStringLiteral("旧函館")}));
@@ -168,7 +168,7 @@ TEST_F(AreaRefreshWindowTest, MissingSiteSettingsAreReportedBeforeAnyChange) {
   OpenWindow();
   W().btnUpdateAreaClick();
   ASSERT_EQ(dialogs_.shown.size(), 1u);
-  EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("Error"));
+  EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("エラー"));
   EXPECT_TRUE(dialogs_.shown[0].text.contains(QStringLiteral("[Site]"))) << dialogs_.shown[0].text.toStdString();
   EXPECT_EQ(Items(W().clstDetail).size(), 2u);
 }

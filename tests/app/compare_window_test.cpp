@@ -89,7 +89,7 @@ TEST_F(CompareWindowTest, NoticesForNothingChangedAndForAFileNotOurs) {
              true},
         Case{QStringLiteral("not_ours.csv"), QStringLiteral("new.csv"),
              Fixtures + QStringLiteral("not_ours.csv は Stayfetch の施設一覧の CSV ファイルではありません（1 行目の見出しが違います）。"),
-             QStringLiteral("Error"), false}}) {
+             QStringLiteral("エラー"), false}}) {
     SCOPED_TRACE(c.oldName.toStdString());
     dialogs_.shown.clear();
     const QString changesFile = folder_.path() + QStringLiteral("/") + c.oldName + QStringLiteral("_changes.csv");
@@ -98,6 +98,7 @@ TEST_F(CompareWindowTest, NoticesForNothingChangedAndForAFileNotOurs) {
     EXPECT_FALSE(dialogs_.shown[0].question);
     EXPECT_EQ(dialogs_.shown[0].text, c.text);
     EXPECT_EQ(dialogs_.shown[0].caption, c.caption);
+    EXPECT_EQ(dialogs_.shown[0].warning, !c.written) << "an error has the warning icon";
     EXPECT_EQ(QFileInfo::exists(changesFile), c.written);
   }
   EXPECT_TRUE(desktop_.opened.empty());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QMessageBox>
@@ -64,33 +65,77 @@ TEST(QtDialogs, NoticeHasOkAndTheInformationIconAndOneLineBreakPerCrLf) {
                  QStringLiteral("Error"));
 }
 
-TEST(QtDialogs, SaveDialogProposesTheNameAndAsksBeforeOverwriting) {
+TEST(QtDialogs, WarningHasOkAndTheWarningIcon) {
+  QWidget owner;
+  owner.show();
+  TQtDialogs dialogs;
+  AnswerBoxWith(QMessageBox::Ok, [&](QMessageBox& box) {
+    EXPECT_EQ(box.icon(), QMessageBox::Warning);
+    EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("エラー"));
+  });
+  dialogs.Warning(&owner, QStringLiteral("出力ファイルを作成できませんでした。"), QStringLiteral("エラー"));
+}
+
+TEST(QtDialogs, ChoiceBoxDefaultsToTheFirstChoiceAndEveryButtonHasAnAccelerator) {
+  QWidget owner;
+  owner.show();
+  TQtDialogs dialogs;
+  const QStringList choices{QStringLiteral("続きから取得 (&C)"), QStringLiteral("最初から取得 (&S)")};
+  for (int pressed : {0, 1, 2}) {
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      const QList<QAbstractButton*> buttons = box->buttons();
+      ASSERT_EQ(buttons.size(), 3);
+      QStringList texts;
+      for (QAbstractButton* button : buttons) texts << button->text();
+      EXPECT_TRUE(texts.contains(QStringLiteral("キャンセル (&Q)"))) << texts.join(u'|').toStdString();
+      for (const QString& text : texts) EXPECT_TRUE(text.contains(QLatin1Char('&'))) << text.toStdString();
+      EXPECT_EQ(box->defaultButton()->text(), choices[0]);
+      QAbstractButton* target = box->button(QMessageBox::Cancel);
+      for (QAbstractButton* button : buttons) {
+        if (pressed < 2 && button->text() == choices[pressed]) target = button;
+      }
+      target->click();
+    });
+    EXPECT_EQ(dialogs.Choose(&owner, QStringLiteral("?"), QStringLiteral("前回の取得"), choices), pressed < 2 ? pressed : -1);
+  }
+}
+
+TEST(QtDialogs, SaveDialogOffersTheFileTypesInTheFolderAndLeavesTheOverwriteQuestionToTheWindow) {
   QWidget owner;
   owner.show();
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   TQtDialogs dialogs;
   const QString chosen = folder.path() + QStringLiteral("/宿泊施設一覧.csv");
+  const QStringList types{QStringLiteral("CSV (Excel 用、Shift_JIS) (*.csv)"), QStringLiteral("CSV UTF-8 (BOM 付き) (*.csv)")};
   for (bool accept : {false, true}) {
     QTimer::singleShot(0, [&] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       ASSERT_NE(dialog, nullptr);
       EXPECT_EQ(dialog->windowTitle(), QStringLiteral("取得情報の保存先を指定してください"));
-      EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("CSVファイル (*.csv)")});
+      EXPECT_EQ(dialog->nameFilters(), types);
+      EXPECT_EQ(dialog->selectedNameFilter(), types[1]);
+      EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(folder.path()).canonicalPath());
       EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
-      EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+      EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
       EXPECT_TRUE(dialog->isSizeGripEnabled());
       if (!accept) {
         dialog->reject();
         return;
       }
-      dialog->setDirectory(folder.path());
+      dialog->selectNameFilter(types[0]);
       dialog->selectFile(chosen);
       static_cast<QDialog*>(dialog)->accept();
     });
-    const std::optional<QString> result = dialogs.SaveFileName(&owner, QStringLiteral("宿泊施設一覧.csv"));
+    const std::optional<TSaveAnswer> result =
+        dialogs.SaveFileName(&owner, TSaveRequest{folder.path(), QStringLiteral("宿泊施設一覧.csv"), types, 1});
     if (accept) {
-      EXPECT_EQ(result, chosen);
+      ASSERT_TRUE(result.has_value());
+      EXPECT_EQ(result->path, chosen);
+      EXPECT_EQ(result->fileType, 0);
     } else {
       EXPECT_FALSE(result.has_value());
     }

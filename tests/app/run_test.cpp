@@ -68,7 +68,20 @@ class RunTest : public WindowFixture {
                                  int cutPages = 0) {
     ASSERT_TRUE(shown.startsWith(first + QStringLiteral("\n\n"))) << shown.toStdString();
     const QStringList lines = shown.mid(first.size() + 2).split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 5) << shown.toStdString();
+    // The account (with a line on lost characters when code page 932 had to
+    // replace any), then where the files are: the CSV file, and the journal
+    // when the run can be continued.
+    ASSERT_GE(lines.size(), 6) << shown.toStdString();
+    int at = 5;
+    if (lines[at].startsWith(QStringLiteral("Shift_JIS にない文字を「?」に置き換えた項目: "))) ++at;
+    ASSERT_LT(at, lines.size()) << shown.toStdString();
+    EXPECT_TRUE(lines[at].startsWith(QStringLiteral("保存先: /")) && lines[at].endsWith(QStringLiteral(".csv")))
+        << lines[at].toStdString();
+    if (at + 1 < lines.size()) {
+      EXPECT_TRUE(lines[at + 1].startsWith(QStringLiteral("続きの記録: ") + lines[at].mid(5) + QStringLiteral(".stayfetch-run")))
+          << lines[at + 1].toStdString();
+    }
+    EXPECT_LE(lines.size(), at + 2) << shown.toStdString();
     if (rows >= 0) {
       EXPECT_EQ(lines[0], QStringLiteral("書き込んだ施設: %1件").arg(rows));
     }
@@ -104,7 +117,7 @@ class RunTest : public WindowFixture {
     return texts;
   }
 
-  void ExpectIdleInPrefectureMode() {
+  void ExpectIdleInPrefectureMode(const QString& status = QString()) {
     EXPECT_TRUE(W().btnAction->isEnabled());
     EXPECT_TRUE(W().btnClear->isEnabled());
     EXPECT_FALSE(W().btnCancel->isEnabled());
@@ -114,7 +127,7 @@ class RunTest : public WindowFixture {
     EXPECT_TRUE(W().chkArea->isEnabled());
     EXPECT_FALSE(W().cmbArea->isEnabled());
     EXPECT_EQ(W().prgBar->value(), 0);
-    EXPECT_TRUE(W().lblStatus->text().isEmpty());
+    EXPECT_EQ(W().lblStatus->text(), status);
     EXPECT_EQ(W().myThread, nullptr);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
@@ -155,7 +168,8 @@ TEST_F(RunTest, IncompleteSelectionsAreRefusedWithTheirMessage) {
   EXPECT_EQ(Texts(), expected);
   for (const TShownBox& box : dialogs_.shown) {
     EXPECT_FALSE(box.question);
-    EXPECT_EQ(box.caption, QStringLiteral("Error"));
+    EXPECT_FALSE(box.warning) << "a hint, not an error";
+    EXPECT_EQ(box.caption, QStringLiteral("取得条件の確認"));
   }
   EXPECT_TRUE(dialogs_.proposals.empty());
   EXPECT_TRUE(W().btnAction->isEnabled());
@@ -185,10 +199,11 @@ TEST_F(RunTest, FileThatCannotBeDeletedIsReportedAndNothingStarts) {
   ASSERT_TRUE(QDir().mkpath(OutFolder() + QStringLiteral("/busy.csv/held")));
   dialogs_.saveAnswer = OutFolder() + QStringLiteral("/busy.csv");
   W().btnAction->click();
-  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  ASSERT_EQ(dialogs_.shown.size(), 1u) << "said before asking whether to replace it";
   EXPECT_EQ(dialogs_.shown[0].text,
             QStringLiteral("選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
-  EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("Error"));
+  EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("エラー"));
+  EXPECT_TRUE(dialogs_.shown[0].warning);
   EXPECT_EQ(W().myThread, nullptr);
   EXPECT_TRUE(W().btnAction->isEnabled());
 }
@@ -198,7 +213,8 @@ TEST_F(RunTest, MissingSiteSettingsAreReportedBeforeTheSaveDialog) {
   W().clstArea->SetChecked(0, true);
   W().btnAction->click();
   ASSERT_EQ(dialogs_.shown.size(), 1u);
-  EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("Error"));
+  EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("エラー"));
+  EXPECT_TRUE(dialogs_.shown[0].warning);
   EXPECT_FALSE(dialogs_.shown[0].text.isEmpty());
   EXPECT_TRUE(dialogs_.proposals.empty());
 }
@@ -209,10 +225,11 @@ TEST_F(RunTest, FullRunAgainstTheSampleSiteWritesTheCsvAndOffersToOpenIt) {
   W().clstArea->SetChecked(0, true);
   W().clstArea->SetChecked(12, true);
   WriteAll(OutFolder() + QStringLiteral("/一覧.csv"), "left from an earlier run");
-  dialogs_.answers = {true};
+  // Replace the file, then open it at the end.
+  dialogs_.answers = {true, true};
+  StartRun(QStringLiteral("一覧"));
   // A start while the end-of-run question is open must wait for the end call.
   dialogs_.whileQuestionOpen = [&] { W().btnActionClick(); };
-  StartRun(QStringLiteral("一覧"));
   EXPECT_EQ(W().saveFileName, OutFolder() + QStringLiteral("/一覧.csv"));
   EXPECT_EQ(W().lblStatus->text(), QStringLiteral("ページ情報を取得中です。しばらくお待ちください。"));
   EXPECT_FALSE(W().btnAction->isEnabled());
@@ -222,19 +239,22 @@ TEST_F(RunTest, FullRunAgainstTheSampleSiteWritesTheCsvAndOffersToOpenIt) {
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
 
   ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
-  ASSERT_EQ(dialogs_.shown.size(), 1u) << dialogs_.shown[0].text.toStdString();
-  const TShownBox& done = dialogs_.shown[0];
+  ASSERT_EQ(dialogs_.shown.size(), 2u) << dialogs_.shown[0].text.toStdString();
+  EXPECT_EQ(dialogs_.shown[0].text, QStringLiteral("一覧.csv は既に存在します。\n置き換えますか？"));
+  EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("上書き確認"));
+  EXPECT_FALSE(dialogs_.shown[0].yesIsDefault);
+  const TShownBox& done = dialogs_.shown[1];
   EXPECT_TRUE(done.question);
   QFile written(W().saveFileName);
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   const int rows = static_cast<int>(written.readAll().count('\n')) - 1;
   ExpectSummaryAfter(done.text, QStringLiteral("情報の取得が完了しました。\n保存したファイルを開きますか？"), rows);
+  EXPECT_TRUE(done.text.endsWith(QStringLiteral("\n保存先: ") + W().saveFileName)) << "a completed run keeps no journal";
   EXPECT_EQ(done.caption, QStringLiteral("処理終了"));
   EXPECT_FALSE(done.yesIsDefault);
   EXPECT_EQ(done.progress, 2 * ProgressStepsPerTarget);
   EXPECT_EQ(done.progressMax, 2 * ProgressStepsPerTarget);
-  EXPECT_TRUE(done.statusText.startsWith(QStringLiteral("東京都 施設情報 : "))) << done.statusText.toStdString();
-  EXPECT_TRUE(done.statusText.contains(QStringLiteral("件 取得中...（残り"))) << done.statusText.toStdString();
+  EXPECT_EQ(done.statusText, QStringLiteral("取得処理が終了しました。")) << "no longer fetching behind the notice";
 
   EXPECT_EQ(dialogs_.proposals.size(), 1u);
   EXPECT_EQ(desktop_.opened, std::vector<QString>{W().saveFileName});
@@ -303,7 +323,8 @@ TEST_F(RunTest, CancelAnsweredNoGoesOnAndYesStopsWithoutAMessage) {
   EXPECT_EQ(desktop_.beeps, 0);
   EXPECT_EQ(W().runStatus, rsCancelled);
   EXPECT_TRUE(ReadAll(W().saveFileName).startsWith(QLatin1Char('"')));
-  ExpectIdleInPrefectureMode();
+  ExpectIdleInPrefectureMode(msg::StatusCancelled);
+  EXPECT_TRUE(W().lblStatus->text().contains(QStringLiteral("同じファイルで取得すると続きから")));
 }
 
 TEST_F(RunTest, CancelledRunContinuesFromItsJournalToTheBytesOfAWholeRun) {
@@ -333,7 +354,9 @@ TEST_F(RunTest, CancelledRunContinuesFromItsJournalToTheBytesOfAWholeRun) {
   EXPECT_FALSE(W().btnCancel->isEnabled());
   ASSERT_EQ(dialogs_.shown.size(), shownBefore + 1);
   EXPECT_EQ(dialogs_.shown.back().text, msg::ResumeQuestion);
-  EXPECT_EQ(dialogs_.offeredChoices.back(), (QStringList{QStringLiteral("続きから取得"), QStringLiteral("最初から取得")}));
+  EXPECT_EQ(dialogs_.offeredChoices.back(),
+            (QStringList{QStringLiteral("続きから取得 (&C)"), QStringLiteral("最初から取得 (&S)")}));
+  EXPECT_EQ(dialogs_.shown.size(), shownBefore + 1) << "one question, no separate overwrite question";
   EXPECT_TRUE(QFileInfo::exists(journal));
 
   dialogs_.choices = {0};
@@ -379,16 +402,133 @@ TEST_F(RunTest, AJournalOfAnotherSelectionIsExplainedAndTheRunStartsOver) {
   W().clstArea->SetChecked(0, false);
   W().clstArea->SetChecked(46, true);
   waitSlice_ = std::chrono::milliseconds(1);
+  dialogs_.answers = {true};
   StartRun(QStringLiteral("part.csv"));
   ASSERT_GE(dialogs_.shown.size(), 2u);
   const TShownBox& notice = dialogs_.shown[1];
-  EXPECT_FALSE(notice.question);
+  EXPECT_TRUE(notice.question);
+  EXPECT_FALSE(notice.yesIsDefault);
   EXPECT_EQ(notice.caption, msg::CaptionResume);
   EXPECT_TRUE(notice.text.contains(QStringLiteral("別の取得対象"))) << notice.text.toStdString();
-  EXPECT_TRUE(notice.text.endsWith(msg::ResumeStartsOver));
+  EXPECT_TRUE(notice.text.endsWith(QStringLiteral("ファイルを置き換えて最初から取得しますか？")));
   ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
   EXPECT_FALSE(QFileInfo::exists(journal));
   EXPECT_TRUE(dialogs_.offeredChoices.empty());
+}
+
+TEST_F(RunTest, StartingOverFromTheResumeQuestionReplacesTheFileWithoutAnotherQuestion) {
+  waitSlice_ = std::chrono::milliseconds(20);
+  StartSampleSite();
+  OpenWindow();
+  W().clstArea->SetChecked(46, true);
+  StartRun(QStringLiteral("again.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return W().lblStatus->text().contains(QStringLiteral(" 施設情報 : 2件/")); }));
+  dialogs_.answers = {true};
+  W().btnCancel->click();
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  const QString journal = QString::fromStdString(JournalFileName(W().saveFileName.toStdString()));
+  ASSERT_TRUE(QFileInfo::exists(journal));
+
+  waitSlice_ = std::chrono::milliseconds(1);
+  dialogs_.shown.clear();
+  dialogs_.choices = {1};
+  StartRun(QStringLiteral("again.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  ASSERT_EQ(dialogs_.shown.size(), 2u) << "the resume question, then the final question";
+  EXPECT_EQ(dialogs_.shown[0].text, msg::ResumeQuestion);
+  EXPECT_TRUE(dialogs_.shown[1].text.startsWith(msg::CompletedOpenQuestion));
+  const int rows = static_cast<int>(ReadAll(W().saveFileName).count(QLatin1Char('\n'))) - 1;
+  EXPECT_TRUE(dialogs_.shown[1].text.contains(QStringLiteral("書き込んだ施設: %1件").arg(rows)))
+      << "started over: this run wrote every row of the file";
+  EXPECT_FALSE(QFileInfo::exists(journal));
+}
+
+TEST_F(RunTest, AnExistingFileWithoutAJournalIsKeptWhenTheOverwriteQuestionIsAnsweredNo) {
+  WriteIni(UnreachableSite);
+  OpenWindow();
+  W().clstArea->SetChecked(0, true);
+  const QString kept = OutFolder() + QStringLiteral("/kept.csv");
+  WriteAll(kept, "mine");
+  dialogs_.saveAnswer = kept;
+  W().btnAction->click();
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_TRUE(dialogs_.shown[0].question);
+  EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("上書き確認"));
+  EXPECT_EQ(dialogs_.shown[0].text, QStringLiteral("kept.csv は既に存在します。\n置き換えますか？"));
+  EXPECT_FALSE(dialogs_.shown[0].yesIsDefault);
+  EXPECT_EQ(W().myThread, nullptr);
+  EXPECT_EQ(ReadAll(kept), QStringLiteral("mine"));
+}
+
+TEST_F(RunTest, TheSaveDialogsFileTypePicksTheEncodingAndItAndTheFolderAreRemembered) {
+  StartSampleSite();
+  OpenWindow();
+  W().clstArea->SetChecked(46, true);
+  dialogs_.saveType = 1;
+  StartRun(QStringLiteral("typed.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  ASSERT_EQ(dialogs_.requests.size(), 1u);
+  const TSaveRequest& first = dialogs_.requests[0];
+  EXPECT_EQ(first.fileTypes, (QStringList{QStringLiteral("CSV (Excel 用、Shift_JIS) (*.csv)"),
+                                          QStringLiteral("CSV UTF-8 (BOM 付き) (*.csv)")}));
+  EXPECT_EQ(first.fileType, 0) << "code page 932 until another type is chosen";
+  EXPECT_NE(first.folder, QDir::currentPath());
+  EXPECT_TRUE(QFileInfo(first.folder).isDir()) << first.folder.toStdString();
+  QFile typed(W().saveFileName);
+  ASSERT_TRUE(typed.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(typed.readAll().startsWith("\xEF\xBB\xBF\"施設ID\""));
+
+  dialogs_.saveType.reset();
+  dialogs_.saveAnswer.reset();
+  W().btnAction->click();
+  EXPECT_EQ(dialogs_.requests.back().fileType, 1);
+  EXPECT_EQ(dialogs_.requests.back().folder, OutFolder());
+
+  // Kept in the settings file for the next session.
+  ASSERT_TRUE(W().close());
+  const QSettings written(IniFile(), QSettings::IniFormat);
+  EXPECT_EQ(written.value(QStringLiteral("Config/OutputEncoding")).toString(), QStringLiteral("utf8-bom"));
+  OpenWindow();
+  W().clstArea->SetChecked(46, true);
+  W().btnAction->click();
+  EXPECT_EQ(dialogs_.requests.back().fileType, 1);
+  EXPECT_EQ(dialogs_.requests.back().folder, OutFolder());
+}
+
+TEST_F(RunTest, ACodePage932RunSaysHowManyValuesLostCharacters) {
+  StartSampleSite();
+  OpenWindow();
+  W().clstArea->SetChecked(46, true);
+  StartRun(QStringLiteral("narrow.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  const QString narrow = dialogs_.shown.back().text;
+  const int rows = static_cast<int>(ReadAll(W().saveFileName).count(QLatin1Char('\n'))) - 1;
+  const QString lostLine = narrow.section(QLatin1Char('\n'), -2, -2);
+  ASSERT_TRUE(lostLine.startsWith(QStringLiteral("Shift_JIS にない文字を「?」に置き換えた項目: "))) << narrow.toStdString();
+  EXPECT_TRUE(lostLine.endsWith(QStringLiteral("件（UTF-8 で保存するとすべての文字が残ります）")));
+  // Every facility of the sample site has an emoji under その他.
+  EXPECT_GE(lostLine.section(QStringLiteral(": "), 1).section(QStringLiteral("件"), 0, 0).toInt(), rows);
+
+  dialogs_.saveType = 1;
+  StartRun(QStringLiteral("wide.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  EXPECT_FALSE(dialogs_.shown.back().text.contains(QStringLiteral("Shift_JIS にない文字")));
+}
+
+TEST_F(RunTest, AFileNoProgramCanOpenIsShownWithItsPath) {
+  StartSampleSite();
+  OpenWindow();
+  W().clstArea->SetChecked(46, true);
+  desktop_.canOpen = false;
+  dialogs_.answers = {true};
+  StartRun(QStringLiteral("unopened.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  ASSERT_EQ(dialogs_.shown.size(), 2u);
+  const TShownBox& notice = dialogs_.shown[1];
+  EXPECT_TRUE(notice.warning);
+  EXPECT_EQ(notice.caption, QStringLiteral("処理終了"));
+  EXPECT_TRUE(notice.text.startsWith(QStringLiteral("CSV ファイルを開くプログラムが見つかりませんでした。")));
+  EXPECT_TRUE(notice.text.endsWith(W().saveFileName)) << notice.text.toStdString();
 }
 
 TEST_F(RunTest, ClosingDuringARunAsksThenEndsAfterTheWorkerWithSettingsWritten) {
@@ -491,7 +631,9 @@ TEST_F(RunTest, FailedRunsEndWithTheirErrorAndAnIdleWindow) {
     ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
     ASSERT_EQ(dialogs_.shown.size(), 1u);
     EXPECT_TRUE(dialogs_.shown[0].text.startsWith(c.message)) << dialogs_.shown[0].text.toStdString();
-    EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("Error"));
+    EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("エラー"));
+    EXPECT_TRUE(dialogs_.shown[0].warning);
+    EXPECT_FALSE(dialogs_.shown[0].question);
     ExpectIdleInPrefectureMode();
   }
   EXPECT_EQ(dialogs_.shown[0].text, msg::AreaDbFailed + QStringLiteral("\nprefecture: no such table: T00_AREA"));
@@ -566,7 +708,7 @@ TEST_F(FaultSiteRunTest, AWriteFailureEndsTheRunWithTheOutputFileMessage) {
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   ExpectSummaryAfter(dialogs_.shown[0].text,
                      msg::OutputWriteFailed + QStringLiteral("\n（ファイルが大きすぎます）\n") + msg::OutputRowsKept, -1);
-  EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("Error"));
+  EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("エラー"));
   EXPECT_TRUE(desktop_.opened.empty());
   EXPECT_EQ(faultSite_.Requests("/h/10006/10006_std.html"), 0) << "the run ends at the failed write";
   ExpectIdleInPrefectureMode();
@@ -696,12 +838,13 @@ TEST_F(RunTest, AnEarlierFileSurvivesARunThatWritesNoRow) {
   OpenWindow();
   W().clstArea->SetChecked(0, true);
   WriteAll(OutFolder() + QStringLiteral("/yesterday.csv"), "yesterday's rows");
+  dialogs_.answers = {true};  // replace it
   StartRun(QStringLiteral("yesterday.csv"));
   ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
-  ASSERT_EQ(dialogs_.shown.size(), 1u);
-  EXPECT_TRUE(dialogs_.shown[0].text.startsWith(msg::SiteUnreachable + QStringLiteral("\n原因: 127.0.0.1:1: 接続拒否\n") +
+  ASSERT_EQ(dialogs_.shown.size(), 2u);
+  EXPECT_TRUE(dialogs_.shown[1].text.startsWith(msg::SiteUnreachable + QStringLiteral("\n原因: 127.0.0.1:1: 接続拒否\n") +
                                                 QString::fromUtf8(EarlierFileKeptText)))
-      << dialogs_.shown[0].text.toStdString();
+      << dialogs_.shown[1].text.toStdString();
   EXPECT_EQ(ReadAll(W().saveFileName), QStringLiteral("yesterday's rows"));
   EXPECT_FALSE(QFileInfo::exists(W().saveFileName + QStringLiteral(".stayfetch-run")));
 }
@@ -726,10 +869,12 @@ TEST_F(RunTest, TheProgramsOwnFilesAndAFileInUseByAnotherRunAreRefused) {
   TOutputLock otherRun;
   ASSERT_EQ(otherRun.Acquire((OutFolder() + QStringLiteral("/busy.csv")).toStdString()), TOutputLockResult::Held);
   WriteAll(OutFolder() + QStringLiteral("/busy.csv"), "the other run's rows");
+  dialogs_.answers = {true};  // replace it
   StartRun(QStringLiteral("busy.csv"));
   ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
-  ASSERT_EQ(dialogs_.shown.size(), 1u);
-  EXPECT_EQ(dialogs_.shown[0].text, msg::OutputBusy);
+  ASSERT_EQ(dialogs_.shown.size(), 2u);
+  EXPECT_EQ(dialogs_.shown[1].text, msg::OutputBusy);
+  EXPECT_TRUE(dialogs_.shown[1].warning);
   EXPECT_EQ(ReadAll(OutFolder() + QStringLiteral("/busy.csv")), QStringLiteral("the other run's rows"));
   ExpectIdleInPrefectureMode();
 }

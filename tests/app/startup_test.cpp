@@ -1,11 +1,16 @@
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
 
 #include <algorithm>
 #include <vector>
@@ -68,6 +73,8 @@ TEST_F(WindowFixture, WindowHasTheDesignedControls) {
   EXPECT_FALSE(W().btnUpdateArea->isEnabled());
   EXPECT_TRUE(W().btnUpdateArea->isHidden());
   EXPECT_EQ(W().btnUpdateArea->focusPolicy(), Qt::NoFocus);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE((W().geometry().center() - screen.center()).manhattanLength(), 2) << "centred on the screen";
 
   // Before the settings are loaded neither mode is chosen.
   EXPECT_FALSE(W().rdSelArea1->isChecked());
@@ -85,6 +92,24 @@ TEST_F(WindowFixture, WindowHasTheDesignedControls) {
     step = step->nextInFocusChain();
   } while (step != W().rdSelArea1 && chain.size() < std::size(tabOrder));
   EXPECT_EQ(chain, std::vector<const QWidget*>(std::begin(tabOrder), std::end(tabOrder)));
+}
+
+TEST_F(WindowFixture, ThePrefectureBoxDropsAtMostTwentyRows) {
+  // Fusion drops a combo box's list as a menu as tall as the screen.
+  const QString previousStyle = QApplication::style()->name();
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  InstallAreaDb();
+  OpenWindow();
+  W().rdSelArea2->setChecked(true);
+  W().cmbArea->showPopup();
+  QAbstractItemView* view = W().cmbArea->view();
+  ASSERT_TRUE(view->isVisible());
+  const int rowHeight = view->sizeHintForRow(0);
+  ASSERT_GT(rowHeight, 0);
+  EXPECT_LE(view->height(), 21 * rowHeight) << "row height " << rowHeight;
+  EXPECT_GE(view->height(), 15 * rowHeight);
+  W().cmbArea->hidePopup();
+  QApplication::setStyle(previousStyle);
 }
 
 TEST_F(WindowFixture, FirstStartWithoutSettingsIsPrefectureModeWithNothingChecked) {
@@ -130,11 +155,13 @@ TEST_F(WindowFixture, ClosingTheIdleWindowWritesTheSettings) {
   EXPECT_TRUE(dialogs_.shown.empty());
 }
 
-TEST(SingleInstance, SecondCopyExitsWithCodeOneShowingNothing) {
+TEST(SingleInstance, SecondCopyBringsTheRunningWindowForwardAndExitsWithCodeOne) {
   QTemporaryDir lockFolder;
   ASSERT_TRUE(lockFolder.isValid());
   TSingleInstance first(lockFolder.path());
   ASSERT_TRUE(first.Acquire());
+  int showRequests = 0;
+  const TShowRequests listening(lockFolder.path(), [&] { ++showRequests; });
 
   QProcess second;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -142,10 +169,12 @@ TEST(SingleInstance, SecondCopyExitsWithCodeOneShowingNothing) {
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   second.setProcessEnvironment(environment);
   second.start(QString::fromStdString(ProgramFolder()) + QStringLiteral("stayfetch"), {});
-  ASSERT_TRUE(second.waitForFinished(20000));
+  // The running copy serves the request in its event loop meanwhile.
+  ASSERT_TRUE(WaitUntil([&] { return second.state() == QProcess::NotRunning; }, std::chrono::seconds(20)));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 1);
   EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+  EXPECT_TRUE(WaitUntil([&] { return showRequests == 1; }, std::chrono::seconds(5)));
 }
 
 TEST(SingleInstance, LockIsNamedAfterTheMutexAndFreedWithItsHolder) {

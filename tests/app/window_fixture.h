@@ -31,6 +31,7 @@ namespace stf::test {
 // One message box as the window showed it, with the run's display at that moment.
 struct TShownBox {
   bool question = false;
+  bool warning = false;  // an error: warning icon
   QString text;
   QString caption;
   bool yesIsDefault = false;
@@ -43,6 +44,10 @@ class TFakeDialogs : public TDialogs {
  public:
   void Notice(QWidget* owner, const QString& text, const QString& caption) override {
     Record(owner, false, text, caption, false);
+  }
+  void Warning(QWidget* owner, const QString& text, const QString& caption) override {
+    Record(owner, false, text, caption, false);
+    shown.back().warning = true;
   }
   bool Question(QWidget* owner, const QString& text, const QString& caption, bool yesIsDefault) override {
     Record(owner, true, text, caption, yesIsDefault);
@@ -61,9 +66,13 @@ class TFakeDialogs : public TDialogs {
     choices.pop_front();
     return choice;
   }
-  std::optional<QString> SaveFileName(QWidget*, const QString& proposedName) override {
-    proposals.push_back(proposedName);
-    return saveAnswer;
+  // Answers with `saveAnswer` in the file type `saveType` picks, or in the
+  // one the dialog selected first when it is unset.
+  std::optional<TSaveAnswer> SaveFileName(QWidget*, const TSaveRequest& request) override {
+    proposals.push_back(request.proposedName);
+    requests.push_back(request);
+    if (!saveAnswer) return std::nullopt;
+    return TSaveAnswer{*saveAnswer, saveType.value_or(request.fileType)};
   }
   std::optional<QString> OpenCsvFileName(QWidget*, const QString& title, const QString&) override {
     fileDialogTitles.push_back(title);
@@ -83,6 +92,8 @@ class TFakeDialogs : public TDialogs {
   std::deque<bool> answers;                 // for questions; none left: No
   std::function<void()> whileQuestionOpen;  // runs once, inside the next question
   std::optional<QString> saveAnswer;        // nullopt: the user cancels the dialog
+  std::optional<int> saveType;              // the file type the user picks
+  std::vector<TSaveRequest> requests;
   std::deque<int> choices;                  // for Choose; none left: closed (-1)
   std::vector<QStringList> offeredChoices;
   std::vector<QString> proposals;
@@ -91,7 +102,7 @@ class TFakeDialogs : public TDialogs {
 
  private:
   void Record(QWidget* owner, bool question, const QString& text, const QString& caption, bool yesIsDefault) {
-    TShownBox box{question, text, caption, yesIsDefault, {}, 0, 0};
+    TShownBox box{question, false, text, caption, yesIsDefault, {}, 0, 0};
     if (auto* window = qobject_cast<TFrmMain*>(owner)) {
       box.statusText = window->lblStatus->text();
       box.progress = window->prgBar->value();
@@ -107,7 +118,11 @@ class TFakeDesktop : public TDesktop {
  public:
   void Beep() override { ++beeps; }
   void Flash(QWidget*) override { ++flashes; }
-  void OpenFile(const QString& filePath) override { opened.push_back(filePath); }
+  bool OpenFile(const QString& filePath) override {
+    opened.push_back(filePath);
+    return canOpen;
+  }
+  bool canOpen = true;  // false: no program handles the file
   int beeps = 0;
   int flashes = 0;
   std::vector<QString> opened;

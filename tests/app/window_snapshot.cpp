@@ -18,21 +18,27 @@
 #include "app/check_list_box.h"
 #include "app/desktop.h"
 #include "app/dialogs.h"
+#include "app/messages.h"
 #include "app/frm_main.h"
 #include "text/program_folder.h"
 #include "tools/sample_site/sample_site.h"
 
 namespace {
 
-// Saves into a fixed file, answers every question with No and starts every
-// run over.
+// Saves into a fixed file, replaces it and starts every run over, and
+// answers every other question with No.
 class TRunDialogs : public stf::TDialogs {
  public:
   explicit TRunDialogs(QString saveName) : saveName_(std::move(saveName)) {}
   void Notice(QWidget*, const QString&, const QString&) override {}
-  bool Question(QWidget*, const QString&, const QString&, bool) override { return false; }
+  void Warning(QWidget*, const QString&, const QString&) override {}
+  bool Question(QWidget*, const QString&, const QString& caption, bool) override {
+    return caption == stf::msg::CaptionOverwrite;
+  }
   int Choose(QWidget*, const QString&, const QString&, const QStringList&) override { return 1; }
-  std::optional<QString> SaveFileName(QWidget*, const QString&) override { return saveName_; }
+  std::optional<stf::TSaveAnswer> SaveFileName(QWidget*, const stf::TSaveRequest& request) override {
+    return stf::TSaveAnswer{saveName_, request.fileType};
+  }
   std::optional<QString> OpenCsvFileName(QWidget*, const QString&, const QString&) override { return std::nullopt; }
   std::optional<QString> SaveCsvFileName(QWidget*, const QString&, const QString&) override { return saveName_; }
 

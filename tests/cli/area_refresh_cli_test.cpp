@@ -46,10 +46,13 @@ TEST_F(AreaRefreshCliTest, RebuildsTheTableWithProgressOnStandardError) {
   EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
   std::string expected;
   for (int done = 1; done <= 47; ++done) {
-    expected += std::to_string(done) + "/47 取得\n";
-    if (done == 1 || done == 47) expected.insert(expected.rfind(std::to_string(done) + "/47"), "okok\n");
+    const std::string line = "詳細エリアを読み込み中: " + std::to_string(done) + "/47 取得\n";
+    if (done == 1 || done == 47) {
+      expected += "注意: 詳細地図のページに、さらに別の詳細地図へのリンクがありました。そのリンク先は読み込んでいません。\n";
+    }
+    expected += line;
   }
-  expected += "完了 (30 件)\n";
+  expected += "詳細エリアを作り直しました: 30 件\n";
   EXPECT_EQ(run.errorOutput, expected);
   EXPECT_EQ(Names(1), (std::vector<std::string>{"札幌", "小樽・積丹", "函館・大沼", "富良野・美瑛", "登別・洞爺"}));
   EXPECT_EQ(Names(47).size(), 4u);

@@ -126,7 +126,10 @@ TEST_F(CliTest, BadUsageAndBadSetupAreRefusedBeforeAnyFetch) {
   for (const auto& args : badUsage) {
     const TChildRun run = Cli(args);
     EXPECT_EQ(run.exitCode, 2) << run.errorOutput;
-    EXPECT_TRUE(Has(run.errorOutput, "使い方")) << run.errorOutput;
+    // One line naming the problem, then the way to the help.
+    ASSERT_TRUE(run.errorOutput.starts_with("stayfetch-cli: ")) << run.errorOutput;
+    EXPECT_EQ(std::count(run.errorOutput.begin(), run.errorOutput.end(), '\n'), 2) << run.errorOutput;
+    EXPECT_TRUE(run.errorOutput.ends_with("\n詳しくは stayfetch-cli --help\n")) << run.errorOutput;
   }
   std::ofstream(dir_.File("db/stf.ini"), std::ios::binary) << "[Site]\nSearchHost=a\n";
   const TChildRun noSettings = Cli({"-o", out, "A,a"});
@@ -184,6 +187,11 @@ TEST_F(CliTest, CtrlCStopsTheRunAndKeepsTheRowsWritten) {
   EXPECT_EQ(run.exitCode, 130) << run.errorOutput;
   EXPECT_TRUE(Has(run.errorOutput, "中断しました")) << run.errorOutput;
   EXPECT_EQ(RowsIn(out), 1u);
+  // The summary ends with where the files are, the journal included.
+  EXPECT_TRUE(Has(run.errorOutput, "書き込んだ施設: 1件\n")) << run.errorOutput;
+  EXPECT_TRUE(run.errorOutput.ends_with("\n保存先: " + out + "\n続きの記録: " + out +
+                                        ".stayfetch-run（同じファイルに取得すると続きから取得できます）\n"))
+      << run.errorOutput;
 }
 
 }  // namespace

@@ -117,6 +117,30 @@ TEST_F(CrawlSampleSite, DetailAreaTargetReadsItsOwnListing) {
   for (std::size_t row = 0; row < expected.size(); ++row) EXPECT_EQ(records[row + 1][fdId], expected[row]);
 }
 
+TEST_F(CrawlSampleSite, APrefecturesFacilitiesLieInItAndItsAreas) {
+  struct Case {
+    std::string target;
+    std::string prefecture;
+    std::vector<std::string> areas;
+  };
+  const Case cases[] = {
+      {"北海道,hokkaido", "北海道", {"札幌", "小樽・積丹", "函館・大沼", "富良野・美瑛", "登別・洞爺"}},
+      {"札幌,hokkaido/sapporo.html", "北海道", {"札幌"}},
+      {"青森県,aomori", "青森県", {"青森市"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    TRecordingHost host({c.target}, c.target.find(".html") == std::string::npos);
+    const auto records = Run(host);
+    ASSERT_GT(records.size(), 1u);
+    for (std::size_t row = 1; row < records.size(); ++row) {
+      const auto& r = records[row];
+      EXPECT_NE(r[fdAddress].find(c.prefecture), std::string::npos) << r[fdAddress];
+      EXPECT_NE(std::ranges::find(c.areas, r[fdArea]), c.areas.end()) << r[fdArea];
+    }
+  }
+}
+
 TEST_F(CrawlSampleSite, ColumnsFollowTheFacilityPage) {
   TRecordingHost host({"東京," + MultiPageKeyWithRepeat()});
   const auto records = Run(host);

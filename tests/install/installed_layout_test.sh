@@ -54,7 +54,7 @@ grep -q '^http_port=' "$tmp/ports" || fail "the sample site did not answer"
 sed -i 's|^CaFile=.*|CaFile=site-ca.pem|' "$settings"
 
 "$cli" --refresh-areas 2>"$tmp/err" || { cat "$tmp/err" >&2; fail "--refresh-areas"; }
-has "$tmp/err" "完了 (30 件)" "the refresh did not complete"
+has "$tmp/err" "詳細エリアを作り直しました: 30 件" "the refresh did not complete"
 cmp -s "$seed" "$database" && fail "the refresh did not rewrite $database"
 cmp -s "$seed" "$tmp/seed-as-installed.db" || fail "the refresh changed the seed"
 

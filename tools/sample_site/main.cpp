@@ -36,13 +36,32 @@
 
 namespace {
 
+constexpr const char* UsageText =
+    "usage: stayfetch-sample-site [options]\n"
+    "Serves the sample lodging site on 127.0.0.1 until SIGINT or SIGTERM, and\n"
+    "prints https_port=N and http_port=N once it listens.\n"
+    "\n"
+    "  --https-port N             port of the search and static hosts (0: any free)\n"
+    "  --http-port N              port of the main host's map pages (0: any free)\n"
+    "  --cert-out FILE            write the certificate clients must trust (PEM)\n"
+    "  --site-ini FILE            write the [Site] section into FILE, keeping the\n"
+    "                             rest (needs --cert-out)\n"
+    "  --domain NAME              the site's domain name (default stayfetch.test)\n"
+    "  -h, --help                 show this text\n"
+    "\n"
+    "Faults, as real sites show them (all off by default):\n"
+    "  --overstated-total N       the total line counts N facilities too many\n"
+    "  --past-last-page clamp|error\n"
+    "                             pages past the last: the last page again, or a\n"
+    "                             404 error page\n"
+    "  --unavailable-every N      facility pages whose id is a multiple of N\n"
+    "                             answer 503\n"
+    "  --review-quote fullwidth   a full-width quotation mark after the review\n"
+    "                             link's \"=\"\n"
+    "  --slow-scripts-ms N        infection-measures scripts answer after N ms\n";
+
 int Usage(const char* problem) {
-  std::cerr << "stayfetch-sample-site: " << problem << "\n"
-            << "usage: stayfetch-sample-site [--https-port N] [--http-port N] [--cert-out FILE]"
-               " [--site-ini FILE] [--domain NAME] [--overstated-total N] [--past-last-page clamp|error]"
-               " [--unavailable-every N] [--review-quote fullwidth] [--slow-scripts-ms N]\n"
-               "       [--unavailable-result-page PATH]... [--page-numbers ignored] [--entry-heading h3]\n"
-               "       [--map-pages maintenance]\n";
+  std::cerr << "stayfetch-sample-site: " << problem << "\n" << UsageText;
   return 2;
 }
 
@@ -77,6 +96,10 @@ int main(int argc, char** argv) {
   stf::sample::TSiteFaults faults;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
+    if (option == "-h" || option == "--help") {
+      std::cout << UsageText;
+      return 0;
+    }
     if (i + 1 >= argc) return Usage(("missing value after " + option).c_str());
     const std::string value = argv[++i];
     try {

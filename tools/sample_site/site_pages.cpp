@@ -4,6 +4,8 @@
 #include <regex>
 #include <string_view>
 
+#include "tools/sample_site/places.h"
+
 namespace stf::sample {
 namespace {
 
@@ -65,11 +67,6 @@ constexpr std::array<std::string_view, 8> NameHeads = {"ホテル", "旅館", "�
                                                        "ゲストハウス", "温泉宿", "ビジネスホテル", "リゾート"};
 constexpr std::array<std::string_view, 8> NameTails = {"さくら", "富士見荘", "𠮷田屋", "髙島",
                                                        "海風", "山の湯", "\"月見\"亭", "はなれ、の宿"};
-constexpr std::array<std::string_view, 6> Cities = {"北海道札幌市中央区北一条西", "東京都千代田区丸の内",
-                                                    "京都府京都市東山区祇園町", "沖縄県那覇市久茂地",
-                                                    "長野県松本市安曇", "大阪府大阪市北区梅田"};
-constexpr std::array<std::string_view, 5> Areas = {"札幌・定山渓", "丸の内・大手町", "祇園・東山", "那覇",
-                                                   "上高地・乗鞍"};
 
 // Each label sits in a list of its own: the crawl reads a value until the
 // "</dl>", "</ul>" or "</li>" line that closes it.
@@ -124,9 +121,12 @@ TListing ListingOf(const std::string& resultStem) {
   TListing listing;
   const std::uint32_t seed = Hash(resultStem);
   listing.total = 3 + static_cast<int>(seed % 23);
+  // Facilities of the listing's own prefecture or detail area only.
+  const std::vector<std::uint32_t> places = PlacesOfStem(resultStem);
   for (int index = 0; index < listing.total; ++index) {
     const std::uint32_t pick = Hash(resultStem, static_cast<std::uint32_t>(index + 1));
-    std::uint32_t id = pick % 10 == 0 ? 1000 + pick % 9000 : 10000 + pick % 990000;
+    const std::uint32_t serial = pick % 10 == 0 ? 10 + pick / 10 % 90 : 100 + pick / 10 % 9900;
+    std::uint32_t id = serial * PlaceSlots + places[pick / 1000000 % places.size()];
     // Some listings show one facility twice, as the site does when a
     // facility belongs to two plans of the same area.
     if (seed % 3 == 0 && index == std::min(listing.total, EntriesPerPage) - 1) id = listing.ids.front();
@@ -221,10 +221,11 @@ std::string FacilityPage(std::uint32_t id, const TSiteNames& names, const TSiteF
                      "</title>\n</head>\n<body>\n";
   page += "<nav class=\"breadcrumb\">\n";
   page += "<a href=\"https://www." + names.domain + "/\" class=\"breadcrumb-top\">トップ</a>\n";
-  page += "<a href=\"https://www." + names.domain + "/yado/\" class=\"breadcrumb-small\">" +
-          std::string(Pick(Cities, id)).substr(0, 9) + "</a>\n";
-  page += "<a href=\"https://www." + names.domain + "/yado/area.html\" class=\"breadcrumb-detail\">" +
-          std::string(Pick(Areas, id / 3)) + "</a>\n</nav>\n";
+  const TPlace place = PlaceOf(id);
+  page += "<a href=\"https://www." + names.domain + "/yado/\" class=\"breadcrumb-small\">" + place.prefecture +
+          "</a>\n";
+  page += "<a href=\"https://www." + names.domain + "/yado/area.html\" class=\"breadcrumb-detail\">" + place.area +
+          "</a>\n</nav>\n";
   page += "<h2 class=\"section-title\">おすすめ情報</h2>\n";
   page += "<h2 class=\"hotel-name\"><a href=\"https://www." + names.domain + "/hotel/" + idText + "/\">" + name +
           "</a></h2>\n";
@@ -243,7 +244,7 @@ std::string FacilityPage(std::uint32_t id, const TSiteNames& names, const TSiteF
   const std::string postal = PostalCode(id);
   std::vector<std::string> address;
   if (!postal.empty()) address.push_back(postal);
-  address.push_back(std::string(Pick(Cities, id)) +
+  address.push_back(place.prefecture + place.street +
                     FullWidthDigits(std::to_string(id % 9 + 1) + "-" + std::to_string(id % 20 + 1)) + "−５");
   AppendItem(page, "住所", address);
   const std::string phone = "0" + std::to_string(id % 90 + 10) + "-" + std::to_string(id % 900 + 100) + "-";
