@@ -34,8 +34,8 @@ inline constexpr size_t MemoBytesPerKey = 64;
 // (transition, position) pair. It holds only the state of searches; the
 // program and plan are read, never changed.
 //
-// The class name keeps its historical spelling, as do the plan's modes
-// (search_plan.h).
+// Like the plan's modes (search_plan.h), the class keeps the name it has
+// always had.
 class TREMatchEngine final : public TRECallStack {
  public:
   // The engine keeps all three references; the plan must be rebuilt

@@ -13,8 +13,9 @@ namespace mxre {
 
 class TRECode;
 
-// The names of these enumerations and their values keep their historical
-// spelling (pmExitst among them): other code and readers know them by it.
+// These modes keep the names they have always had, misspellings included
+// (pmExitst is "a literal exists ahead"): other code and readers know them
+// by these.
 
 // Where match attempts may start (chosen after compilation).
 enum TRELeadCharMode : uint8_t {
