@@ -22,7 +22,7 @@ constexpr uint64_t ReachedBit = uint64_t{1} << (SerialBits + LoopKeyBits);
 }  // namespace
 
 TREMatchEngine::TREMatchEngine(TREMatchState& state, const TREProgram& program, const TRESearchPlan& plan)
-    : state_(state), program_(program), plan_(plan), straightRunner_(*this, state, plan) {
+    : state_(state), program_(program), plan_(plan), straightRunner_(*this) {
   state_.CallStack = this;
 }
 
@@ -89,6 +89,21 @@ void TREMatchEngine::PrepareRecords() {
   loopTouched_.assign(loopCount, false);
   touchedCaptures_.clear();
   touchedLoops_.clear();
+}
+
+void TREMatchEngine::ResetTouchedRecords() {
+  for (int group : touchedCaptures_) {
+    *captures_[group] = TRECapture{};
+    captureTouched_[group] = false;
+  }
+  touchedCaptures_.clear();
+  for (int loop : touchedLoops_) {
+    loops_[loop] = TLoopRun{};
+    loopTouched_[loop] = false;
+  }
+  touchedLoops_.clear();
+  // Group 0 is written without the trail.
+  Capture(0) = TRECapture{};
 }
 
 void TREMatchEngine::Unwind(int captureMark, int loopMark) {
@@ -446,6 +461,38 @@ bool TREMatchEngine::MatchEntry(const char16_t*& p) {
   if (MatchStart(p)) return true;
   p = start;
   return false;
+}
+
+void TREMatchEngine::BeginAttempt(const char16_t* p) {
+  ResetTouchedRecords();
+  stack_.clear();
+  captureTrail_.clear();
+  loopTrail_.clear();
+  attemptSerial_ = ++pushSerial_;
+  topSerial_ = attemptSerial_;
+  frames_.clear();
+  savedCaptures_.clear();
+  savedLoops_.clear();
+  frame_ = -1;
+  goSubDepth_ = 0;
+  nestDepth_ = 0;
+  skipPosition_ = nullptr;
+  pendingSkipName_ = -1;
+  attemptCommitted_ = false;
+  TRECapture& whole = Capture(0);
+  whole.PendingStart = p;
+  if (whole.Start == nullptr) whole.Start = p;
+  state_.AttemptStart = static_cast<int>(p - state_.SubjectStart) + 1;
+}
+
+void TREMatchEngine::RecordWholeMatch(const char16_t* p) {
+  TRECapture& whole = Capture(0);
+  // \K inside a look-ahead may have moved the start past the end; a match
+  // never ends before it starts.
+  whole.PendingStart = std::min(whole.PendingStart, p);
+  whole.Start = whole.PendingStart;
+  whole.End = p;
+  whole.Success = true;
 }
 
 bool TREMatchEngine::MatchStart(const char16_t*& p) {

@@ -1,5 +1,4 @@
 #pragma once
-#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -372,54 +371,6 @@ inline TRECapture& TREMatchEngine::ChangeCapture(int group) {
     TickMemory();
   }
   return *captures_[group];
-}
-
-// Inline: the straight runner calls these once per attempt.
-inline void TREMatchEngine::ResetTouchedRecords() {
-  for (int group : touchedCaptures_) {
-    *captures_[group] = TRECapture{};
-    captureTouched_[group] = false;
-  }
-  touchedCaptures_.clear();
-  for (int loop : touchedLoops_) {
-    loops_[loop] = TLoopRun{};
-    loopTouched_[loop] = false;
-  }
-  touchedLoops_.clear();
-  // Group 0 is written without the trail.
-  Capture(0) = TRECapture{};
-}
-
-inline void TREMatchEngine::BeginAttempt(const char16_t* p) {
-  ResetTouchedRecords();
-  stack_.clear();
-  captureTrail_.clear();
-  loopTrail_.clear();
-  attemptSerial_ = ++pushSerial_;
-  topSerial_ = attemptSerial_;
-  frames_.clear();
-  savedCaptures_.clear();
-  savedLoops_.clear();
-  frame_ = -1;
-  goSubDepth_ = 0;
-  nestDepth_ = 0;
-  skipPosition_ = nullptr;
-  pendingSkipName_ = -1;
-  attemptCommitted_ = false;
-  TRECapture& whole = Capture(0);
-  whole.PendingStart = p;
-  if (whole.Start == nullptr) whole.Start = p;
-  state_.AttemptStart = static_cast<int>(p - state_.SubjectStart) + 1;
-}
-
-inline void TREMatchEngine::RecordWholeMatch(const char16_t* p) {
-  TRECapture& whole = Capture(0);
-  // \K inside a look-ahead may have moved the start past the end; a match
-  // never ends before it starts.
-  whole.PendingStart = std::min(whole.PendingStart, p);
-  whole.Start = whole.PendingStart;
-  whole.End = p;
-  whole.Success = true;
 }
 
 inline TRECapture& TREMatchEngine::ChangeCaptureUndoably(int group) {

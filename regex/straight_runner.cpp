@@ -11,7 +11,7 @@
 namespace mxre {
 
 bool TREStraightRunner::DoubledCharacterAt(const char16_t* p) const {
-  const char16_t* const end = state_.WindowEnd;
+  const char16_t* const end = engine_.state_.WindowEnd;
   const ptrdiff_t units = p + 1 < end && IsHighSurrogate(p[0]) && IsLowSurrogate(p[1]) ? 2 : 1;
   return end - p >= 2 * units && std::equal(p, p + units, p + units);
 }
@@ -21,21 +21,17 @@ bool TREStraightRunner::DoubledCharacterAt(const char16_t* p) const {
 // here in one loop: a straight attempt is short, and a call per step
 // would cost about as much as the step.
 bool TREStraightRunner::Run(const char16_t* p) {
-  const TRESearchPlan& plan = plan_;
-  // The plan never changes during a search: its steps are read through a
-  // local pointer rather than through the plan after every call.
-  const TREStraightStep* const steps = plan.StraightSteps.data();
-  const int count = static_cast<int>(plan.StraightSteps.size());
+  const TRESearchPlan& plan = engine_.plan_;
   // The straight program begins with a character and its reference: both
   // are checked before an attempt is set up.
   if (plan.StraightDoubled && !DoubledCharacterAt(p)) return false;
-  const char16_t* const end = state_.WindowEnd;
+  const char16_t* const end = engine_.state_.WindowEnd;
   const char16_t* const start = p;
   // Most attempts that fail, fail at the first step: when it only tests,
   // it is taken before the attempt is set up.
   int i = 0;
   if (plan.StraightTestsFirst) {
-    const TREStraightStep& first = steps[0];
+    const TREStraightStep& first = plan.StraightSteps.front();
     int length = 0;
     switch (first.Kind) {
       case skUnit:
@@ -54,8 +50,9 @@ bool TREStraightRunner::Run(const char16_t* p) {
   }
   engine_.BeginAttempt(start);
   openChoices_.clear();
+  const int count = static_cast<int>(plan.StraightSteps.size());
   while (i < count) {
-    const TREStraightStep& step = steps[i];
+    const TREStraightStep& step = plan.StraightSteps[i];
     bool passed = true;
     switch (step.Kind) {
       case skUnit:

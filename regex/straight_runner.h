@@ -6,8 +6,6 @@
 namespace mxre {
 
 class TREMatchEngine;
-struct TREMatchState;
-struct TRESearchPlan;
 
 // Runs the attempts of a straight program (straight_program.h) as its list
 // of steps, without the back-track stack, trail of choices or nested runs
@@ -16,11 +14,10 @@ struct TRESearchPlan;
 // captures; what a search learns stays in the engine.
 class TREStraightRunner {
  public:
-  TREStraightRunner(TREMatchEngine& engine, const TREMatchState& state, const TRESearchPlan& plan)
-      : engine_(engine), state_(state), plan_(plan) {}
+  explicit TREStraightRunner(TREMatchEngine& engine) : engine_(engine) {}
 
-  // One attempt at p of the plan's straight steps; group 0 holds the
-  // match on success.
+  // One attempt at p of the engine's plan's straight steps; group 0 holds
+  // the match on success.
   bool Run(const char16_t* p);
 
  private:
@@ -31,8 +28,6 @@ class TREStraightRunner {
   void Capture(int group, const char16_t* start, const char16_t* end);
 
   TREMatchEngine& engine_;
-  const TREMatchState& state_;
-  const TRESearchPlan& plan_;
   // The optional loops, look-aheads and the alternative an attempt is
   // inside: where to go on when one fails, from where, and the trail size
   // to undo its captures to. When the body of a positive look-ahead fails,
