@@ -10,7 +10,6 @@
 #include "regex/program.h"
 #include "regex/search_plan.h"
 #include "regex/straight_program.h"
-#include "regex/straight_runner.h"
 
 namespace mxre {
 
@@ -129,6 +128,12 @@ class TREMatchEngine final : public TRECallStack {
   // What every attempt sets up, and records when it matched ending at p.
   void BeginAttempt(const char16_t* p);
   void RecordWholeMatch(const char16_t* p);
+  // An attempt of a straight program (see straight_program.h).
+  bool RunStraight(const char16_t* p);
+  // ChangeCapture inside an optional loop or alternative, which must be
+  // able to undo it.
+  TRECapture& ChangeStraightCapture(int group);
+  void CaptureStraight(int group, const char16_t* start, const char16_t* end);
   TRunResult MatchCore(const TRENFAState* current, const char16_t*& p);
   // Executes one transition; returns the next one or nullptr on failure.
   const TRENFAState* MatchPrim(const TRENFAState* t, const char16_t*& p, TRun& run, TRunResult& stop);
@@ -179,10 +184,6 @@ class TREMatchEngine final : public TRECallStack {
   // The capture or loop record about to change: its value is put on the
   // trail once per back-track entry, so popping can put it back.
   TRECapture& ChangeCapture(int group);
-  // ChangeCapture that keeps the old value on the trail even with the
-  // stack empty (a straight attempt's optional loop or alternative).
-  TRECapture& ChangeCaptureUndoably(int group);
-  int CaptureTrailSize() const { return static_cast<int>(captureTrail_.size()); }
   TLoopRun& ChangeLoop(int loop);
   void Unwind(int captureMark, int loopMark);
   // After a cut: keeps only the first change per record above the top
@@ -292,9 +293,19 @@ class TREMatchEngine final : public TRECallStack {
   const char16_t* NextOccurrence(const TREQuickSearchCollection& searchers, std::vector<TLiteralFound>& known,
                                  int index, const char16_t* p);
 
-  // Attempts of a straight program; it runs on the records below.
-  friend class TREStraightRunner;
-  TREStraightRunner straightRunner_;
+  // --- the straight runner's state -------------------------------------------
+  bool DoubledCharacterAt(const char16_t* p) const;
+  // The optional loops, look-aheads and the alternative a straight attempt
+  // is inside: where to go on when one fails, from where, and the trail
+  // size to undo its captures to. When the body of a positive look-ahead
+  // fails, so does the step that holds it (FailsOn).
+  struct TOpenChoice {
+    int After;
+    const char16_t* Start;
+    int CaptureMark;
+    bool FailsOn = false;
+  };
+  std::vector<TOpenChoice> openChoices_;
 
   // Run state of one attempt.
   std::vector<TRECapture*> captures_;
@@ -356,27 +367,5 @@ class TREMatchEngine final : public TRECallStack {
   // path in the main memo.
   bool memoSettled_ = true;
 };
-
-// The first change of a record in an attempt always finds an older stamp,
-// so the touched lists are kept up to date here, off the common path.
-inline TRECapture& TREMatchEngine::ChangeCapture(int group) {
-  if (captureStamps_[group] != topSerial_) {
-    // With the stack empty no entry can be popped back to the old value.
-    if (!stack_.empty()) captureTrail_.push_back(TCaptureChange{group, captureStamps_[group], *captures_[group]});
-    captureStamps_[group] = topSerial_;
-    if (!captureTouched_[group]) {
-      captureTouched_[group] = true;
-      touchedCaptures_.push_back(group);
-    }
-    TickMemory();
-  }
-  return *captures_[group];
-}
-
-inline TRECapture& TREMatchEngine::ChangeCaptureUndoably(int group) {
-  captureTrail_.push_back(TCaptureChange{group, captureStamps_[group], *captures_[group]});
-  TickMemory();
-  return ChangeCapture(group);
-}
 
 }  // namespace mxre

@@ -34,7 +34,7 @@ REGEX_STAGES = [
     ("program", r"(program|straight_program|nfa_state|loop_state|optimize_data)\."),
     ("nfa builder", r"(nfa|behind_reach)\."),
     ("optimiser", r"(optimize|search_plan|lead_map)\."),
-    ("match engine", r"(match_engine|search_starts|straight_runner|memo_table|compiled_form)\."),
+    ("match engine", r"(match_engine|search_starts|memo_table|compiled_form)\."),
     ("api", r"mx_regexp"),
     ("testing", r"testing/"),
 ]
