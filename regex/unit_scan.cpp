@@ -134,32 +134,58 @@ const char16_t* SkipSmallNonMembers(const char16_t* p, const char16_t* end, cons
   return end;
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// Up to MaxScanRanges ranges spread over the lanes of a block: a unit lies in
+// a range exactly when unit - low, taken unsigned, is at most the span, where
+// the saturating subtraction of the span leaves zero.
+class TRangeLanes {
+ public:
+  TRangeLanes(const char16_t* lows, const char16_t* highs, int count) : count_(count) {
+    for (int i = 0; i < count; ++i) {
+      low_[i] = _mm_set1_epi16(static_cast<short>(lows[i]));
+      span_[i] = _mm_set1_epi16(static_cast<short>(highs[i] - lows[i]));
+    }
+  }
+
+  // Lanes of `block` inside any range set to all ones, added to `hits`.
+  __m128i Hits(__m128i block, __m128i hits) const {
+    const __m128i zero = _mm_setzero_si128();
+    for (int i = 0; i < count_; ++i) {
+      const __m128i offset = _mm_sub_epi16(block, low_[i]);
+      hits = _mm_or_si128(hits, _mm_cmpeq_epi16(_mm_subs_epu16(offset, span_[i]), zero));
+    }
+    return hits;
+  }
+
+ private:
+  __m128i low_[MaxScanRanges];
+  __m128i span_[MaxScanRanges];
+  int count_;
+};
+#endif
+
+bool InRanges(char16_t unit, const char16_t* lows, const char16_t* highs, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (unit >= lows[i] && unit <= highs[i]) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 const char16_t* FindUnitInRanges(const char16_t* p, const char16_t* end, const char16_t* lows, const char16_t* highs,
                                  int count) {
 #if defined(__SSE2__)
-  __m128i low[MaxScanRanges];
-  __m128i span[MaxScanRanges];
-  for (int i = 0; i < count; ++i) {
-    low[i] = _mm_set1_epi16(static_cast<short>(lows[i]));
-    span[i] = _mm_set1_epi16(static_cast<short>(highs[i] - lows[i]));
-  }
-  const __m128i zero = _mm_setzero_si128();
+  const TRangeLanes ranges(lows, highs, count);
   for (; end - p >= BlockUnits; p += BlockUnits) {
-    const __m128i block = LoadBlock(p);
-    // As in SkipSmallOutsideRanges: unit - low, unsigned, at most the span.
-    __m128i hits = zero;
-    for (int i = 0; i < count; ++i) {
-      const __m128i offset = _mm_sub_epi16(block, low[i]);
-      hits = _mm_or_si128(hits, _mm_cmpeq_epi16(_mm_subs_epu16(offset, span[i]), zero));
-    }
-    const int mask = _mm_movemask_epi8(hits);
+    const int mask = _mm_movemask_epi8(ranges.Hits(LoadBlock(p), _mm_setzero_si128()));
     if (mask != 0) return p + FirstLane(mask);
   }
 #endif
   for (; p < end; ++p) {
-    for (int i = 0; i < count; ++i) {
-      if (*p >= lows[i] && *p <= highs[i]) return p;
-    }
+    if (InRanges(*p, lows, highs, count)) return p;
   }
   return end;
 }
@@ -167,32 +193,18 @@ const char16_t* FindUnitInRanges(const char16_t* p, const char16_t* end, const c
 const char16_t* SkipSmallOutsideRanges(const char16_t* p, const char16_t* end, const char16_t* lows,
                                        const char16_t* highs, int count) {
 #if defined(__SSE2__)
-  __m128i low[MaxScanRanges];
-  __m128i span[MaxScanRanges];
-  for (int i = 0; i < count; ++i) {
-    low[i] = _mm_set1_epi16(static_cast<short>(lows[i]));
-    span[i] = _mm_set1_epi16(static_cast<short>(highs[i] - lows[i]));
-  }
+  const TRangeLanes ranges(lows, highs, count);
   const __m128i highByte = _mm_set1_epi16(static_cast<short>(0xFF00));
   const __m128i zero = _mm_setzero_si128();
   for (; end - p >= BlockUnits; p += BlockUnits) {
     const __m128i block = LoadBlock(p);
-    __m128i hits = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(block, highByte), zero), _mm_set1_epi16(-1));
-    // unit - low, taken unsigned, is at most the span exactly inside the
-    // range: the saturating subtraction of the span leaves zero there.
-    for (int i = 0; i < count; ++i) {
-      const __m128i offset = _mm_sub_epi16(block, low[i]);
-      hits = _mm_or_si128(hits, _mm_cmpeq_epi16(_mm_subs_epu16(offset, span[i]), zero));
-    }
-    const int mask = _mm_movemask_epi8(hits);
+    const __m128i wide = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(block, highByte), zero), _mm_set1_epi16(-1));
+    const int mask = _mm_movemask_epi8(ranges.Hits(block, wide));
     if (mask != 0) return p + FirstLane(mask);
   }
 #endif
   for (; p < end; ++p) {
-    if (*p >= 256) return p;
-    for (int i = 0; i < count; ++i) {
-      if (*p >= lows[i] && *p <= highs[i]) return p;
-    }
+    if (*p >= 256 || InRanges(*p, lows, highs, count)) return p;
   }
   return end;
 }
