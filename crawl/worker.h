@@ -15,7 +15,8 @@
 //   target StepProgress and any number of ShowStatus, and EndNotify last,
 //   exactly once per Start(), also after a stop request or a failure. When
 //   the output file cannot be created or its header cannot be written,
-//   EndNotify is the only step.
+//   EndNotify is the only step. A continued run (resumeFrom) takes its
+//   targets from the journal the host checked and skips BuildTargets.
 // - Terminate() may be called from any thread at any time (the Cancel
 //   button, closing the window); the run ends at its next test point and
 //   still calls EndNotify. A GUI thread must never wait for the worker
@@ -52,7 +53,6 @@ struct TRunState {
   bool prefectureMode = true;             // the by-prefecture selection; set before Start() or in BuildTargets
   std::vector<std::string> TargetList;    // "display name,site path" lines, filled by BuildTargets
   std::string CurrentTargetName;
-  int prefIndex = 0;                      // detail-area mode: the prefecture box index, kept by BuildTargets
   int TargetTotal = 0;                    // facilities the site reports for the current target
   int TargetDone = 0;                     // facilities of the current target begun so far
   // Progress within the run (run_progress.h), set before StepProgress and
@@ -69,7 +69,7 @@ class TCsvWriter;
 class TCrawlHost {
  public:
   virtual ~TCrawlHost() = default;
-  // Fills run.TargetList (and prefIndex / prefectureMode) from the selection.
+  // Fills run.TargetList and run.prefectureMode from the selection.
   virtual void BuildTargets(TRunState& run) = 0;
   // Prepares the progress display for run.TargetList.size() targets.
   virtual void InitProgress(TRunState& run) = 0;
@@ -79,8 +79,7 @@ class TCrawlHost {
   // from run.TargetDone of run.TargetTotal, the progress within it.
   virtual void ShowStatus(TRunState& run) = 0;
   // The run has ended; thread.Outcome(), thread.Run().Account and
-  // thread.Run().Summary are final. Runs the window's cancel-button handler
-  // with the worker as sender.
+  // thread.Run().Summary are final. Called exactly once per Start(), last.
   virtual void EndNotify(TMyThread& thread) = 0;
 };
 
@@ -94,8 +93,8 @@ struct TWorkerSettings {
   TOutputEncoding outputEncoding = TOutputEncoding::Cp932;
   // The journal of the interrupted run to continue (CheckJournal found it
   // matching the run), or nothing for a new run. A new run replaces the CSV
-  // file and the journal beside it; a continued run appends to both. The
-  // host's BuildTargets must give the targets the journal was checked with.
+  // file and the journal beside it; a continued run appends to both and
+  // crawls the targets (and mode) the journal was checked with.
   std::optional<TJournalState> resumeFrom;
   // The pause after each fetch, the only spacing between requests of a run.
   std::chrono::milliseconds waitSlice{300};
@@ -142,7 +141,7 @@ class TMyThread {
   // The errno behind TRunOutcome::OutputWriteFailed, 0 otherwise.
   int OutputError() const { return outputError_.load(); }
   // The pages the run read did not look like the ones the rules were made
-  // for (LayoutMayHaveChanged in crawler.h): the host says so at the end.
+  // for (LayoutMayHaveChanged in run_account.h): the host says so at the end.
   bool LayoutMayHaveChanged() const { return layoutDrift_.load(); }
 
  private:
