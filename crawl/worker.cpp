@@ -118,7 +118,12 @@ void TMyThread::RunCrawl(const std::string& pageFileName) {
   }
   TRunJournal journal;
   if (csv.WriteError() == 0) {
-    host_.BuildTargets(run_);
+    if (resumed) {
+      run_.TargetList = resumed->head.targets;
+      run_.prefectureMode = resumed->head.prefectureMode;
+    } else {
+      host_.BuildTargets(run_);
+    }
     host_.InitProgress(run_);
     PrepareAccount();
     if (!run_.TargetList.empty() && !stop_.IsSet() && OpenJournal(journal, csv, journalFile)) {
