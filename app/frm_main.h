@@ -52,6 +52,7 @@ enum TRunStatus : int {
   rsFetchFailed = 9,    // nothing at all could be fetched from the site
   rsIncomplete = 10,    // something is missing that a later run on the file can fetch
   rsLayoutChanged = 11, // the pages no longer look as the rules expect, and no row was written
+  rsLocalFailed = 12,   // the page file could not be written: a cause on this computer
 };
 
 class TFrmMain : public QWidget {
@@ -146,6 +147,7 @@ class TFrmMain : public QWidget {
   void FollowCheckAll(QCheckBox* box, TCheckListBox* list);
   void EnableByMode();
   QString WithLayoutNotice(const QString& text) const;
+  QString WithFailureCause(const QString& text) const;
   QString WithRunSummary(const QString& text) const;
   QString WithEarlierFileNotice(const QString& text) const;
   void ShowProgressValue(int value);
@@ -167,6 +169,8 @@ class TFrmMain : public QWidget {
   unsigned workerNumber_ = 0;
   QString areaDbError_;
   QString outputWriteProblem_;  // why the output file could not be written, if so
+  QString journalWriteFailure_;  // the journal that could not be written, and why, if so
+  QString fetchFailure_;         // FailureText of the run's last failed fetch, if any
   bool layoutMayHaveChanged_ = false;
   QString missingText_;        // per target, what the run that just ended misses
   bool earlierFileKept_ = false;  // that run wrote no row and left the earlier file

@@ -33,7 +33,7 @@ void TFrmMain::btnUpdateAreaClick() {
   TAreaRefreshEnv refreshEnv;
   refreshEnv.mainHost = site.mainHost;
   refreshEnv.pageFileName = pageFile.Name();
-  refreshEnv.download = SiteDownload();
+  refreshEnv.download = SiteDownload(site);
   refreshEnv.progress = [this](int done) {
     SetStatusText(QString::fromStdString(RefreshStatusText(done)));
     lblStatus->repaint();

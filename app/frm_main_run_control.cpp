@@ -139,7 +139,7 @@ bool TFrmMain::ChooseRunStart(TWorkerSettings& settings) {
   if (check != TJournalCheck::Matches) {
     return env_.dialogs->Question(this,
                                   msg::ResumeRejected + QStringLiteral("\n") +
-                                      QString::fromStdString(JournalCheckText(check)) + QStringLiteral("\n") +
+                                      QString::fromStdString(JournalCheckText(check, JournalFileName(csvFile))) + QStringLiteral("\n") +
                                       msg::ResumeStartsOver,
                                   msg::CaptionResume, false);
   }
@@ -203,7 +203,13 @@ void TFrmMain::EndNotify(TMyThread& thread) {
   layoutMayHaveChanged_ = thread.LayoutMayHaveChanged();
   missingText_ = QString::fromStdString(MissingText(account));
   earlierFileKept_ = account.earlierFileKept;
-  outputWriteProblem_ = runOutcome == TRunOutcome::OutputWriteFailed
+  fetchFailure_ = QString::fromStdString(FailureText(thread.Run().LastFailure));
+  // A journal that failed is named as such: the CSV itself is fine.
+  journalWriteFailure_ = runOutcome == TRunOutcome::OutputWriteFailed && thread.JournalError() != 0
+                             ? QString::fromStdString(JournalFileName(saveFileName.toStdString()) + "\n（" +
+                                                      OutputWriteProblem(thread.JournalError()) + "）")
+                             : QString();
+  outputWriteProblem_ = runOutcome == TRunOutcome::OutputWriteFailed && thread.JournalError() == 0
                             ? QString::fromStdString(OutputWriteProblem(thread.OutputError()))
                             : QString();
   // A run that never asked for its targets has nothing to account for.
@@ -237,6 +243,9 @@ void TFrmMain::EndNotify(TMyThread& thread) {
       case TRunOutcome::OutputNotCreated:
       case TRunOutcome::OutputWriteFailed:
         runStatus = rsOutputFailed;
+        break;
+      case TRunOutcome::LocalFailure:
+        runStatus = rsLocalFailed;
         break;
     }
     if (!areaDbError_.isEmpty()) runStatus = rsAreaDbFailed;
@@ -305,23 +314,36 @@ void TFrmMain::FinishRun(int status) {
       env_.dialogs->Warning(this, msg::AreaDbFailed + QStringLiteral("\n") + areaDbError_, msg::CaptionError);
       break;
     case rsOutputFailed:
+      if (!journalWriteFailure_.isEmpty()) {
+        env_.dialogs->Warning(this,
+                             WithRunSummary(msg::JournalWriteFailed + QStringLiteral("\n") + journalWriteFailure_ +
+                                            QStringLiteral("\n") + msg::OutputRowsKept),
+                             msg::CaptionError);
+        break;
+      }
       env_.dialogs->Warning(this,
-                            runOutcome == TRunOutcome::OutputBusy ? msg::OutputBusy
-                            : outputWriteProblem_.isEmpty()
-                                ? msg::OutputFileFailed
-                                : WithRunSummary(msg::OutputWriteFailed + QStringLiteral("\n（") +
-                                                 outputWriteProblem_ + QStringLiteral("）\n") + msg::OutputRowsKept),
-                            msg::CaptionError);
+                           runOutcome == TRunOutcome::OutputBusy ? msg::OutputBusy
+                           : outputWriteProblem_.isEmpty()
+                               ? msg::OutputFileFailed
+                               : WithRunSummary(msg::OutputWriteFailed + QStringLiteral("\n（") +
+                                                outputWriteProblem_ + QStringLiteral("）\n") + msg::OutputRowsKept),
+                           msg::CaptionError);
       break;
     case rsFetchFailed:
-      env_.dialogs->Warning(this, WithRunSummary(WithLayoutNotice(WithEarlierFileNotice(msg::SiteUnreachable))),
-                            msg::CaptionError);
+      env_.dialogs->Warning(
+          this, WithRunSummary(WithLayoutNotice(WithEarlierFileNotice(WithFailureCause(msg::SiteUnreachable)))),
+          msg::CaptionError);
+      break;
+    case rsLocalFailed:
+      env_.dialogs->Warning(this, fetchFailure_ + QStringLiteral("。"), msg::CaptionError);
       break;
     default:
       break;
   }
   areaDbError_.clear();
   outputWriteProblem_.clear();
+  journalWriteFailure_.clear();
+  fetchFailure_.clear();
   runSummary_.clear();
   missingText_.clear();
   earlierFileKept_ = false;
@@ -353,6 +375,12 @@ void TFrmMain::OpenFinishedFile() {
 QString TFrmMain::WithLayoutNotice(const QString& text) const {
   if (!layoutMayHaveChanged_) return text;
   return text + QStringLiteral("\n\n") + QString::fromUtf8(LayoutChangedText);
+}
+
+// A fetch failure's cause follows the message on a line of its own.
+QString TFrmMain::WithFailureCause(const QString& text) const {
+  if (fetchFailure_.isEmpty()) return text;
+  return text + QStringLiteral("\n") + msg::FailureCause + fetchFailure_;
 }
 
 // A run that wrote no row left the file it found; the user may look for

@@ -56,7 +56,7 @@ void TFrmMain::ShowStatus(TRunState& run) {
   QString label = QString::fromStdString(run.CurrentTargetName);
   if (!rdSelArea1->isChecked()) label = cmbArea->itemText(prefIndex) + QStringLiteral(" - ") + label;
   SetStatusText(QString::fromStdString(StatusLine(label.toStdString(), run.TargetDone, run.TargetTotal) +
-                                       TimeLeftText(run.SecondsLeft)));
+                                       SiteWaitText(run.SiteWaitSeconds) + TimeLeftText(run.SecondsLeft)));
   lblStatus->repaint();
   ShowProgressValue(ProgressValue(run.TargetNumber, run.TargetDone, run.TargetTotal));
 }

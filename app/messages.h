@@ -30,6 +30,8 @@ inline const QString NoDataFound = QStringLiteral("条件に該当するデー�
 inline const QString SiteUnreachable = QStringLiteral("サイトへのアクセスができませんでした。\r\nしばらく時間を置いてから再度実行してください。");
 inline const QString OutputFileFailed = QStringLiteral("出力ファイルを作成できませんでした。");
 inline const QString OutputWriteFailed = QStringLiteral("出力ファイルに書き込めませんでした。");
+inline const QString JournalWriteFailed = QStringLiteral("取得の記録に書き込めませんでした。");
+inline const QString FailureCause = QStringLiteral("原因: ");
 inline const QString OutputRowsKept = QStringLiteral("書き込めた施設まではファイルに残っています。");
 inline const QString OutputBusy =
     QStringLiteral("選択されたファイルには別の取得が書き込んでいます。\nその取得が終わってから実行してください。");

@@ -31,13 +31,16 @@ std::string SubMapPageUrl(const std::string& mainHost, const std::string& key) {
 
 // Each page on a connection of its own: the refresh reads about fifty small
 // pages, and a kept-alive connection made each of them slower, not faster.
-TPageDownload SiteDownload() {
-  return [](const std::string& url, const std::string& fileName) {
-    return DownloadToFile(url, fileName) == TDownloadResult::Saved;
+TPageDownload SiteDownload(const TSiteConfig& site) {
+  TDownloadOptions options;
+  options.requestTimeout = site.requestTimeout;
+  options.allowedOrigins = {OriginOf("http://" + site.mainHost + "/")};
+  return [options](const std::string& url, const std::string& fileName) {
+    return DownloadToFile(url, fileName, options) == TDownloadResult::Saved;
   };
 }
 
-TMapEntry ReadMapEntry(const std::vector<std::string>& lines, std::size_t index) {
+TMapEntry ReadMapEntry(const TPageLines& lines, std::size_t index) {
   const std::string entryLine = Trim(lines[index]);
   if (entryLine.empty() || entryLine.front() != '>') return {};
   const std::string converted = Utf8ToAnsi(entryLine);
@@ -93,18 +96,18 @@ bool TAreaRefresh::Fail(TAreaRefreshFailure failure, std::string errorText) {
 }
 
 bool TAreaRefresh::RefreshMap(int index, const std::string& key) {
-  std::vector<std::string> lines;
+  TPageLines lines;
   return LoadPage(MapPageUrl(env_.mainHost, key), lines) && ScanEntries(lines, index, key, false);
 }
 
 // The map page's lines stay with the caller, whose scan resumes after the
 // entry that held the sub-map link.
 bool TAreaRefresh::RefreshSubMap(int index, const std::string& key) {
-  std::vector<std::string> lines;
+  TPageLines lines;
   return LoadPage(SubMapPageUrl(env_.mainHost, key), lines) && ScanEntries(lines, index, key, true);
 }
 
-bool TAreaRefresh::LoadPage(const std::string& url, std::vector<std::string>& lines) {
+bool TAreaRefresh::LoadPage(const std::string& url, TPageLines& lines) {
   std::remove(env_.pageFileName.c_str());
   if (!env_.download(url, env_.pageFileName)) {
     return Fail(TAreaRefreshFailure::Site, "地図ページ " + url + " を取得できませんでした。地域の一覧は変更していません。");
@@ -116,7 +119,7 @@ bool TAreaRefresh::LoadPage(const std::string& url, std::vector<std::string>& li
   return true;
 }
 
-bool TAreaRefresh::ScanEntries(const std::vector<std::string>& lines, int index, const std::string& key,
+bool TAreaRefresh::ScanEntries(const TPageLines& lines, int index, const std::string& key,
                                bool onSubMap) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     TMapEntry entry = ReadMapEntry(lines, i);

@@ -31,6 +31,8 @@
 #include <vector>
 
 #include "areadb/area_db.h"
+#include "crawl/page_lines.h"
+#include "crawl/site_config.h"
 
 namespace stf {
 
@@ -61,8 +63,9 @@ std::string RefreshStatusText(int done);
 std::string MapPageUrl(const std::string& mainHost, const std::string& key);
 std::string SubMapPageUrl(const std::string& mainHost, const std::string& key);
 
-// A download through the crawl's downloader, with its fixed request values.
-TPageDownload SiteDownload();
+// A download through the crawl's downloader, with its fixed request values,
+// from the main host over plain HTTP only (redirects elsewhere fail).
+TPageDownload SiteDownload(const TSiteConfig& site);
 
 enum class TEntryKind {
   None,        // not an entry, a whole-area entry, or no usable link line
@@ -79,7 +82,7 @@ struct TMapEntry {
 // What line `index` of a map or sub-map page holds. An entry line reads ">"
 // + name + closing tag; its link is on the fourth line above it, and the
 // last path segment before the link's "?" is the area's page name.
-TMapEntry ReadMapEntry(const std::vector<std::string>& lines, std::size_t index);
+TMapEntry ReadMapEntry(const TPageLines& lines, std::size_t index);
 
 enum class TAreaRefreshFailure {
   None,
@@ -106,8 +109,8 @@ class TAreaRefresh {
  private:
   bool RefreshMap(int index, const std::string& key);
   bool RefreshSubMap(int index, const std::string& key);
-  bool LoadPage(const std::string& url, std::vector<std::string>& lines);
-  bool ScanEntries(const std::vector<std::string>& lines, int index, const std::string& key, bool onSubMap);
+  bool LoadPage(const std::string& url, TPageLines& lines);
+  bool ScanEntries(const TPageLines& lines, int index, const std::string& key, bool onSubMap);
   bool Fail(TAreaRefreshFailure failure, std::string errorText);
 
   TAreaDb& areaDb_;

@@ -34,7 +34,7 @@ TRefreshExit RefreshAreas(const TCliOptions& options, const TProgramFiles& files
   TAreaRefreshEnv env;
   env.mainHost = site.mainHost;
   env.pageFileName = options.pageFile.empty() ? privatePageFile.Name() : options.pageFile;
-  env.download = SiteDownload();
+  env.download = SiteDownload(site);
   const bool quiet = options.quiet;
   env.progress = [interactive, quiet](int done) {
     if (quiet) return;

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -61,6 +62,7 @@ class TCliHost : public stf::TCrawlHost {
     const std::string label = prefecture.empty() ? run.CurrentTargetName : prefecture + " - " + run.CurrentTargetName;
     const std::string line = "[" + std::to_string(current_) + "/" + std::to_string(total_) + "] " +
                              stf::StatusLine(label, run.TargetDone, run.TargetTotal) +
+                             stf::SiteWaitText(run.SiteWaitSeconds) +
                              stf::TimeLeftText(run.SecondsLeft);
     if (interactive_) {
       std::cerr << "\r\x1b[K" << stf::cli::FitToTerminal(line, STDERR_FILENO) << std::flush;
@@ -89,6 +91,23 @@ int Fail(int code, const std::string& message) {
   std::cerr << "stayfetch-cli: " << message << "\n";
   if (code == exBadUsage) std::cerr << "詳しくは stayfetch-cli --help\n";
   return code;
+}
+
+// The output is a file of its own: its rows are put on the disk one by one,
+// cut back after a failed write and continued by --resume, none of which a
+// terminal, a pipe or a device can do. "-" would otherwise become a file
+// named "-".
+bool IsRegularOutput(const std::string& fileName, std::string& errorText) {
+  if (fileName == "-") {
+    errorText = "標準出力には出力できません。-o には出力するファイルの名前を指定してください。";
+    return false;
+  }
+  struct stat status{};
+  if (stat(fileName.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    errorText = "出力先 " + fileName + " は通常のファイルではありません。-o には出力するファイルの名前を指定してください。";
+    return false;
+  }
+  return true;
 }
 
 bool quietRun = false;
@@ -124,6 +143,11 @@ int ReportRun(const stf::TMyThread& thread, const std::string& outputFile) {
     case stf::TRunOutcome::OutputNotCreated:
       return Fail(exSetupFailed, "出力ファイル " + outputFile + " を作成できませんでした。");
     case stf::TRunOutcome::OutputWriteFailed:
+      if (thread.JournalError() != 0) {
+        return Fail(exSetupFailed, "取得の記録 " + stf::JournalFileName(outputFile) + " に書き込めません (" +
+                                       stf::OutputWriteProblem(thread.JournalError()) +
+                                       ")。書き込めた施設までは出力ファイルに残っています。");
+      }
       return Fail(exSetupFailed, "出力ファイル " + outputFile + " に書き込めませんでした (" +
                                      stf::OutputWriteProblem(thread.OutputError()) +
                                      ")。書き込めた施設まではファイルに残っています。");
@@ -131,9 +155,14 @@ int ReportRun(const stf::TMyThread& thread, const std::string& outputFile) {
       if (thread.LayoutMayHaveChanged()) std::cerr << "stayfetch-cli: " << stf::LayoutChangedText << "\n";
       return Fail(exStopped, "中断しました。それまでに取得した施設は " + outputFile +
                                  " に保存されています。--resume を付けて同じ指定で実行すると続きから取得します。");
+    // Every page passes through the page file: a local cause, like the
+    // output file's, that no wait for the site mends.
+    case stf::TRunOutcome::LocalFailure:
+      return Fail(exSetupFailed, account.localFailure->text + "。");
     case stf::TRunOutcome::SiteUnreachable:
       return Fail(exSiteUnreachable,
-                  "サイトへのアクセスができませんでした。しばらく時間を置いてから再度実行してください。");
+                  "サイトへのアクセスができませんでした。しばらく時間を置いてから再度実行してください。\n" +
+                      stf::FailureCauseLine(thread.Run()));
     case stf::TRunOutcome::LayoutChanged:
       std::cerr << "stayfetch-cli: " << stf::LayoutChangedText << "\n";
       SayMissing(account);
@@ -154,7 +183,8 @@ int ReportRun(const stf::TMyThread& thread, const std::string& outputFile) {
   return Fail(exNothingFound, "該当する施設がありませんでした。");
 }
 
-// Waits for the end of the run; SIGINT or SIGTERM becomes a stop request.
+// Waits for the end of the run; SIGINT, SIGTERM or SIGHUP becomes a stop
+// request.
 void WaitForRun(stf::TMyThread& thread, std::future<void>& ended, int signalFd) {
   bool stopped = false;
   pollfd signals{signalFd, POLLIN, 0};
@@ -184,7 +214,7 @@ bool ChooseRunStart(const stf::cli::TCliOptions& options, const stf::TJournalHea
     return true;
   }
   if (check != stf::TJournalCheck::Matches) {
-    Fail(exSetupFailed, "続きから取得できません: " + stf::JournalCheckText(check) +
+    Fail(exSetupFailed, "続きから取得できません: " + stf::JournalCheckText(check, stf::JournalFileName(options.outputFile)) +
                             " --resume を付けずに実行すると最初から取得します。");
     return false;
   }
@@ -261,6 +291,7 @@ int main(int argc, char** argv) {
       break;
   }
 
+  if (!IsRegularOutput(options.outputFile, errorText)) return Fail(exSetupFailed, errorText);
   stf::TWorkerSettings settings;
   if (!stf::ReadSiteConfig(iniFile, files.baseFolder, settings.site, errorText)) return Fail(exSetupFailed, errorText);
   // Without --page-file the run makes a private page file of its own.
@@ -273,12 +304,16 @@ int main(int argc, char** argv) {
   // A file-size limit (ulimit -f) then shows as a failed write of the
   // output file, reported like a full disk, instead of killing the program.
   signal(SIGXFSZ, SIG_IGN);
+  // Standard error piped into a reader that has gone (`… 2>&1 | head`):
+  // the progress lines are lost, the run goes on.
+  signal(SIGPIPE, SIG_IGN);
   // Blocked before the worker starts, so that only the signal descriptor
-  // below receives them.
+  // below receives them. SIGHUP comes when the terminal is closed.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   const int signalFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
 

@@ -18,6 +18,43 @@ std::string FacilityKeyOf(const TFacilityEntry& entry) {
   return id.empty() ? entry.detailAddress : id;
 }
 
+// The crawl reads the search host and the static host, both over HTTPS, and
+// nothing else: a link or redirect elsewhere is not the site's page.
+TDownloadOptions DownloadOptionsOf(const TWorkerSettings& settings, const TStopSignal& stop) {
+  TDownloadOptions options;
+  options.caFile = settings.site.caFile;
+  options.connectTimeout = settings.connectTimeout;
+  options.stallTimeout = settings.stallTimeout;
+  options.requestTimeout = settings.site.requestTimeout;
+  options.stop = &stop;
+  for (const std::string& host : {settings.site.searchHost, settings.site.staticHost}) {
+    options.allowedOrigins.push_back(OriginOf("https://" + host + "/"));
+  }
+  return options;
+}
+
+// Failures that say nothing about whether the host answers.
+bool TellsOfTheHost(const TFetchFailure& failure) {
+  switch (failure.kind) {
+    case TFailureKind::OffSite:
+    case TFailureKind::BadAddress:
+    case TFailureKind::TooLarge:
+    case TFailureKind::BadEncoding:
+    case TFailureKind::PageFileWrite:
+      return false;
+    case TFailureKind::HttpStatus:
+      return failure.status >= 500;
+    default:
+      return true;
+  }
+}
+
+// Why the run stopped on a host that kept failing, for the list of what is
+// missing: "取得を打ち切りました (<this>)".
+std::string HostDownReason(const TFetchFailure& failure, int failures) {
+  return "同じホストへの取得が " + std::to_string(failures) + " 回続けて失敗しました。" + FailureText(failure);
+}
+
 }  // namespace
 
 TCrawler::TCrawler(TCrawlHost& host, const TWorkerSettings& settings, const std::string& pageFileName, TRunState& run,
@@ -27,11 +64,13 @@ TCrawler::TCrawler(TCrawlHost& host, const TWorkerSettings& settings, const std:
       run_(run),
       csv_(csv),
       stop_(stop),
-      fetcher_(pageFileName, settings.waitSlice,
-               TDownloadOptions{settings.site.caFile, settings.connectTimeout, settings.stallTimeout, &stop}),
+      fetcher_(pageFileName, settings.waitSlice, DownloadOptionsOf(settings, stop), settings.retry),
       journal_(journal),
       resumed_(resumed),
-      narrowsCharacters_(settings.outputEncoding == TOutputEncoding::Cp932) {}
+      narrowsCharacters_(settings.outputEncoding == TOutputEncoding::Cp932),
+      hostFailureLimit_(settings.site.hostFailureLimit) {
+  fetcher_.onSiteWait = [this](std::chrono::seconds wait) { ShowSiteWait(wait); };
+}
 
 // A user asking for an area expects all of its facilities, so the result
 // pages after the first (the page number is the last element of the search
@@ -53,12 +92,12 @@ void TCrawler::CrawlTarget(std::size_t targetIndex, const std::string& sitePath)
   TLayoutTally& layout = run_.Account.layout;
   TPageLines lines;
   const std::string firstAddress = SearchAddress(site_.searchHost, sitePath, run_.prefectureMode, 1);
-  const TFetchResult first = fetcher_.FetchPage(firstAddress, lines);
+  const TFetchResult first = Fetch(firstAddress, lines);
   if (first == TFetchResult::Stopped) {
     Target().walk = TWalkEnd::Stopped;
     return;
   }
-  if (first != TFetchResult::Fetched) return CutWalk(1, firstAddress, fetcher_.LastFailure());
+  if (first != TFetchResult::Fetched) return CutWalk(1, firstAddress, LastMiss());
   if (lines.empty()) return CutWalk(1, firstAddress, EmptyPageReason);
   run_.TargetTotal = 0;
   run_.TargetDone = 0;
@@ -85,9 +124,9 @@ void TCrawler::WalkResultPages(const std::string& sitePath, std::vector<TFacilit
                      !stop_.IsSet();
        ++page) {
     const std::string address = SearchAddress(site_.searchHost, sitePath, run_.prefectureMode, page);
-    const TFetchResult fetched = fetcher_.FetchPage(address, lines);
+    const TFetchResult fetched = Fetch(address, lines);
     if (fetched == TFetchResult::Stopped) return;
-    if (fetched != TFetchResult::Fetched) return CutWalk(page, address, fetcher_.LastFailure());
+    if (fetched != TFetchResult::Fetched) return CutWalk(page, address, LastMiss());
     page_ = page;
     entries = ReadFacilityEntries(lines, stop_);
     if (!entries.empty() && ReadTargetTotal(lines, stop_) < 1) run_.Account.layout.entriesWithoutTotal = true;
@@ -109,6 +148,31 @@ void TCrawler::CutWalk(int page, const std::string& address, const TMissReason& 
 void TCrawler::SkipFacility(const std::string& address, const TMissReason& reason) {
   Target().skippedFacilities.push_back({address, reason});
   if (!journal_.RecordMiss(targetIndex_, address, reason.text)) FailOutput();
+}
+
+TFetchResult TCrawler::Fetch(const std::string& url, TPageLines& lines, TMissingPage missing) {
+  const TFetchResult result = fetcher_.FetchPage(url, lines, missing);
+  const std::string origin = OriginOf(url);
+  if (result == TFetchResult::Fetched || result == TFetchResult::Missing) failuresInARow_.erase(origin);
+  if (result != TFetchResult::Failed) return result;
+  const TFetchFailure& failure = fetcher_.LastFailure();
+  run_.LastFailure = failure;
+  if (failure.IsLocal()) {
+    run_.Account.localFailure = MissReasonOf(failure);
+    stop_.Request();
+  } else if (TellsOfTheHost(failure) && ++failuresInARow_[origin] >= hostFailureLimit_) {
+    run_.Account.halted = TMissReason{MissReasonOf(failure).kind, HostDownReason(failure, hostFailureLimit_)};
+    stop_.Request();
+  }
+  return result;
+}
+
+TMissReason TCrawler::LastMiss() const { return MissReasonOf(fetcher_.LastFailure()); }
+
+void TCrawler::ShowSiteWait(std::chrono::seconds wait) {
+  run_.SiteWaitSeconds = wait.count();
+  host_.ShowStatus(run_);
+  run_.SiteWaitSeconds = 0;
 }
 
 bool TCrawler::RecordPage() {
@@ -169,10 +233,10 @@ int TCrawler::CrawlResultPage(const std::vector<TFacilityEntry>& entries) {
 // not be fetched, would leave fields empty that the site fills.
 bool TCrawler::ExtractFacility(const std::string& detailAddress, const std::string& price) {
   TPageLines lines;
-  const TFetchResult page = fetcher_.FetchPage(detailAddress, lines);
+  const TFetchResult page = Fetch(detailAddress, lines);
   if (page == TFetchResult::Stopped) return false;
   if (page != TFetchResult::Fetched) {
-    SkipFacility(detailAddress, fetcher_.LastFailure());
+    SkipFacility(detailAddress, LastMiss());
     return false;
   }
   if (lines.empty()) {
@@ -190,7 +254,7 @@ bool TCrawler::ExtractFacility(const std::string& detailAddress, const std::stri
       case TMeasures::NotListed:
         break;
       case TMeasures::Unknown:
-        if (!stop_.IsSet()) SkipFacility(detailAddress, fetcher_.LastFailure());
+        if (!stop_.IsSet()) SkipFacility(detailAddress, LastMiss());
         return false;
     }
   }
@@ -216,7 +280,7 @@ TCrawler::TMeasures TCrawler::ReadInfectionMeasures(const std::string& id) {
   const std::string address = InfectionMeasuresAddress(site_.staticHost, id);
   if (address.empty()) return TMeasures::NotListed;
   TPageLines lines;
-  switch (fetcher_.FetchPage(address, lines, TMissingPage::Absent)) {
+  switch (Fetch(address, lines, TMissingPage::Absent)) {
     case TFetchResult::Fetched:
       return ListsInfectionMeasures(lines) ? TMeasures::Listed : TMeasures::NotListed;
     case TFetchResult::Missing:

@@ -48,6 +48,13 @@ class TCrawler {
   // True when the page lists a facility none of the earlier pages listed.
   bool ListsNewFacility(const std::vector<TFacilityEntry>& entries) const;
   TMeasures ReadInfectionMeasures(const std::string& id);
+  // FetchPage that keeps the run's account of failures: the cause of the
+  // last one, and the failures in a row of each host, which stop the run
+  // when the host seems down. A local cause stops it at once.
+  TFetchResult Fetch(const std::string& url, TPageLines& lines, TMissingPage missing = TMissingPage::Failure);
+  void ShowSiteWait(std::chrono::seconds wait);
+  // The last failed fetch as the account keeps it.
+  TMissReason LastMiss() const;
   // How many values of `record` differ from the same page read keeping
   // every character.
   int LostCharacterFields(const TPageLines& lines, const std::string& detailAddress, const std::string& price,
@@ -86,6 +93,8 @@ class TCrawler {
   int targetsBegun_ = 0;
   long long facilitiesOfTargetsBegun_ = 0;
   int facilitiesPerPage_ = 1;
+  int hostFailureLimit_ = 5;
+  std::map<std::string, int> failuresInARow_;  // by origin
 };
 
 }  // namespace stf

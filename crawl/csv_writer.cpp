@@ -25,6 +25,8 @@ namespace {
 
 const std::string Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
+// A NUL byte a page carried is no text: spreadsheet programs and most CSV
+// readers end the field or the file there, so it never reaches the file.
 template <typename Fields>
 std::string QuotedLine(const Fields& fields) {
   std::string line;
@@ -32,6 +34,7 @@ std::string QuotedLine(const Fields& fields) {
     if (!line.empty()) line += ',';
     line += '"';
     for (const char c : field) {
+      if (c == '\0') continue;
       if (c == '"') line += '"';
       line += c;
     }

@@ -46,8 +46,8 @@ void AppendJoined(std::string& value, const std::string& part, std::string_view 
   value += part;
 }
 
-bool EndsValue(const std::string& line) {
-  const std::string trimmed = Trim(line);
+bool EndsValue(std::string_view line) {
+  const std::string_view trimmed = TrimmedView(line);
   return trimmed == "</dl>" || trimmed == "</ul>" || trimmed == "</li>";
 }
 
@@ -69,7 +69,7 @@ std::string ReadLabelledValue(const TPageLines& lines, std::size_t labelIndex, s
   const bool collectsFreeText = field == fdCancelPolicy || field == fdNoShow;
   std::string value;
   for (std::size_t i = labelIndex + 1; i + 1 < lines.size() && !stop.IsSet(); ++i) {
-    const std::string& line = lines[i];
+    const std::string_view line = lines[i];
     if (EndsValue(line)) break;
     if (LineBeginsWith(line, "<dd") || LineBeginsWith(line, "<li")) {
       AppendJoined(value, LineText(line), join);
@@ -107,7 +107,7 @@ std::size_t CharacterLength(char lead) {
 // The link begins behind the "=" and the one character after it (the
 // opening quote); that character is skipped whole, so a multi-byte one
 // there cannot leave half a character at the front of the link.
-void ReadReviews(FacilityRecord& record, const std::string& rawLine) {
+void ReadReviews(FacilityRecord& record, std::string_view rawLine) {
   const std::string line = ConvertedLine(rawLine);
   if (const std::size_t equals = line.find('='); equals != std::string::npos) {
     std::size_t start = equals + 1;
@@ -160,7 +160,13 @@ FacilityRecord ReadFacilityPage(const TPageLines& lines, const std::string& deta
   std::array<std::size_t, FacilityFieldCount> lastLabelLine;
   lastLabelLine.fill(lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
+    const std::string_view line = lines[i];
+    // Every marked line begins with a tag: the others (most of a page, all
+    // of a hostile one) are passed over with one test.
+    if (!TrimmedView(line).starts_with('<')) {
+      if (stop.IsSet()) break;
+      continue;
+    }
     if (LineBeginsWith(line, "<h2")) {
       if (Contains(line, domain)) record[fdName] = LineText(line);
     } else if (LineBeginsWith(line, "<p ")) {
@@ -204,7 +210,7 @@ std::string InfectionMeasuresAddress(const std::string& staticHost, const std::s
 }
 
 bool ListsInfectionMeasures(const TPageLines& scriptLines) {
-  return !scriptLines.empty() && Contains(ConvertedLine(scriptLines.front()), "antiCovid");
+  return !scriptLines.empty() && Contains(ConvertedLine(scriptLines[0]), "antiCovid");
 }
 
 }  // namespace stf

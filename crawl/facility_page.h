@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "crawl/facility_record.h"
-#include "crawl/page_fetcher.h"
+#include "crawl/page_lines.h"
 #include "crawl/stop_signal.h"
 
 namespace stf {

@@ -1,21 +1,20 @@
 #pragma once
 // Fetches one page of the site into a list of lines, through the page file
-// of the run, with one retry and the pause that spaces the requests.
+// of the run, with a retry and the pause that spaces the requests.
 #include <chrono>
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "crawl/page_downloader.h"
+#include "crawl/page_lines.h"
 #include "crawl/run_account.h"
 #include "crawl/stop_signal.h"
 
 namespace stf {
 
-using TPageLines = std::vector<std::string>;
-
 enum class TFetchResult {
   Fetched,  // `lines` holds the page (possibly no line at all)
-  Failed,   // both attempts failed; LastFailure() says why
+  Failed,   // every attempt failed; LastFailure() says why
   Stopped,  // the stop request cut the fetch short
   Missing,  // answered 404 where that means "no such page" (TMissingPage::Absent)
 };
@@ -26,9 +25,8 @@ enum class TMissingPage {
   Absent,   // the page may not exist: a 404 says so, without a retry
 };
 
-// The lines of a file, split at CR LF, LF or CR; a last line without a line
-// end counts, a final line end opens no further line. Bytes are unchanged.
-TPageLines SplitPageLines(std::string_view bytes);
+// A failed fetch as the run's account keeps it: the text is FailureText.
+TMissReason MissReasonOf(const TFetchFailure& failure);
 
 // Reads a page file whole into `lines`; false when it cannot be read.
 bool LoadPageFile(const std::string& fileName, TPageLines& lines);
@@ -39,34 +37,59 @@ struct TFetchTally {
   int pagesFetched = 0;  // fetches that delivered a page
   int requests = 0;      // downloads begun, retries included
   std::chrono::steady_clock::duration requestTime{0};  // spent in those downloads, pauses excluded
+  long long bytesReceived = 0;  // body bytes as transferred (compressed where the site compressed)
+};
+
+// How long to wait before retrying an answer of 429 or 503.
+struct TRetryPolicy {
+  // A Retry-After beyond this is cut to it: a site asking for hours is
+  // better told to the user as a failure than waited for.
+  std::chrono::seconds retryAfterCap{std::chrono::minutes(10)};
+  // Without Retry-After the waits double from three slices up to this.
+  std::chrono::seconds backOffCap{std::chrono::seconds(60)};
+  // Requests in all for a page answered 429 or 503 (others get two).
+  int busyAttempts = 4;
 };
 
 class TPageFetcher {
  public:
-  TPageFetcher(std::string pageFileName, std::chrono::milliseconds waitSlice, TDownloadOptions options);
+  TPageFetcher(std::string pageFileName, std::chrono::milliseconds waitSlice, TDownloadOptions options,
+               TRetryPolicy retry = {});
 
   // Downloads `url` into the page file and loads it into `lines` (cleared
-  // first). A failed download, a 4xx or 5xx answer among them, is retried
-  // once after up to three wait slices; after a second failure LastFailure()
-  // says why. Every answered fetch pauses one slice before it returns.
+  // first). A failed download is retried once after up to three wait
+  // slices; an answer of 429 or 503 ("busy") up to busyAttempts in all,
+  // after the wait the site asked for or a doubling back-off. An address
+  // off the site and a page file that cannot be written are not retried:
+  // another request would fail the same way. When no attempt succeeds
+  // LastFailure() says why. Every answered fetch pauses one slice before it
+  // returns.
   TFetchResult FetchPage(const std::string& url, TPageLines& lines,
                          TMissingPage missing = TMissingPage::Failure);
 
   // Waits `count` slices (at least one), ending early on the stop request.
   void WaitSlices(int count);
 
-  // The reason of the last fetch that returned Failed.
-  const TMissReason& LastFailure() const { return lastFailure_; }
+  // Called before a wait the site asked for (a busy answer), with its length.
+  std::function<void(std::chrono::seconds)> onSiteWait;
+
   const TFetchTally& Tally() const { return tally_; }
   std::chrono::milliseconds Pause() const { return waitSlice_; }
+  // Why the last failed fetch failed.
+  const TFetchFailure& LastFailure() const { return lastFailure_; }
 
  private:
+  // The wait before the retry that follows attempt `attempt` (from 0).
+  std::chrono::milliseconds RetryWait(int attempt, bool busy) const;
+  void Wait(std::chrono::milliseconds duration);
+
   std::string pageFileName_;
   std::chrono::milliseconds waitSlice_;
   const TStopSignal* stop_;
   TDownloader downloader_;
-  TMissReason lastFailure_;
+  TRetryPolicy retry_;
   TFetchTally tally_;
+  TFetchFailure lastFailure_;
 };
 
 }  // namespace stf

@@ -2,6 +2,10 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -11,11 +15,18 @@ namespace stf {
 TPrivatePageFile::TPrivatePageFile() {
   std::error_code error;
   const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
-  if (error) return;
+  if (error) {
+    const char* named = std::getenv("TMPDIR");
+    problem_ = std::string(named ? named : "/tmp") + " (" + error.message() + ")";
+    return;
+  }
   const std::string pattern = (temp / "stayfetch-XXXXXX").string();
   std::vector<char> folder(pattern.begin(), pattern.end());
   folder.push_back('\0');
-  if (!mkdtemp(folder.data())) return;
+  if (!mkdtemp(folder.data())) {
+    problem_ = temp.string() + " (" + std::strerror(errno) + ")";
+    return;
+  }
   folder_ = folder.data();
   name_ = folder_ + "/page.dat";
 }

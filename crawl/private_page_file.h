@@ -17,10 +17,13 @@ class TPrivatePageFile {
 
   // Empty when the folder could not be created.
   const std::string& Name() const { return name_; }
+  // When it could not: the temporary folder and the system's reason.
+  const std::string& Problem() const { return problem_; }
 
  private:
   std::string folder_;
   std::string name_;
+  std::string problem_;
 };
 
 }  // namespace stf

@@ -35,6 +35,7 @@ TRunOutcome RunOutcome(const TRunAccount& account) {
   if (account.outputBusy) return TRunOutcome::OutputBusy;
   if (account.outputNotCreated) return TRunOutcome::OutputNotCreated;
   if (account.outputError != 0) return TRunOutcome::OutputWriteFailed;
+  if (account.localFailure) return TRunOutcome::LocalFailure;
   if (account.stopRequested) return TRunOutcome::Stopped;
   const bool missing = account.halted || AnyTargetMisses(account);
   if (missing && account.pagesFetched == 0 && account.layout.rowsWritten == 0) return TRunOutcome::SiteUnreachable;

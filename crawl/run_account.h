@@ -74,6 +74,9 @@ struct TRunAccount {
   // The run ended itself before its end, e.g. on a host that stopped
   // answering: what it had not walked yet is missing, for this reason.
   std::optional<TMissReason> halted;
+  // The page file could not be written (a cause on this computer, not the
+  // site's): the run ended there, for this reason.
+  std::optional<TMissReason> localFailure;
   bool outputBusy = false;        // another run holds the output file
   bool outputNotCreated = false;  // the output file could not be created
   int outputError = 0;            // errno of a failed write of the file or its journal
@@ -91,6 +94,7 @@ enum class TRunOutcome {
   OutputBusy,         // another run works on the same output file
   OutputNotCreated,   // the output file could not be created
   OutputWriteFailed,  // a write of the output file or its journal failed
+  LocalFailure,       // the page file could not be written: see TRunAccount::localFailure
 };
 
 TRunOutcome RunOutcome(const TRunAccount& account);

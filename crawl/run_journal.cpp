@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "crawl/write_all.h"
 
@@ -136,12 +136,25 @@ bool ReadRecord(const std::vector<std::string>& fields, TJournalState& state) {
   return false;
 }
 
+// False when the file cannot be read whole: a folder or a device in the
+// journal's place is no journal, and reading one must not throw.
+bool ReadWholeFile(const std::string& fileName, std::string& text) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(fileName, error)) return false;
+  std::ifstream file(fileName, std::ios::binary | std::ios::ate);
+  const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
+  if (size < 0) return false;
+  text.assign(static_cast<std::size_t>(size), '\0');
+  file.seekg(0);
+  return static_cast<bool>(file.read(text.data(), size));
+}
+
 // Only lines ended by their line feed count: the last one may have been cut
 // by a kill while it was written.
 bool ReadJournal(const std::string& fileName, TJournalState& state) {
-  std::ifstream file(fileName, std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::string text;
   state = TJournalState{};
+  if (!ReadWholeFile(fileName, text)) return false;
   std::size_t from = 0;
   bool first = true;
   for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
@@ -201,14 +214,14 @@ TJournalCheck CheckJournal(const std::string& csvFile, const TJournalHead& head,
   return TJournalCheck::Matches;
 }
 
-std::string JournalCheckText(TJournalCheck check) {
+std::string JournalCheckText(TJournalCheck check, const std::string& journalFile) {
   switch (check) {
     case TJournalCheck::Matches:
       return {};
     case TJournalCheck::Missing:
       return "前回の取得の記録がありません。";
     case TJournalCheck::Unreadable:
-      return "前回の取得の記録を読めません。";
+      return "前回の取得の記録 " + journalFile + " を読めません。";
     case TJournalCheck::OtherTargets:
       return "前回の取得は別の取得対象のものです。";
     case TJournalCheck::OtherEncoding:

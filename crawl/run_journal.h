@@ -84,8 +84,9 @@ enum class TJournalCheck { Matches, Missing, Unreadable, OtherTargets, OtherEnco
 // run `head` describes and against the CSV file.
 TJournalCheck CheckJournal(const std::string& csvFile, const TJournalHead& head, TJournalState& state);
 
-// Why a journal cannot be continued, in words for the user ("" for Matches).
-std::string JournalCheckText(TJournalCheck check);
+// Why the journal `journalFile` cannot be continued, in words for the user
+// ("" for Matches).
+std::string JournalCheckText(TJournalCheck check, const std::string& journalFile);
 
 class TRunJournal {
  public:

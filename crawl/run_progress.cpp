@@ -44,3 +44,12 @@ std::string TimeLeftText(long long secondsLeft) {
 }
 
 }  // namespace stf
+
+namespace stf {
+
+std::string SiteWaitText(long long seconds) {
+  if (seconds <= 0) return {};
+  return "（サイトが混雑しているため " + std::to_string(seconds) + " 秒待っています）";
+}
+
+}  // namespace stf

@@ -36,4 +36,9 @@ std::chrono::seconds TimeLeft(long long requestsLeft, std::chrono::milliseconds 
 // negative value, which stands for "not known yet".
 std::string TimeLeftText(long long secondsLeft);
 
+// The part of the status line that tells of a wait the site asked for (an
+// answer of 429 or 503), e.g. "（サイトが混雑しているため 30 秒待っています）";
+// empty for 0.
+std::string SiteWaitText(long long seconds);
+
 }  // namespace stf

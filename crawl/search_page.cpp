@@ -7,7 +7,7 @@
 namespace stf {
 namespace {
 
-std::string DetailAddressOf(const std::string& linkLine) {
+std::string DetailAddressOf(std::string_view linkLine) {
   const std::string line = ConvertedLine(linkLine);
   const std::size_t http = line.find("http");
   if (http == std::string::npos) return {};
@@ -35,7 +35,7 @@ std::string SearchAddress(const std::string& searchHost, const std::string& site
 }
 
 int ReadTargetTotal(const TPageLines& lines, const TStopSignal& stop) {
-  for (const std::string& line : lines) {
+  for (const std::string_view line : lines) {
     if (LineBeginsWith(line, "<sp") && Contains(line, "pagination__info-text--total")) {
       const std::string text = LineText(line);
       const std::size_t marker = text.find("件中");
@@ -47,7 +47,7 @@ int ReadTargetTotal(const TPageLines& lines, const TStopSignal& stop) {
   return 0;
 }
 
-bool OpensFacilityEntry(const std::string& line) { return LineBeginsWith(line, "<h2"); }
+bool OpensFacilityEntry(std::string_view line) { return LineBeginsWith(line, "<h2"); }
 
 TFacilityEntry ReadFacilityEntry(const TPageLines& lines, std::size_t index, const TStopSignal& stop) {
   TFacilityEntry entry;

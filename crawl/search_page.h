@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "crawl/page_fetcher.h"
+#include "crawl/page_lines.h"
 #include "crawl/stop_signal.h"
 
 namespace stf {
@@ -19,7 +19,7 @@ std::string SearchAddress(const std::string& searchHost, const std::string& site
 int ReadTargetTotal(const TPageLines& lines, const TStopSignal& stop);
 
 // A trimmed line that begins with "<h2" opens a facility entry.
-bool OpensFacilityEntry(const std::string& line);
+bool OpensFacilityEntry(std::string_view line);
 
 struct TFacilityEntry {
   std::string detailAddress;  // the "_std.html" form of the link, or empty

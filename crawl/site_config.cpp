@@ -1,6 +1,8 @@
 #include "crawl/site_config.h"
 
 #include <array>
+#include <filesystem>
+#include <tuple>
 #include <fstream>
 #include <map>
 
@@ -50,6 +52,12 @@ bool IsPlainHost(const std::string& host) {
   return true;
 }
 
+bool IsReadableFile(const std::string& fileName) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(fileName, error)) return false;
+  return std::ifstream(fileName, std::ios::binary).good();
+}
+
 }  // namespace
 
 bool ReadSiteConfig(const std::string& iniFile, const std::string& baseFolder, TSiteConfig& config,
@@ -60,6 +68,7 @@ bool ReadSiteConfig(const std::string& iniFile, const std::string& baseFolder, T
     return false;
   }
   const std::map<std::string, std::string> keys = ReadSiteSection(in);
+  int requestSeconds = 0;
   const std::array<std::pair<const char*, std::string*>, 4> required = {{
       {"SearchHost", &config.searchHost},
       {"MainHost", &config.mainHost},
@@ -81,7 +90,27 @@ bool ReadSiteConfig(const std::string& iniFile, const std::string& baseFolder, T
   config.caFile.clear();
   if (const auto ca = keys.find("CAFILE"); ca != keys.end() && !ca->second.empty()) {
     config.caFile = ca->second.front() == '/' ? ca->second : baseFolder + ca->second;
+    if (!IsReadableFile(config.caFile)) {
+      errorText = "設定ファイル " + iniFile + " の [Site] セクションの CaFile に指定された証明書ファイル " +
+                  config.caFile + " を読み込めません。";
+      return false;
+    }
   }
+  const std::array<std::tuple<const char*, int*, int>, 2> counts = {{
+      {"RequestTimeout", &requestSeconds, 120},
+      {"HostFailureLimit", &config.hostFailureLimit, 5},
+  }};
+  for (const auto& [name, field, fallback] : counts) {
+    *field = fallback;
+    const auto found = keys.find(UpperCaseLatin(name));
+    if (found == keys.end() || found->second.empty()) continue;
+    *field = StrToIntDef(found->second, 0);
+    if (*field < 1) {
+      errorText = "設定ファイル " + iniFile + " の [Site] セクションの " + name + " は 1 以上の整数で指定してください。";
+      return false;
+    }
+  }
+  config.requestTimeout = std::chrono::seconds(requestSeconds);
   return true;
 }
 

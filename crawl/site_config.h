@@ -9,11 +9,16 @@
 //   StaticHost=static.example.jp      ; HTTPS host of the infection-measures scripts
 //   Domain=example.jp                 ; domain the facility name links carry
 //   CaFile=db/site-ca.pem             ; optional: extra CA certificate file
+//   RequestTimeout=120                ; optional: seconds one request may take in all
+//   HostFailureLimit=5                ; optional: failed fetches in a row that stop the run
 //
 // A host may carry a port ("127.0.0.1:8443"). CaFile, when given, is taken
 // relative to the base folder (the program folder, or the settings folder of
 // the per-user layout) unless it is absolute; the certificates in
 // it are then the only ones trusted (verification is never switched off).
+// A CaFile that cannot be read is reported here, before any request: every
+// request would otherwise fail as if the site's certificate were bad.
+#include <chrono>
 #include <string>
 
 namespace stf {
@@ -24,6 +29,11 @@ struct TSiteConfig {
   std::string staticHost;
   std::string domain;
   std::string caFile;  // full path, or empty for the system's certificates
+  // A request that takes longer in all is a failed fetch (タイムアウト).
+  std::chrono::seconds requestTimeout{120};
+  // This many failed fetches in a row to one host stop the run: the host
+  // is down, and going on would only cost the time of every retry.
+  int hostFailureLimit = 5;
 };
 
 // Reads section [Site] of `iniFile`. Every key but CaFile is required. On

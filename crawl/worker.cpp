@@ -33,6 +33,11 @@ std::string OutputWriteProblem(int errorNumber) {
   }
 }
 
+std::string FailureCauseLine(const TRunState& run) {
+  if (run.LastFailure.kind == TFailureKind::None) return {};
+  return "原因: " + FailureText(run.LastFailure);
+}
+
 std::string StatusLine(const std::string& label, int done, int total) {
   return label + " 施設情報 : " + std::to_string(done) + "件/" + std::to_string(total) + "件 取得中...";
 }
@@ -60,12 +65,22 @@ void TMyThread::Execute() {
   isRunning_.store(true);
   outcome_.store(TRunOutcome::NothingFound);
   outputError_.store(0);
+  journalError_.store(0);
   layoutDrift_.store(false);
   const TLineCharactersScope lineCharacters(settings_.outputEncoding == TOutputEncoding::Utf8Bom ? TLineCharacters::All
                                                                                               : TLineCharacters::Cp932);
   if (settings_.pageFileName.empty()) {
     const TPrivatePageFile pageFile;
-    RunCrawl(pageFile.Name());
+    if (pageFile.Name().empty()) {
+      // Every page passes through the page file: without it the run could
+      // only fail each fetch, so it ends before touching the output file.
+      run_.LastFailure = {TFailureKind::PageFileWrite, {}, 0, 0, pageFile.Problem()};
+      run_.Account = TRunAccount{};
+      run_.Account.localFailure = MissReasonOf(run_.LastFailure);
+      outcome_.store(RunOutcome(run_.Account));
+    } else {
+      RunCrawl(pageFile.Name());
+    }
   } else {
     RunCrawl(settings_.pageFileName);
     std::remove(settings_.pageFileName.c_str());
@@ -143,7 +158,10 @@ void TMyThread::RunCrawl(const std::string& pageFileName) {
     }
   }
   if (!csv.Close() || csv.WriteError() != 0) account.outputError = csv.WriteError();
-  if (journal.WriteError() != 0 && account.outputError == 0) account.outputError = journal.WriteError();
+  if (journal.WriteError() != 0 && account.outputError == 0) {
+    account.outputError = journal.WriteError();
+    journalError_.store(journal.WriteError());
+  }
   EndAccount();
   // The journal of a file the run never replaced vouches for nothing.
   const bool nothingToContinue = LeavesNothingToContinue(Outcome()) && journal.WriteError() == 0;

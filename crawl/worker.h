@@ -28,9 +28,9 @@
 //   allowed too: the destructor raises the stop request and waits for the
 //   run to end, which calls EndNotify (so never from the GUI thread while
 //   steps need that thread).
-// - IsRunning(), Outcome(), OutputError() and LayoutMayHaveChanged() are
-//   atomics: final once EndNotify is called, as are the run state's
-//   Account and Summary.
+// - IsRunning(), Outcome(), OutputError(), JournalError() and
+//   LayoutMayHaveChanged() are atomics: final once EndNotify is called, as
+//   are the run state's Account and Summary.
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "crawl/output_encoding.h"
+#include "crawl/page_fetcher.h"
 #include "crawl/run_account.h"
 #include "crawl/run_journal.h"
 #include "crawl/run_summary.h"
@@ -59,6 +60,11 @@ struct TRunState {
   // ShowStatus.
   int TargetNumber = 0;                   // the current target's place in TargetList, from 1
   long long SecondsLeft = -1;             // estimated time left of the run; negative: not known yet
+  // The site asked to wait (429/503) this many seconds before the next try;
+  // above 0 only during the ShowStatus that announces the wait.
+  long long SiteWaitSeconds = 0;
+  // The cause of the run's last failed fetch; final at EndNotify.
+  TFetchFailure LastFailure;
   TRunAccount Account;                    // kept as the run goes; complete when EndNotify is called
   TRunSummary Summary;                    // complete when EndNotify is called
 };
@@ -100,11 +106,16 @@ struct TWorkerSettings {
   std::chrono::milliseconds waitSlice{300};
   std::chrono::milliseconds connectTimeout{std::chrono::seconds(30)};
   std::chrono::milliseconds stallTimeout{std::chrono::seconds(60)};
+  TRetryPolicy retry;
 };
 
 // Said at the end of a run for which LayoutMayHaveChanged() holds.
 inline constexpr const char* LayoutChangedText =
     "サイトのページ構成が変わった可能性があります。施設名や住所が空の行がないか、出力ファイルを確認してください。";
+
+// "原因: " and the cause of the run's last failed fetch (FailureText), or
+// empty when no fetch failed.
+std::string FailureCauseLine(const TRunState& run);
 
 // The write problem behind TRunOutcome::OutputWriteFailed in words, e.g.
 // "ディスクの空き容量が足りません" for ENOSPC.
@@ -140,6 +151,10 @@ class TMyThread {
   TRunOutcome Outcome() const { return outcome_.load(); }
   // The errno behind TRunOutcome::OutputWriteFailed, 0 otherwise.
   int OutputError() const { return outputError_.load(); }
+  // Beside OutputError(), when it was the journal (JournalFileName) that
+  // could not be created or written: the host names the journal, not the
+  // CSV.
+  int JournalError() const { return journalError_.load(); }
   // The pages the run read did not look like the ones the rules were made
   // for (LayoutMayHaveChanged in run_account.h): the host says so at the end.
   bool LayoutMayHaveChanged() const { return layoutDrift_.load(); }
@@ -161,6 +176,7 @@ class TMyThread {
   std::atomic<bool> isRunning_{false};
   std::atomic<TRunOutcome> outcome_{TRunOutcome::NothingFound};
   std::atomic<int> outputError_{0};
+  std::atomic<int> journalError_{0};
   std::atomic<bool> layoutDrift_{false};
   std::thread thread_;
 };

@@ -610,7 +610,8 @@ TEST_F(RunTest, FailedRunsEndWithTheirErrorAndAnIdleWindow) {
     QString message;
   };
   const Case cases[] = {
-      {"site unreachable", [] {}, QStringLiteral("unreachable.csv"), msg::SiteUnreachable},
+      {"site unreachable", [] {}, QStringLiteral("unreachable.csv"),
+       msg::SiteUnreachable + QStringLiteral("\n原因: 127.0.0.1:1: 接続拒否")},
       {"output file not creatable", [] {}, QStringLiteral("no-such-folder/x.csv"), msg::OutputFileFailed},
       {"area database broken",
        [&] {
@@ -646,10 +647,13 @@ namespace {
 
 // The fault site serving "hokkaido" (the first prefecture) with `facilities`
 // facilities; `withTotal` false drops the total line from the result page.
+// The pages of `failingIds` answer `failingStatus`; `siteSettings` are more
+// lines of the [Site] section.
 class FaultSiteRunTest : public RunTest {
  protected:
   void ServeHokkaido(int facilities, bool withTotal, const std::string& facilityText,
-                     const std::set<std::string>& failingIds = {}) {
+                     const std::set<std::string>& failingIds = {}, int failingStatus = 503,
+                     const std::string& siteSettings = {}) {
     std::vector<std::string> ids;
     for (int k = 1; k <= facilities; ++k) ids.push_back(std::to_string(10000 + k));
     std::string page = ResultPage(faultSite_.Host(), facilities, ids);
@@ -658,7 +662,7 @@ class FaultSiteRunTest : public RunTest {
     for (const std::string& id : ids) {
       const std::string path = "/h/" + id + "/" + id + "_std.html";
       if (failingIds.contains(id)) {
-        faultSite_.Serve(path, "<html><body>Service Unavailable</body></html>\n", 503);
+        faultSite_.Serve(path, "<html><body>Unavailable</body></html>\n", failingStatus);
       } else {
         faultSite_.Serve(path, FacilityPage(facilityText));
       }
@@ -668,7 +672,7 @@ class FaultSiteRunTest : public RunTest {
     ASSERT_TRUE(faultSite_.Cert().WriteCertPem(caFile));
     const std::string host = faultSite_.Host();
     WriteIni(QByteArray::fromStdString("[Site]\nSearchHost=" + host + "\nMainHost=" + host + "\nStaticHost=" + host +
-                                       "\nDomain=fault.test\nCaFile=" + caFile + "\n"));
+                                       "\nDomain=fault.test\nCaFile=" + caFile + "\n" + siteSettings));
   }
 
   TFaultSite faultSite_;
@@ -764,9 +768,28 @@ TEST_F(FaultSiteRunTest, FacilitiesSkippedOnAFailedFetchAreCountedAndListedBesid
   EXPECT_TRUE(dialogs_.shown[0].text.contains(QStringLiteral("取得したページ: 3ページ"))) << "the result page and two facilities";
   const QString log = ReadAll(W().saveFileName + QStringLiteral(".skipped.txt"));
   EXPECT_TRUE(log.startsWith(QStringLiteral("施設\thttps://"))) << log.toStdString();
-  EXPECT_TRUE(log.endsWith(QStringLiteral("/h/10001/10001_std.html\tHTTP 503\n"))) << log.toStdString();
+  EXPECT_TRUE(log.endsWith(QStringLiteral("/h/10001/10001_std.html\t") + QString::fromStdString(faultSite_.Host()) +
+                           QStringLiteral(": HTTP 503\n")))
+      << log.toStdString();
   EXPECT_TRUE(QFileInfo::exists(W().saveFileName + QStringLiteral(".stayfetch-run"))) << "the journal stays while a facility is missing";
   EXPECT_EQ(log.count(QLatin1Char('\n')), 1);
+}
+
+TEST_F(FaultSiteRunTest, AHostThatKeepsFailingStopsTheRunWithItsCauseAndTheWayToContinue) {
+  ServeHokkaido(3, true, "宿", {"10001", "10002"}, 500, "HostFailureLimit=2\n");
+  OpenWindow();
+  W().clstArea->SetChecked(0, true);
+  StartRun(QStringLiteral("down.csv"));
+  ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_TRUE(dialogs_.shown[0].text.startsWith(
+      QString::fromUtf8(IncompleteText) + QStringLiteral("\n取得を打ち切りました (同じホストへの取得が 2 回続けて失敗しました。") +
+      QString::fromStdString(faultSite_.Host()) + QStringLiteral(": HTTP 500)")))
+      << dialogs_.shown[0].text.toStdString();
+  EXPECT_TRUE(dialogs_.shown[0].text.contains(msg::IncompleteRetry)) << dialogs_.shown[0].text.toStdString();
+  EXPECT_EQ(faultSite_.Requests("/h/10003/10003_std.html"), 0);
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(JournalFileName(W().saveFileName.toStdString()))));
+  ExpectIdleInPrefectureMode();
 }
 
 TEST_F(FaultSiteRunTest, APageLayoutThatNoLongerFitsIsSaidInTheFinalNotice) {
@@ -800,8 +823,8 @@ TEST_F(FaultSiteRunTest, AResultPageThatFailsMakesTheRunIncompleteInTheNotice) {
   ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   ExpectSummaryAfter(dialogs_.shown[0].text,
-                     QStringLiteral("一部の施設を取得できませんでした。\n・青森県: 検索結果の1ページ目から先を読めませんでした (HTTP 404)\n") +
-                         msg::IncompleteRetry + QStringLiteral("\n") + msg::OpenSavedQuestion,
+                     QStringLiteral("一部の施設を取得できませんでした。\n・青森県: 検索結果の1ページ目から先を読めませんでした (") +
+                         QString::fromStdString(faultSite_.Host()) + QStringLiteral(": HTTP 404)\n") + msg::IncompleteRetry + QStringLiteral("\n") + msg::OpenSavedQuestion,
                      2, 0, 1);
   EXPECT_TRUE(dialogs_.shown[0].question);
   EXPECT_TRUE(QFileInfo::exists(W().saveFileName + QStringLiteral(".stayfetch-run")));
@@ -819,7 +842,7 @@ TEST_F(RunTest, AnEarlierFileSurvivesARunThatWritesNoRow) {
   StartRun(QStringLiteral("yesterday.csv"));
   ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
   ASSERT_EQ(dialogs_.shown.size(), 2u);
-  EXPECT_TRUE(dialogs_.shown[1].text.startsWith(msg::SiteUnreachable + QStringLiteral("\n") +
+  EXPECT_TRUE(dialogs_.shown[1].text.startsWith(msg::SiteUnreachable + QStringLiteral("\n原因: 127.0.0.1:1: 接続拒否\n") +
                                                 QString::fromUtf8(EarlierFileKeptText)))
       << dialogs_.shown[1].text.toStdString();
   EXPECT_EQ(ReadAll(W().saveFileName), QStringLiteral("yesterday's rows"));

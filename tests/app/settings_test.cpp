@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QRadioButton>
 #include <QSettings>
+#include <fstream>
 
 #include "app/check_list_box.h"
 #include "crawl/site_config.h"
@@ -17,7 +18,7 @@ const QByteArray SiteSection =
     "MainHost=127.0.0.1:18080\n"
     "StaticHost=127.0.0.1:18443\n"
     "Domain=stayfetch.test\n"
-    "CaFile=/tmp/stayfetch ca/site-ca.pem\n";
+    "CaFile=db/site ca.pem\n";
 
 class SettingsTest : public WindowFixture {
  protected:
@@ -111,11 +112,12 @@ TEST_F(SettingsTest, ClosingWritesTheSelectionAndKeepsTheSiteSection) {
 
   TSiteConfig site;
   std::string error;
+  std::ofstream((DbFolder() + QStringLiteral("/site ca.pem")).toStdString()) << "-----BEGIN CERTIFICATE-----\n";
   ASSERT_TRUE(ReadSiteConfig(IniFile().toStdString(), programFolder_.toStdString(), site, error)) << error;
   EXPECT_EQ(site.searchHost, "127.0.0.1:18443");
   EXPECT_EQ(site.mainHost, "127.0.0.1:18080");
   EXPECT_EQ(site.domain, "stayfetch.test");
-  EXPECT_EQ(site.caFile, "/tmp/stayfetch ca/site-ca.pem");
+  EXPECT_EQ(site.caFile, programFolder_.toStdString() + "db/site ca.pem");
 }
 
 TEST_F(SettingsTest, SavedSelectionComesBackOnTheNextStart) {

@@ -56,7 +56,9 @@ TEST(ReadMapEntryTest, ReadsNameAndPageNameAndPassesOverWhatIsNoArea) {
       {"entry on the first line", {">札幌</a>"}, TEntryKind::None, "", ""},
   };
   for (const TEntryCase& c : cases) {
-    const TMapEntry entry = ReadMapEntry(c.lines, c.lines.size() - 1);
+    std::string page;
+    for (const std::string& line : c.lines) page += line + "\n";
+    const TMapEntry entry = ReadMapEntry(SplitPageLines(page), c.lines.size() - 1);
     EXPECT_EQ(entry.kind, c.kind) << c.what;
     EXPECT_EQ(entry.name, c.name) << c.what;
     EXPECT_EQ(entry.pageName, c.pageName) << c.what;
@@ -98,9 +100,15 @@ class AreaRefreshSiteTest : public AreaDbFixture {
     AreaDbFixture::TearDown();
   }
 
+  TSiteConfig MainSite() const {
+    TSiteConfig site;
+    site.mainHost = "127.0.0.1:" + std::to_string(site_.HttpPort());
+    return site;
+  }
+
   TAreaRefreshEnv Env(TPageDownload download) {
     TAreaRefreshEnv env;
-    env.mainHost = "127.0.0.1:" + std::to_string(site_.HttpPort());
+    env.mainHost = MainSite().mainHost;
     env.pageFileName = pageFile_;
     env.download = std::move(download);
     env.progress = [this](int done) { statuses_.push_back(RefreshStatusText(done)); };
@@ -117,7 +125,7 @@ class AreaRefreshSiteTest : public AreaDbFixture {
 TEST_F(AreaRefreshSiteTest, RebuildsTheTableInPageOrderWithSubMapAreasAtTheLink) {
   ASSERT_TRUE(db_->ReplaceDetailAreas({{1, "旧エリア", "old.html"}, {2, "弘前", "hirosaki.html"}}));
 
-  TAreaRefresh refresh(*db_, Env(SiteDownload()));
+  TAreaRefresh refresh(*db_, Env(SiteDownload(MainSite())));
   ASSERT_TRUE(refresh.Run()) << refresh.ErrorText();
 
   std::vector<std::string> hokkaido;
@@ -185,7 +193,7 @@ TEST_F(AreaRefreshSiteTest, SiteStoppedPartWayLeavesTheTableAsItWas) {
 
 TEST_F(AreaRefreshSiteTest, DownloadReportedFailedNeverReadsAnEarlierPage) {
   const std::vector<std::string> before = TableRows(*db_);
-  TPageDownload download = SiteDownload();
+  TPageDownload download = SiteDownload(MainSite());
   // aomori's download fails without touching the file; hokkaido's last page
   // (its sub-map) would be there if the refresh did not remove it first.
   TAreaRefresh refresh(*db_, Env([&](const std::string& url, const std::string& file) {
@@ -201,7 +209,7 @@ TEST_F(AreaRefreshSiteTest, DatabaseRefusingARowRollsTheWholeUpdateBack) {
   ASSERT_TRUE(db_->ExecuteScript(
       "CREATE TRIGGER RefuseIto BEFORE INSERT ON T01_LOCATION WHEN NEW.LocName = '伊東'"
       " BEGIN SELECT RAISE(ABORT, 'ito refused'); END;"));
-  TAreaRefresh refresh(*db_, Env(SiteDownload()));
+  TAreaRefresh refresh(*db_, Env(SiteDownload(MainSite())));
   EXPECT_FALSE(refresh.Run());
   EXPECT_EQ(refresh.Failure(), TAreaRefreshFailure::Local);
   EXPECT_NE(refresh.ErrorText().find("ito refused"), std::string::npos) << refresh.ErrorText();

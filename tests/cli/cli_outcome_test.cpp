@@ -67,18 +67,19 @@ TEST_F(CliOutcomeTest, WhatASiteFailsToGiveMakesTheRunIncompleteWithItsReason) {
     int exitCode;
     std::vector<std::string> said;    // on standard error
     std::string skippedList;          // "" = none; "<page>" stands for the result page's address
+                                      // ("<host>", here and in `said`, for the site's host and port)
     std::string skippedPath;
   };
   const std::vector<TCase> cases = {
       {"a target whose only result page answers 503", {.unavailableResultPaths = {other + "/p1"}},
        {"良," + small, "欠," + other}, 6,
-       {"一部の施設を取得できませんでした。", "・欠: 検索結果の1ページ目から先を読めませんでした (HTTP 503)",
+       {"一部の施設を取得できませんでした。", "・欠: 検索結果の1ページ目から先を読めませんでした (<host>: HTTP 503)",
         "--resume を付けて同じ指定で実行すると", "取得に失敗した検索結果ページ: 1ページ"},
-       "検索結果ページ\t<page>\tHTTP 503\n", other + "/p1"},
+       "検索結果ページ\t<page>\t<host>: HTTP 503\n", other + "/p1"},
       {"a second result page that answers 503", {.unavailableResultPaths = {twoPages + "/p2"}},
        {"二頁," + twoPages}, 6,
-       {"・二頁: 検索結果の2ページ目から先を読めませんでした (HTTP 503)", "書き込んだ施設: 10件"},
-       "検索結果ページ\t<page>\tHTTP 503\n", twoPages + "/p2"},
+       {"・二頁: 検索結果の2ページ目から先を読めませんでした (<host>: HTTP 503)", "書き込んだ施設: 10件"},
+       "検索結果ページ\t<page>\t<host>: HTTP 503\n", twoPages + "/p2"},
       {"a site that ignores the page number", {.ignoredPageNumbers = true}, {"二頁," + twoPages}, 6,
        {"・二頁: 件数が一覧の総数に足りません (10/" + std::to_string(twoPagesTotal) + ")"}, "", ""},
       {"entry headings renamed", {.renamedEntryHeadings = true}, {"良," + small}, 5,
@@ -92,7 +93,14 @@ TEST_F(CliOutcomeTest, WhatASiteFailsToGiveMakesTheRunIncompleteWithItsReason) {
     args.insert(args.end(), c.targets.begin(), c.targets.end());
     const TChildRun run = Cli(args);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.errorOutput;
-    for (const std::string& line : c.said) EXPECT_TRUE(Has(run.errorOutput, line)) << line << "\n" << run.errorOutput;
+    const std::string host = "127.0.0.1:" + std::to_string(site_->HttpsPort());
+    const auto withHost = [&host](std::string text) {
+      if (const std::size_t at = text.find("<host>"); at != std::string::npos) text.replace(at, 6, host);
+      return text;
+    };
+    for (const std::string& line : c.said) {
+      EXPECT_TRUE(Has(run.errorOutput, withHost(line))) << line << "\n" << run.errorOutput;
+    }
     for (const char* never : {"取得が完了しました", "該当する施設がありませんでした"}) {
       EXPECT_FALSE(Has(run.errorOutput, never)) << run.errorOutput;
     }
@@ -100,7 +108,7 @@ TEST_F(CliOutcomeTest, WhatASiteFailsToGiveMakesTheRunIncompleteWithItsReason) {
     if (c.skippedList.empty()) {
       EXPECT_FALSE(std::filesystem::exists(SkippedLogName(out)));
     } else {
-      std::string expected = c.skippedList;
+      std::string expected = withHost(c.skippedList);
       expected.replace(expected.find("<page>"), 6, ResultUrl(c.skippedPath));
       EXPECT_EQ(ReadFileBytes(SkippedLogName(out)), expected);
     }

@@ -105,7 +105,7 @@ TEST_F(CliTest, ProgressLinesCarryTheTimeLeftAndASummaryEndsTheRun) {
   EXPECT_FALSE(Has(run.errorOutput, "取得が完了しました")) << run.errorOutput;
   const std::string log = ReadFileBytes(out + ".skipped.txt");
   EXPECT_TRUE(log.starts_with("施設\thttps://")) << log;
-  EXPECT_TRUE(log.ends_with("/h/10002/10002_std.html\tHTTP 503\n")) << log;
+  EXPECT_TRUE(log.ends_with("/h/10002/10002_std.html\t" + site_.Host() + ": HTTP 503\n")) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
 }
 
@@ -212,11 +212,13 @@ TEST_F(CliTest, AnOutputFileThatCannotBeWrittenEndsTheRunWithoutSuccess) {
   for (const std::string& id : ids) site_.Serve("/h/" + id + "/" + id + "_std.html", FacilityPage(longText));
   site_.Start();
 
+  // A device is no output file: refused before anything is fetched (a full
+  // disk under a regular file is the file-size limit below).
   const TChildRun full = Cli({"-o", "/dev/full", "テスト,t"});
   EXPECT_EQ(full.exitCode, 4) << full.errorOutput;
-  EXPECT_TRUE(Has(full.errorOutput, "書き込めませんでした (ディスクの空き容量が足りません)")) << full.errorOutput;
+  EXPECT_TRUE(Has(full.errorOutput, "出力先 /dev/full は通常のファイルではありません")) << full.errorOutput;
   EXPECT_FALSE(Has(full.errorOutput, "取得が完了しました"));
-  EXPECT_EQ(site_.AllRequests(), 0) << "the header could not be written: nothing is fetched";
+  EXPECT_EQ(site_.AllRequests(), 0) << "nothing is fetched";
 
   const std::string out = dir_.File("limited.csv");
   const TChildRun limited = Cli({"-o", out, "テスト,t"}, {}, "stderr.txt", {"/usr/bin/prlimit", "--fsize=2000", "--"});

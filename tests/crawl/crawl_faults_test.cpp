@@ -67,8 +67,8 @@ TEST_F(CrawlFaults, ErrorStatusResultPagesAreFailedFetchesAndOtherPagesWithoutAT
   ASSERT_TRUE(Run(host, site_.Host()).ended);
   EXPECT_EQ(host.endOutcome, TRunOutcome::Incomplete) << "a page was fetched: not an unreachable site";
   ASSERT_EQ(host.endAccount.targets.size(), 4u);
-  EXPECT_EQ(host.endAccount.targets[0].cutBy->reason.text, "HTTP 500");
-  EXPECT_EQ(host.endAccount.targets[1].cutBy->reason.text, "HTTP 404");
+  EXPECT_EQ(host.endAccount.targets[0].cutBy->reason.text, site_.Host() + ": HTTP 500");
+  EXPECT_EQ(host.endAccount.targets[1].cutBy->reason.text, site_.Host() + ": HTTP 404");
   EXPECT_EQ(host.endAccount.targets[2].walk, TWalkEnd::Ended);
   EXPECT_EQ(host.endAccount.targets[3].cutBy->reason.kind, TMissKind::EmptyPage);
   EXPECT_TRUE(Rows().empty());
@@ -126,8 +126,9 @@ TEST_F(CrawlFaults, BrokenFacilityPagesCostOnlyThemselves) {
   EXPECT_TRUE(summary.skippedFacilities[2].url.ends_with("/h/10004/10004_std.html")) << "an empty page has no row either";
   EXPECT_EQ(summary.skippedLogName, SkippedLogName(dir_.File("out.csv")));
   EXPECT_EQ(ReadFileBytes(summary.skippedLogName),
-            "施設\t" + summary.skippedFacilities[0].url + "\tHTTP 404\n" + "施設\t" + summary.skippedFacilities[1].url +
-                "\t通信エラー\n" + "施設\t" + summary.skippedFacilities[2].url + "\t空のページ\n");
+            "施設\t" + summary.skippedFacilities[0].url + "\t" + site_.Host() + ": HTTP 404\n" + "施設\t" +
+                summary.skippedFacilities[1].url + "\t" + site_.Host() + ": 接続が途中で切れました\n" + "施設\t" +
+                summary.skippedFacilities[2].url + "\t空のページ\n");
 }
 
 TEST_F(CrawlFaults, AStopDuringASlowTransferEndsPromptlyAndKeepsTheRows) {
@@ -223,7 +224,7 @@ TEST_F(CrawlFaults, AMissingScriptMeansNoMeasuresAndABrokenOneCostsTheRow) {
   EXPECT_EQ(rows[1][fdId], "10003");
   EXPECT_EQ(rows[1][fdInfectionMeasures], "有り");
   EXPECT_EQ(site_.Requests("/share/actionvirus/2/10001.js"), 1) << "a missing script is an answer, not a failure";
-  EXPECT_EQ(site_.Requests("/share/actionvirus/2/10002.js"), 2);
+  EXPECT_EQ(site_.Requests("/share/actionvirus/2/10002.js"), TRetryPolicy{}.busyAttempts) << "503: the site is busy";
   EXPECT_EQ(host.endOutcome, TRunOutcome::Incomplete);
   ASSERT_EQ(host.endSummary.skippedFacilities.size(), 1u) << "a script that could not be fetched skips its facility";
   EXPECT_TRUE(host.endSummary.skippedFacilities[0].url.ends_with("/h/10002/10002_std.html"));
@@ -352,14 +353,18 @@ TEST_F(CrawlFaults, EveryRequestCarriesTheFixedValues) {
     EXPECT_EQ(value("Accept-Language"), "ja-JP");
     EXPECT_EQ(value("Content-Encoding"), "none");
     EXPECT_EQ(value("Connection"), "Keep-Alive");
-    EXPECT_EQ(seen[k].count("Accept-Encoding"), 0u);
+    EXPECT_EQ(value("Accept-Encoding"), "gzip, deflate") << "the one line added to the fixed values";
   }
 }
 
 TEST(TPageFetcher, AStopCutsTheRetryWaitShortWithoutCallingTheSiteUnreachable) {
   TTempDir dir;
   TStopSignal stop;
-  TPageFetcher fetcher(dir.File("db/tmp.dat"), 10s, TDownloadOptions{{}, 5s, 5s, &stop});
+  TDownloadOptions options;
+  options.connectTimeout = 5s;
+  options.stallTimeout = 5s;
+  options.stop = &stop;
+  TPageFetcher fetcher(dir.File("db/tmp.dat"), 10s, options);
   std::thread canceller([&stop] {
     std::this_thread::sleep_for(100ms);
     stop.Request();

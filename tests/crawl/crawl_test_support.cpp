@@ -35,7 +35,8 @@ void TRecordingHost::StepProgress(TRunState&) { steps.push_back("StepProgress");
 
 void TRecordingHost::ShowStatus(TRunState& run) {
   steps.push_back("ShowStatus");
-  statuses.push_back(StatusLine(run.CurrentTargetName, run.TargetDone, run.TargetTotal));
+  statuses.push_back(StatusLine(run.CurrentTargetName, run.TargetDone, run.TargetTotal) +
+                     SiteWaitText(run.SiteWaitSeconds));
   progressValues.push_back(ProgressValue(run.TargetNumber, run.TargetDone, run.TargetTotal));
   secondsLeft.push_back(run.SecondsLeft);
   if (onStatus) onStatus(run);
@@ -49,6 +50,7 @@ void TRecordingHost::EndNotify(TMyThread& thread) {
   endLayoutChanged = thread.LayoutMayHaveChanged();
   endSawRunning = thread.IsRunning();
   endSummary = thread.Run().Summary;
+  endFailure = thread.Run().LastFailure;
   ended.set_value();
 }
 

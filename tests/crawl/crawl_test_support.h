@@ -45,6 +45,7 @@ class TRecordingHost : public TCrawlHost {
   std::vector<int> progressValues;    // the bar's value at each status line (run_progress.h)
   std::vector<long long> secondsLeft; // the time left at each status line
   TRunSummary endSummary;
+  TFetchFailure endFailure;
   TRunAccount endAccount;
   int initCount = -1;                 // the target count InitProgress saw
   std::optional<TRunOutcome> endOutcome;

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <map>
@@ -19,7 +20,8 @@ namespace stf::test {
 
 class TFaultSite {
  public:
-  TFaultSite() : server_(cert_.Cert(), cert_.Key()) {
+  explicit TFaultSite(bool expiredCertificate = false)
+      : cert_(expiredCertificate), server_(cert_.Cert(), cert_.Key()) {
     // Counted before the response, so a count is complete once the client
     // has its answer.
     server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
@@ -70,6 +72,22 @@ class TFaultSite {
   std::mutex mutex_;
   std::map<std::string, int> requests_;
 };
+
+// `text` compressed as gzip (windowBits 31) or as zlib, which HTTP calls
+// "deflate" (15).
+inline std::string Compressed(const std::string& text, int windowBits) {
+  z_stream stream{};
+  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, text.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
 
 // A result page of `total` facilities listing the given facility ids.
 inline std::string ResultPage(const std::string& host, int total, const std::vector<std::string>& ids) {

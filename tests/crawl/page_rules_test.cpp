@@ -1,7 +1,7 @@
 // The search-result page rules and the page-file line split.
 #include <gtest/gtest.h>
 
-#include "crawl/page_fetcher.h"
+#include "crawl/page_lines.h"
 #include "crawl/search_page.h"
 
 namespace stf {
@@ -56,16 +56,16 @@ TEST(ReadFacilityEntry, TakesTheLinkAndTheFirstPriceWithYen) {
 
 TEST(ReadFacilityEntry, LinksWithoutAClosingQuoteAndPricesOutOfReachAreEmpty) {
   const TStopSignal stop;
-  TPageLines lines = {"<h2>", "<a href=https://host/1/1.html>x</a>", "</h2>"};
-  for (int filler = 0; filler < 37; ++filler) lines.push_back("<p>");
-  lines.push_back("<span class=\"htlLowprice\">1,000円</span>");  // line 40: out of reach
-  lines.push_back("</html>");
-  const TFacilityEntry entry = ReadFacilityEntry(lines, 0, stop);
+  std::string filler;
+  for (int line = 0; line < 37; ++line) filler += "<p>\n";
+  const std::string head = "<h2>\n<a href=https://host/1/1.html>x</a>\n</h2>\n";
+  const std::string tail = "<span class=\"htlLowprice\">1,000円</span>\n</html>\n";
+  const TFacilityEntry entry = ReadFacilityEntry(SplitPageLines(head + filler + tail), 0, stop);  // price on line 40: out of reach
   EXPECT_EQ(entry.detailAddress, "");
   EXPECT_EQ(entry.price, "");
 
-  lines.erase(lines.begin() + 3);  // now line 39: the last one looked at
-  EXPECT_EQ(ReadFacilityEntry(lines, 0, stop).price, "1,000円");
+  filler.erase(0, 4);  // now line 39: the last one looked at
+  EXPECT_EQ(ReadFacilityEntry(SplitPageLines(head + filler + tail), 0, stop).price, "1,000円");
 }
 
 TEST(ReadFacilityEntry, NeverLooksAtThePagesLastLine) {

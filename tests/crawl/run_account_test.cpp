@@ -114,7 +114,7 @@ TEST(RunJournal, TheSiteAndNamesWithTabsOrLineBreaksSurviveTheJournal) {
   TJournalHead otherSite = head;
   otherSite.site = "b.test:443 s.test:443 site.test";
   EXPECT_EQ(CheckJournal(csv, otherSite, state), TJournalCheck::OtherSite);
-  EXPECT_EQ(JournalCheckText(TJournalCheck::OtherSite), "前回の取得は別のサイトから取得しています。");
+  EXPECT_EQ(JournalCheckText(TJournalCheck::OtherSite, "out.csv.stayfetch-run"), "前回の取得は別のサイトから取得しています。");
 }
 
 }  // namespace

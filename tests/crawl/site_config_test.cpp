@@ -11,9 +11,10 @@ namespace {
 
 class SiteConfigTest : public ::testing::Test {
  protected:
+  void SetUp() override { std::ofstream(dir_.File("db/ca.pem")) << "-----BEGIN CERTIFICATE-----\n"; }
   bool ReadText(const std::string& text) {
     std::ofstream(dir_.File("db/stf.ini"), std::ios::binary) << text;
-    return ReadSiteConfig(dir_.File("db/stf.ini"), "/opt/stf/", config_, error_);
+    return ReadSiteConfig(dir_.File("db/stf.ini"), dir_.File(""), config_, error_);
   }
   test::TTempDir dir_;
   TSiteConfig config_;
@@ -30,12 +31,14 @@ TEST_F(SiteConfigTest, ReadsTheSiteSectionBesideTheWindowsSection) {
   EXPECT_EQ(config_.mainHost, "www.example.jp");
   EXPECT_EQ(config_.staticHost, "static.example.jp");
   EXPECT_EQ(config_.domain, "example.jp");
-  EXPECT_EQ(config_.caFile, "/opt/stf/db/ca.pem");
+  EXPECT_EQ(config_.caFile, dir_.File("db/ca.pem"));
+  EXPECT_EQ(config_.requestTimeout, std::chrono::seconds(120));
+  EXPECT_EQ(config_.hostFailureLimit, 5);
 }
 
 TEST_F(SiteConfigTest, CaFileIsOptionalAndMayBeAbsolute) {
-  ASSERT_TRUE(ReadText("[Site]\nSearchHost=a\nMainHost=b\nStaticHost=c\nDomain=d\nCaFile=/etc/ca.pem\n"));
-  EXPECT_EQ(config_.caFile, "/etc/ca.pem");
+  ASSERT_TRUE(ReadText("[Site]\nSearchHost=a\nMainHost=b\nStaticHost=c\nDomain=d\nCaFile=" + dir_.File("db/ca.pem") + "\n"));
+  EXPECT_EQ(config_.caFile, dir_.File("db/ca.pem"));
   ASSERT_TRUE(ReadText("[Site]\nSearchHost=a\nMainHost=b\nStaticHost=c\nDomain=d\n"));
   EXPECT_EQ(config_.caFile, "");
 }
@@ -48,6 +51,16 @@ TEST_F(SiteConfigTest, AMissingOrMalformedSettingIsNamedInTheMessage) {
   EXPECT_NE(error_.find("SearchHost"), std::string::npos);
   EXPECT_FALSE(ReadText("[Site]\nSearchHost=a/evil\nMainHost=b\nStaticHost=c\nDomain=d\n"));
   EXPECT_NE(error_.find("正しくありません"), std::string::npos);
+  EXPECT_FALSE(ReadText("[Site]\nSearchHost=a\nMainHost=b\nStaticHost=c\nDomain=d\nCaFile=db/none.pem\n"));
+  EXPECT_NE(error_.find("CaFile に指定された証明書ファイル " + dir_.File("db/none.pem") + " を読み込めません"),
+            std::string::npos) << "before any request, like a missing key";
+  for (const char* setting : {"RequestTimeout=0", "HostFailureLimit=x"}) {
+    EXPECT_FALSE(ReadText(std::string("[Site]\nSearchHost=a\nMainHost=b\nStaticHost=c\nDomain=d\n") + setting + "\n"));
+    EXPECT_NE(error_.find("1 以上の整数"), std::string::npos) << setting;
+  }
+  ASSERT_TRUE(ReadText("[Site]\nSearchHost=a\nMainHost=b\nStaticHost=c\nDomain=d\nRequestTimeout=30\nHostFailureLimit=2\n"));
+  EXPECT_EQ(config_.requestTimeout, std::chrono::seconds(30));
+  EXPECT_EQ(config_.hostFailureLimit, 2);
   EXPECT_FALSE(ReadSiteConfig(dir_.File("db/none.ini"), "/", config_, error_));
   EXPECT_NE(error_.find("読み込めませんでした"), std::string::npos);
 }

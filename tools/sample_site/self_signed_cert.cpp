@@ -21,15 +21,16 @@ bool AddExtension(X509* cert, int nid, const char* value) {
 
 }  // namespace
 
-TSelfSignedCert::TSelfSignedCert() {
+TSelfSignedCert::TSelfSignedCert(bool expired) {
+  constexpr long Day = 24 * 3600;
   EVP_PKEY* key = EVP_EC_gen("P-256");
   X509* cert = X509_new();
   bool ok = key && cert;
   if (ok) {
     X509_set_version(cert, 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
-    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 30L * 24 * 3600);
+    X509_gmtime_adj(X509_getm_notBefore(cert), expired ? -60 * Day : -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert), expired ? -30 * Day : 30 * Day);
     X509_NAME* name = X509_get_subject_name(cert);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
                                0);

@@ -1,7 +1,8 @@
 #pragma once
 // A throw-away certificate for the sample site, made at start-up so that no
 // key is ever stored. It names 127.0.0.1 and localhost, and a client trusts
-// it by taking its PEM file as CA file.
+// it by taking its PEM file as CA file. An expired one stands for a site
+// whose certificate was not renewed.
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
@@ -11,7 +12,7 @@ namespace stf::sample {
 
 class TSelfSignedCert {
  public:
-  TSelfSignedCert();
+  explicit TSelfSignedCert(bool expired = false);
   ~TSelfSignedCert();
   TSelfSignedCert(const TSelfSignedCert&) = delete;
   TSelfSignedCert& operator=(const TSelfSignedCert&) = delete;
