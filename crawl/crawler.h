@@ -10,8 +10,8 @@
 #include "crawl/csv_writer.h"
 #include "crawl/page_fetcher.h"
 #include "crawl/run_journal.h"
+#include "crawl/run_state.h"
 #include "crawl/search_page.h"
-#include "crawl/worker.h"
 
 namespace stf {
 
