@@ -11,7 +11,6 @@
 #include "crawl/csv_writer.h"
 #include "crawl/output_lock.h"
 #include "crawl/private_page_file.h"
-#include "text/cp932.h"
 #include "text/page_text.h"
 
 namespace stf {
@@ -67,8 +66,6 @@ void TMyThread::Execute() {
   outputError_.store(0);
   journalError_.store(0);
   layoutDrift_.store(false);
-  const TLineCharactersScope lineCharacters(settings_.outputEncoding == TOutputEncoding::Utf8Bom ? TLineCharacters::All
-                                                                                              : TLineCharacters::Cp932);
   if (settings_.pageFileName.empty()) {
     const TPrivatePageFile pageFile;
     if (pageFile.Name().empty()) {

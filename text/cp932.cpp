@@ -194,19 +194,9 @@ std::string Cp932ToUtf8(std::string_view bytes) {
 
 std::string Utf8ToAnsi(std::string_view line) { return NarrowedLine(line, TLineCharacters::Cp932); }
 
-namespace {
-
-thread_local TLineCharacters lineCharacters = TLineCharacters::Cp932;
-
-}  // namespace
-
-TLineCharactersScope::TLineCharactersScope(TLineCharacters characters) : previous_(lineCharacters) {
-  lineCharacters = characters;
+std::string PageLineCharacters(std::string_view line, TLineCharacters characters) {
+  return NarrowedLine(line, characters);
 }
-
-TLineCharactersScope::~TLineCharactersScope() { lineCharacters = previous_; }
-
-std::string PageLineCharacters(std::string_view line) { return NarrowedLine(line, lineCharacters); }
 
 std::string RepairedUtf8(std::string_view text) {
   std::string repaired;
