@@ -8,6 +8,8 @@ namespace mxre {
 
 // What an inner node of the code tree does with its operands. opLHead,
 // opLTail and opQuest belong to the vocabulary but the parser never makes them.
+// The operators keep the names they have always had, misspellings included
+// (opEmply is the empty node): other code and readers know them by these.
 enum TREOperator : uint8_t {
   opEmply,
   opConcat,

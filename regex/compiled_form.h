@@ -1,15 +1,18 @@
 #pragma once
 #include "regex/match_engine.h"
 #include "regex/program.h"
+#include "regex/search_plan.h"
 
 namespace mxre {
 
-// What compiling an expression leaves behind: the program and the matcher
-// that runs it over the expression's match state.
+// What compiling an expression leaves behind: the program, the plan of its
+// searches, and the matcher that runs them over the expression's match
+// state.
 struct TRECompiledForm {
-  explicit TRECompiledForm(TREMatchState& state) : Engine(state, Program) {}
+  explicit TRECompiledForm(TREMatchState& state) : Engine(state, Program, Plan) {}
 
   TREProgram Program;
+  TRESearchPlan Plan;
   TREMatchEngine Engine;
 };
 

@@ -78,14 +78,11 @@ void TGroup::Clear() {
   EndState = nullptr;
 }
 
+// Everything but the owner: the copy reads the subject of its own match state.
 void TGroup::Assign(const TGroup& other) {
-  name_ = other.name_;
-  captures_ = other.captures_;
-  subExpressionStart_ = other.subExpressionStart_;
-  link_ = other.link_;
-  backReferenced_ = other.backReferenced_;
-  BeginState = other.BeginState;
-  EndState = other.EndState;
+  const TREMatchState* owner = state_;
+  *this = other;
+  state_ = owner;
 }
 
 // --- Enumerator -------------------------------------------------------------

@@ -143,14 +143,6 @@ void TRELex::Error(std::string_view message, int position) {
   throw EMxRegExpCompile(std::string(message) + "; " + WideToUtf8(marked));
 }
 
-void TRELex::Assign(const TRELex& other) {
-  pattern_ = other.pattern_;
-  groupCount_ = other.groupCount_;
-  state_ = other.state_;
-  history_ = other.history_;
-  historyIndex_ = other.historyIndex_;
-}
-
 void TRELex::SkipExtendedSpace() {
   while (!AtEnd(state_.Position) && IsExtendedSpace(Cur())) ++state_.Position;
 }

@@ -147,7 +147,7 @@ class TRELex {
   [[noreturn]] void Error(std::string_view message, int position);
   std::u16string GetErrorPositionString(int position) const;
 
-  void Assign(const TRELex& other);
+  void Assign(const TRELex& other) { *this = other; }
 
   TREToken Token() const { return state_.Token; }
   char32_t Char() const { return state_.Char; }

@@ -15,14 +15,8 @@ namespace mxre {
 
 namespace {
 
-// Key layout of the memo: transition serial in the low 20 bits, the loop
-// counter part in the next 12, then one bit that tells a transition reached
-// by straight execution from one resumed from the back-track stack (the
-// two are recorded at different moments of the same visit), and the
-// subject offset above.
-constexpr int SerialBits = 20;
-constexpr int LoopKeyBits = 12;
-constexpr uint64_t LoopKeyLimit = uint64_t{1} << LoopKeyBits;
+// The memo key's bit that tells a transition reached by straight execution
+// (see SerialBits in search_plan.h).
 constexpr uint64_t ReachedBit = uint64_t{1} << (SerialBits + LoopKeyBits);
 
 // What a group's begin writes: where the capture in progress starts, and
@@ -43,7 +37,8 @@ void CloseCapture(TRECapture& capture, const char16_t* p) {
 
 }  // namespace
 
-TREMatchEngine::TREMatchEngine(TREMatchState& state, const TREProgram& program) : state_(state), program_(program) {
+TREMatchEngine::TREMatchEngine(TREMatchState& state, const TREProgram& program, const TRESearchPlan& plan)
+    : state_(state), program_(program), plan_(plan) {
   state_.CallStack = this;
 }
 
@@ -319,8 +314,8 @@ bool TREMatchEngine::Pop(TRun& run, const TRENFAState*& t, const char16_t*& p) {
 // Memo
 
 bool TREMatchEngine::MemoKey(const TRENFAState* t, const char16_t* p, uint64_t& key) const {
-  if (t == nullptr || t->Serial >= static_cast<int>(memoLayout_.size())) return false;
-  const TMemoLayout& layout = memoLayout_[t->Serial];
+  if (t == nullptr || t->Serial >= static_cast<int>(plan_.MemoLayout.size())) return false;
+  const TREMemoLayout& layout = plan_.MemoLayout[t->Serial];
   if (!layout.Usable) return false;
   uint64_t loopKey = 0;
   for (size_t i = 0; i < t->EnclosingLoops.size(); ++i) {
@@ -404,138 +399,6 @@ bool TREMatchEngine::RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const
   return false;
 }
 
-// True when what follows the way out of a loop is only group ends and
-// empty steps up to the end of the pattern: once the loop is left in the
-// attempt's own run (outside any call), the match is found.
-bool TREMatchEngine::NothingCanFailAfter(const TRENFAState* exit) const {
-  const TRENFAState* t = Head(exit->TransitTo);
-  for (int steps = 0; t != nullptr && steps < program_.StateList.Count(); ++steps) {
-    if (t->Next != nullptr) return false;
-    if (t->Kind == nkEnd) return true;
-    if (t->Kind != nkGroupEnd && t->Kind != nkEmpty) return false;
-    t = Head(t->TransitTo);
-  }
-  return false;
-}
-
-// A greedy loop tries the ends of its iterations from the last one down, a
-// possessive one only the last: when each iteration is one character of one
-// code, that is what a repeat of the code does, without the loop's
-// per-iteration back-track entries and counter changes. The body's own
-// transitions are then never run, so nothing reads the loop's counter.
-void TREMatchEngine::PrepareLeafLoops() {
-  for (size_t index = 0; index < program_.LoopStates.size(); ++index) {
-    const TRENFAState* loop = program_.LoopStates[index].Transition;
-    if (loop == nullptr || loop->Kind != nkLoop) continue;
-    if (loop->LoopKind != lkGreedy && loop->LoopKind != lkPossessive) continue;
-    // Inside another loop the repeat's memo key would hold only the outer
-    // counters, not the loop's own way out: the memo would then cut other
-    // empty iterations of the outer loop and leave other captures.
-    if (!loop->EnclosingLoops.empty()) continue;
-    if (LeafLoopCode(program_, loop) == nullptr) continue;
-    leafLoopExits_[index] = Head(loop->TransitTo);
-  }
-}
-
-// Zero-width steps (group begins, look-arounds, assertions) lead from the
-// entry to the first code that takes characters, on the one way in; an
-// attempt where that code, an assertion or a one-code look-around before it
-// fails, fails. Without verbs, callouts or calls (the memo's condition)
-// such an attempt leaves nothing behind either, so it need not be set up.
-void TREMatchEngine::PrepareAttemptTests() {
-  attemptTests_.clear();
-  if (program_.MemoUnsafe) return;
-  CollectAttemptTests();
-  // All must pass, so the cheap code tests go first.
-  std::stable_partition(attemptTests_.begin(), attemptTests_.end(),
-                        [](const TAttemptTest& test) { return test.LookAround == nullptr; });
-}
-
-void TREMatchEngine::CollectAttemptTests() {
-  const TRENFAState* t = Head(program_.EntryState);
-  for (int steps = 0; t != nullptr && t->Next == nullptr && steps < program_.StateList.Count(); ++steps) {
-    switch (t->Kind) {
-      case nkNormal:
-      case nkChar:
-        attemptTests_.push_back({t->Code, nullptr});
-        if (dynamic_cast<const TREAssertionCode*>(t->Code) == nullptr) return;
-        t = Head(t->TransitTo);
-        break;
-      case nkPlus:
-        attemptTests_.push_back({t->Code, nullptr});
-        return;
-      case nkBound:
-        if (t->Min > 0) attemptTests_.push_back({t->Code, nullptr});
-        return;
-      case nkEmpty:
-      case nkGroupBegin:
-        t = Head(t->TransitTo);
-        break;
-      case nkAheadMatch:
-      case nkAheadNoMatch:
-      case nkBehindMatch:
-      case nkBehindNoMatch:
-        if (oneCodeLookArounds_[t->Serial] != nullptr) attemptTests_.push_back({oneCodeLookArounds_[t->Serial], t});
-        t = Head(Head(t->ExtendTo)->TransitTo);
-        break;
-      default:
-        return;
-    }
-  }
-}
-
-void TREMatchEngine::PrepareLookAroundTests() {
-  for (int state = 0; state < program_.StateList.Count(); ++state) {
-    for (const TRENFAState* t = program_.StateList.Head(state); t != nullptr; t = t->Next) {
-      const bool ahead = t->Kind == nkAheadMatch || t->Kind == nkAheadNoMatch;
-      const bool behind = t->Kind == nkBehindMatch || t->Kind == nkBehindNoMatch;
-      if (!ahead && !behind) continue;
-      if (behind && (program_.HasWidthFold || t->Min != t->Max || t->Min < 0)) continue;
-      const TRENFAState* body = Head(t->TransitTo);
-      if (body == nullptr || body->Next != nullptr) continue;
-      if (body->Kind != nkNormal && body->Kind != nkChar) continue;
-      if (body->TransitTo != t->ExtendTo) continue;
-      const TRENFAState* end = Head(t->ExtendTo);
-      if (end == nullptr || end->Next != nullptr || end->Kind != nkMatchEnd) continue;
-      oneCodeLookArounds_[t->Serial] = body->Code;
-    }
-  }
-}
-
-// The memo may only skip a (transition, position) pair whose outcome depends
-// on nothing else. Counters of enclosing loops are part of the key, clamped
-// where higher counts behave alike; a transition whose key would not fit
-// is simply not memoised.
-void TREMatchEngine::PrepareMemoKeys() {
-  finalLoops_.assign(program_.LoopStates.size(), false);
-  for (int state = 0; state < program_.StateList.Count(); ++state) {
-    for (const TRENFAState* t = program_.StateList.Head(state); t != nullptr; t = t->Next) {
-      if (t->Kind == nkLoopExit && t->LoopIndex >= 0) finalLoops_[t->LoopIndex] = NothingCanFailAfter(t);
-    }
-  }
-  const int count = program_.StateList.TransitionCount();
-  memoLayout_.assign(count, TMemoLayout{});
-  if (program_.MemoUnsafe || count >= (1 << SerialBits)) return;
-  for (int state = 0; state < program_.StateList.Count(); ++state) {
-    for (const TRENFAState* t = program_.StateList.Head(state); t != nullptr; t = t->Next) {
-      TMemoLayout& layout = memoLayout_[t->Serial];
-      uint64_t space = 1;
-      bool insidePossessive = false;
-      for (int loopIndex : t->EnclosingLoops) {
-        const TRENFAState* loop = program_.LoopStates[loopIndex].Transition;
-        // Leaving a possessive loop drops entries pushed before this
-        // transition was reached, so a failure here proves nothing.
-        insidePossessive = insidePossessive || loop->LoopKind == lkPossessive;
-        const int clamp = loop->Max >= UnboundedRepeat ? loop->Min : loop->Max;
-        layout.ClampMax.push_back(clamp);
-        space *= static_cast<uint64_t>(2 * (clamp + 1));
-        if (space >= LoopKeyLimit) break;
-      }
-      layout.Usable = space < LoopKeyLimit && !insidePossessive;
-    }
-  }
-}
-
 // ---------------------------------------------------------------------------
 // Search and attempts
 
@@ -552,7 +415,7 @@ bool TREMatchEngine::Match(const char16_t* start) {
   // search over many starts is bounded too.
   backtracks_ = 0;
   bool matched = false;
-  if (preMatchMode_ == pmNone || IsPreMatch(start)) {
+  if (plan_.PreMatchMode == pmNone || IsPreMatch(start)) {
     // A search that ended by an exception left the pairs of the path it was
     // on in the memo: they are not proven to fail.
     const char16_t* globalPos = program_.HasGlobalPos ? state_.GlobalPosition() : nullptr;
@@ -565,7 +428,7 @@ bool TREMatchEngine::Match(const char16_t* start) {
       memoGlobalPos_ = globalPos;
     }
     memoSettled_ = false;
-    switch (leadCharMode_) {
+    switch (plan_.LeadCharMode) {
       case lcmFirstLiteral:
         matched = SearchFirstLiteral(start);
         break;
@@ -614,8 +477,8 @@ bool TREMatchEngine::Match(const char16_t* start) {
 bool TREMatchEngine::TryAt(const char16_t* p) {
   // A straight attempt tests its first step before it is set up, which
   // does what the attempt tests would.
-  if (straight_) return (!straightDoubled_ || DoubledCharacterAt(p)) && RunStraight(p);
-  for (const TAttemptTest& test : attemptTests_) {
+  if (plan_.Straight) return (!plan_.StraightDoubled || DoubledCharacterAt(p)) && RunStraight(p);
+  for (const TREAttemptTest& test : plan_.AttemptTests) {
     int length = 0;
     const bool passed = test.LookAround != nullptr ? TestLookAround(test.LookAround, test.Code, p) != nullptr
                                                    : test.Code->IsEqual(p, length);
@@ -703,8 +566,8 @@ bool TREMatchEngine::RunStraight(const char16_t* p) {
   // Most attempts that fail, fail at the first step: when it only tests,
   // it is taken before the attempt is set up.
   int i = 0;
-  if (straightTestsFirst_) {
-    const TREStraightStep& first = straightSteps_.front();
+  if (plan_.StraightTestsFirst) {
+    const TREStraightStep& first = plan_.StraightSteps.front();
     int length = 0;
     switch (first.Kind) {
       case skUnit:
@@ -723,9 +586,9 @@ bool TREMatchEngine::RunStraight(const char16_t* p) {
   }
   BeginAttempt(start);
   openChoices_.clear();
-  const int count = static_cast<int>(straightSteps_.size());
+  const int count = static_cast<int>(plan_.StraightSteps.size());
   while (i < count) {
-    const TREStraightStep& step = straightSteps_[i];
+    const TREStraightStep& step = plan_.StraightSteps[i];
     bool passed = true;
     switch (step.Kind) {
       case skUnit:
@@ -931,7 +794,7 @@ const TRENFAState* TREMatchEngine::MatchPrim(const TRENFAState* t, const char16_
     case nkBound:
       return ExecRepeat(t, p, run);
     case nkLoop:
-      if (const TRENFAState* exit = leafLoopExits_[t->LoopIndex]; exit != nullptr) {
+      if (const TRENFAState* exit = plan_.LeafLoopExits[t->LoopIndex]; exit != nullptr) {
         return RepeatCode(t, exit->Next->Code, t->Min, t->Max, Head(exit->TransitTo), p, run);
       }
       return ExecLoop(t, run);
@@ -961,14 +824,14 @@ const TRENFAState* TREMatchEngine::MatchPrim(const TRENFAState* t, const char16_
       return Head(t->TransitTo);
     case nkAheadMatch:
     case nkAheadNoMatch:
-      if (TRECode* body = oneCodeLookArounds_[t->Serial]; body != nullptr) return TestLookAround(t, body, p);
+      if (TRECode* body = plan_.OneCodeLookArounds[t->Serial]; body != nullptr) return TestLookAround(t, body, p);
       return BeginNested(t, p);
     case nkSuspend:
     case nkIfMatch:
       return BeginNested(t, p);
     case nkBehindMatch:
     case nkBehindNoMatch:
-      if (TRECode* body = oneCodeLookArounds_[t->Serial]; body != nullptr) return TestLookAround(t, body, p);
+      if (TRECode* body = plan_.OneCodeLookArounds[t->Serial]; body != nullptr) return TestLookAround(t, body, p);
       return BeginBehind(t, p);
     case nkDefine:
       return Head(t->ExtendTo);
@@ -1125,7 +988,7 @@ const TRENFAState* TREMatchEngine::ExecLoopExit(const TRENFAState* exit, const c
   // the stack does not grow with the iterations.
   // A greedy loop that ends the pattern acts alike: the latest way out
   // always leads to the match.
-  const bool final = exit->LoopKind == lkGreedy && run.Main && frame_ < 0 && finalLoops_[exit->LoopIndex];
+  const bool final = exit->LoopKind == lkGreedy && run.Main && frame_ < 0 && plan_.FinalLoops[exit->LoopIndex];
   if (exit->LoopKind == lkPossessive || final) CutTo(std::max(run.Base, loop.StackBase));
   if (exit->LoopKind == lkReluctant || exit->LoopKind == lkSimpleReluctant) {
     Push(exit, p, run, emLoopBody);
@@ -1144,7 +1007,7 @@ const TRENFAState* TREMatchEngine::LeaveLoop(const TRENFAState* exit, TRun& run)
 }
 
 TRECode* TREMatchEngine::FirstTest(const TRENFAState* head) const {
-  return head == nullptr || firstTests_.empty() ? nullptr : firstTests_[head->Serial];
+  return head == nullptr || plan_.FirstTests.empty() ? nullptr : plan_.FirstTests[head->Serial];
 }
 
 // The longest end from `from` back to `low` (a character at a time) at

@@ -5,34 +5,15 @@
 #include <vector>
 
 #include "regex/groups.h"
-#include "regex/lead_map.h"
 #include "regex/match_state.h"
 #include "regex/memo_table.h"
-#include "regex/options.h"
 #include "regex/program.h"
-#include "regex/quick_search.h"
+#include "regex/search_plan.h"
 #include "regex/straight_program.h"
 
 namespace mxre {
 
 class TRECode;
-
-// Where match attempts may start (chosen after compilation).
-enum TRELeadCharMode : uint8_t {
-  lcmNone,
-  lcmFirstLiteral,
-  lcmSimple,
-  lcmTextTop,
-  lcmLineTop,
-  lcmHasLead,
-  lcmMap,
-  lcmAnchor,
-  lcmBehindLiteral,
-  lcmLiteralSet,
-};
-
-// What a search checks before any attempt.
-enum TREPreMatchMode : uint8_t { pmNone, pmTail, pmExitst, pmBranch };
 
 // Back-tracks a run makes before its memo is switched on.
 inline constexpr int MemoAfterBacktracks = 32;
@@ -44,37 +25,29 @@ inline constexpr unsigned MemoryCheckInterval = 1024;
 inline constexpr size_t MemoShareOfMemoryLimit = 8;
 inline constexpr size_t MemoBytesPerKey = 64;
 
-// Runs a compiled program over the subject of its match state: a
-// backtracking interpreter over the transition graph with an explicit
-// back-track stack, a trail of the captures and loop counters it changed, a call stack for
-// sub-routine calls, and a per-position memo that keeps nested quantifiers
-// from retrying the same (transition, position) pair.
+// Runs a compiled program over the subject of its match state as its
+// search plan says: a backtracking interpreter over the transition graph
+// with an explicit back-track stack, a trail of the captures and loop
+// counters it changed, a call stack for sub-routine calls, and a
+// per-position memo that keeps nested quantifiers from retrying the same
+// (transition, position) pair. It holds only the state of searches; the
+// program and plan are read, never changed.
+//
+// Like the plan's modes (search_plan.h), the class keeps the name it has
+// always had.
 class TREMatchEngine final : public TRECallStack {
  public:
-  // The engine keeps both references; the program is read, never changed,
-  // except by Optimize.
-  TREMatchEngine(TREMatchState& state, const TREProgram& program);
+  // The engine keeps all three references; the plan must be rebuilt
+  // (OptimizeProgram) and the memo cleared whenever the program changes.
+  TREMatchEngine(TREMatchState& state, const TREProgram& program, const TRESearchPlan& plan);
   ~TREMatchEngine();
 
-  // --- Search optimisation (optimize.cpp) ----------------------------------
-  // Runs after every compilation of program (the one given at construction):
-  // makes repeats possessive where that loses no match, then picks the
-  // search-start strategy.
-  void Optimize(TREProgram& program, TOptimizeKind kind);
-  void SetupLeadStrings();
-  void SetupPreMatchStrings();
-  bool IsLeadStrings(const char16_t* p);
-  bool IsPreMatch(const char16_t* p);
-  bool LiteralFollows(int index, const char16_t* p);
-  TRELeadCharMode LeadCharMode() const { return leadCharMode_; }
-  TREPreMatchMode PreMatchMode() const { return preMatchMode_; }
-
-  // --- Matching (match_engine.cpp) -----------------------------------------
   // The whole search from start; group 0 holds the match on success.
   bool Match(const char16_t* start);
   // One attempt at p.
   bool MatchEntry(const char16_t*& p);
-  // Forgets the memo (new subject, or a search from a chosen position).
+  // Forgets the memo and what searches learnt about the subject (new
+  // subject or plan, or a search from a chosen position).
   void ClearMemo();
   // Sub-routine calls active right now (0 = none) and the innermost one's group.
   int GoSubDepth() const override;
@@ -269,7 +242,12 @@ class TREMatchEngine final : public TRECallStack {
   void RestoreNestedSave(const TNestedSave& save);
   void RestoreFrame(int frame);
 
-  // --- start positions (optimize.cpp) ----------------------------------------
+  // --- start positions (search_starts.cpp) -----------------------------------
+  // The pre-match check of the plan, before any attempt: false when no
+  // attempt from p can match; pmTail may end the window early.
+  bool IsPreMatch(const char16_t* p);
+  bool LiteralFollows(int index, const char16_t* p);
+  bool IsLeadStrings(const char16_t* p) const;
   const char16_t* TryCandidate(const char16_t* p, bool& matched);
   bool SearchEveryPosition(const char16_t* p);
   bool SearchFirstLiteral(const char16_t* p);
@@ -279,70 +257,28 @@ class TREMatchEngine final : public TRECallStack {
   bool SearchAnchor(const char16_t* p);
   bool SearchBehindLiteral(const char16_t* p);
   bool SearchLiteralSet(const char16_t* p);
-  bool CollectEntryLiterals(const TRENFAState* t, int depth, std::vector<const TRECode*>& literals);
   const char16_t* NextStart(const char16_t* attempt) const;
   const char16_t* AdvanceOne(const char16_t* p) const;
-  struct TLeadTest {
-    TRECode* Code = nullptr;
-    bool Behind = false;    // Code tests the character before the position
-    bool Negative = false;  // a negative look-behind: fails where Code matches
-  };
-  static TLeadTest FindLeadTest(const TREProgram& program);
   bool FailsLeadTest(const char16_t* p) const;
   const char16_t* PastFailedLeadTest(const char16_t* p) const;
   const char16_t* PassLeadRepeatRun(const char16_t* p) const;
   bool LeadMissing(const char16_t* q) const;
   bool InsidePair(const char16_t* q, const char16_t* start) const;
   const char16_t* StepBack(const char16_t* p, int characters, const char16_t* limit) const;
-  bool AddLeadCode(const TRECode* code);
-  bool WalkLeads(const TRENFAState* t, int depth);
-  bool CollectEntryCodes(const TRENFAState* t, int depth);
-  void PrepareMemoKeys();
-  void PrepareLeafLoops();
-  void PrepareLookAroundTests();
-  void PrepareAttemptTests();
-  void CollectAttemptTests();
-  bool NothingCanFailAfter(const TRENFAState* exit) const;
 
   TREMatchState& state_;
   const TREProgram& program_;
+  const TRESearchPlan& plan_;
   int groupCount_ = 0;
 
-  // Optimisation results.
-  TRELeadCharMode leadCharMode_ = lcmNone;
-  TREPreMatchMode preMatchMode_ = pmNone;
-  TREOptimizeDataList leadList_;
-  TREQuickSearch quickSearch_;
-  TREQuickSearchCollection quickSearchCollection_;
-  TRELeadMap leadMap_;
-  int leadOffset_ = 0;
-  int anchorOffset_ = 0;
-  // False when searches may not use the recorded leaf offsets nor cut the
-  // window (callouts, (*COMMIT), (*SKIP)).
-  // Whether the tail-literal search may end the window early (see
-  // WindowCutIsSafe in optimize.cpp).
-  bool windowCutSafe_ = true;
-  bool offsetSearchSafe_ = true;
-  // The repeat every attempt begins with, when a failed attempt lets the
-  // search jump its run (null otherwise).
-  const TRENFAState* leadRepeat_ = nullptr;
-  // Per transition serial: the test the way on from that state head must
-  // pass first (null = none known).
-  std::vector<TRECode*> firstTests_;
-  // The unit what follows leadRepeat_ must begin with (0 = not known).
-  char16_t leadRepeatFollower_ = 0;
-  // The position test every attempt begins with (no code when there is none).
-  TLeadTest leadTest_;
-  // lcmAnchor, lcmLineTop: the lead map was built too and filters the starts.
-  bool extraLeadMap_ = false;
+  // --- what searches of one subject learn about it ---------------------------
+  // The window end a pmTail check cut off, put back when the search ends.
   const char16_t* savedWindowEnd_ = nullptr;
   // Last occurrence of the pmTail literal found for this subject and window
   // end: searches that start before it (ExecNext) need not look again.
   const char16_t* tailWindowEnd_ = nullptr;
   const char16_t* tailLastStart_ = nullptr;
   const char16_t* tailLastEnd_ = nullptr;
-  // The literals one of which begins every attempt (lcmLiteralSet).
-  TREQuickSearchCollection leadLiterals_;
   // Per pre-match literal (pmExitst, pmBranch) and per lead literal: the
   // first occurrence at or after From (null = none), for this subject and
   // window end.
@@ -354,45 +290,10 @@ class TREMatchEngine final : public TRECallStack {
   std::vector<TLiteralFound> leadLiteralFound_;
   const char16_t* literalSubject_ = nullptr;
   const char16_t* literalWindowEnd_ = nullptr;
-  const char16_t* NextOccurrence(TREQuickSearchCollection& searchers, std::vector<TLiteralFound>& known, int index,
-                                 const char16_t* p);
+  const char16_t* NextOccurrence(const TREQuickSearchCollection& searchers, std::vector<TLiteralFound>& known,
+                                 int index, const char16_t* p);
 
-  // Per-transition memo layout: radix of each enclosing loop's key part,
-  // and whether the key fits 12 bits.
-  struct TMemoLayout {
-    bool Usable = false;
-    std::vector<int> ClampMax;  // per enclosing loop: counters above this act alike
-  };
-  std::vector<TMemoLayout> memoLayout_;
-  // Per loop: nothing after its way out can fail (see NothingCanFailAfter).
-  std::vector<bool> finalLoops_;
-  // Per loop, under run-time optimisation: the way out of a greedy or
-  // possessive general loop, in no other loop, whose body is one code
-  // matching one character at a time (null for any other loop). Such a
-  // loop runs as a repeat of that code: '(?:x)*' and a '*' inside a
-  // capture group are general loops in the graph.
-  std::vector<const TRENFAState*> leafLoopExits_;
-  // Per transition (by serial), under run-time optimisation: the body code
-  // of a look-around that is that one code (a look-behind also of one fixed
-  // length, without width folds); null for every other transition.
-  std::vector<TRECode*> oneCodeLookArounds_;
-  // Under run-time optimisation: tests an attempt must pass where it starts
-  // to succeed (see PrepareAttemptTests): a code that must match there, or
-  // a one-code look-around (with its body code) that must hold there.
-  struct TAttemptTest {
-    TRECode* Code;
-    const TRENFAState* LookAround;
-  };
-  std::vector<TAttemptTest> attemptTests_;
-  // Under run-time optimisation, when the program is straight: its steps.
-  bool straight_ = false;
-  TREStraightSteps straightSteps_;
-  // The straight program begins with a character and its reference (see
-  // BeginsWithDoubledCharacter), checked before an attempt is set up.
-  bool straightDoubled_ = false;
-  // Its first step is a test that captures nothing (skUnit, skTest or
-  // skLookAround), taken before the attempt is set up.
-  bool straightTestsFirst_ = false;
+  // --- the straight runner's state -------------------------------------------
   bool DoubledCharacterAt(const char16_t* p) const;
   // The optional loops, look-aheads and the alternative a straight attempt
   // is inside: where to go on when one fails, from where, and the trail
@@ -442,8 +343,6 @@ class TREMatchEngine final : public TRECallStack {
     TREMemoTable<TExtent> Extents;
   };
   std::deque<TNestedMemo> nestedMemos_;
-  // Codes of which one must match where an attempt starts (lcmHasLead).
-  std::vector<const TRECode*> leadCodes_;
   std::vector<TFrame> frames_;
   std::vector<TRECapture> savedCaptures_;
   std::vector<TLoopRun> savedLoops_;

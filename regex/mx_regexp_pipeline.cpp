@@ -7,6 +7,7 @@
 #include "regex/mx_regexp.h"
 #include "regex/nfa.h"
 #include "regex/parser.h"
+#include "regex/search_plan.h"
 
 namespace mxre {
 
@@ -24,7 +25,8 @@ void TMxRegExp::BuildCompiledForm() {
   parser.Parse();
   TRENFA nfa(*state_, compiledForm_->Program);
   nfa.Compile(parser);
-  compiledForm_->Engine.Optimize(compiledForm_->Program, Optimize);
+  OptimizeProgram(compiledForm_->Program, state_->Groups, Optimize, compiledForm_->Plan);
+  compiledForm_->Engine.ClearMemo();
 }
 
 void TMxRegExp::ClearCompiledForm() {

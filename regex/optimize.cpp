@@ -1,19 +1,31 @@
-// The search optimiser, the search-start half of the match engine:
-// possessive repeats, lead strings, lead tests and pre-match checks (the
-// searches that use them are in search_starts.cpp); covered by
-// tests/regex/optimize_test.cpp.
-#include "regex/unicode/char_fold.h"
-#include "regex/unit_scan.h"
-#include "regex/leaf_codes.h"
-#include "regex/match_engine.h"
-#include "regex/messages.h"
-#include "regex/straight_program.h"
-
+// The search optimiser: after compiling, makes repeats possessive where
+// that loses no match, then builds the search plan (lead strings, lead
+// tests, pre-match checks, attempt tests, leaf loops, memo keys, straight
+// steps) that the match engine reads; the searches that use it are in
+// search_starts.cpp. Covered by tests/regex/optimize_test.cpp.
 #include <algorithm>
+#include <utility>
+
+#include "regex/leaf_codes.h"
+#include "regex/search_plan.h"
+#include "regex/straight_program.h"
+#include "regex/unicode/char_fold.h"
 
 namespace mxre {
 
 namespace {
+
+// Run-time optimisation (opRuntimeOnly, opBoth) refines the program and
+// plans the attempts; the search-start plan is made under every kind.
+bool OptimizesRunTime(TOptimizeKind kind) { return kind == opRuntimeOnly || kind == opBoth; }
+
+const TRENFAState* Head(const TREProgram& program, int state) { return program.StateList.Head(state); }
+
+bool CollectEntryLiterals(const TREProgram& program, const TRENFAState* t, int depth,
+                          std::vector<const TRECode*>& literals);
+bool CollectEntryCodes(const TREProgram& program, TRESearchPlan& plan, const TRENFAState* t, int depth);
+void CollectAttemptTests(const TREProgram& program, TRESearchPlan& plan);
+
 
 bool IsTextCode(const TRECode* code) { return code->Kind() == rckChar || code->Kind() == rckLiteral; }
 
@@ -39,6 +51,8 @@ void LoadSearcher(TREQuickSearch& searcher, const TRECode* code) {
   const auto* text = static_cast<const TRETextCode*>(code);
   searcher.SetFindText(text->GetText());
   searcher.SetOptions(text->GetCompareOptions());
+  // Searches read the plan through const: compiled here, once.
+  searcher.Compile();
 }
 
 // Depth limit of the lead-character walk: deeper structure gives up.
@@ -223,13 +237,11 @@ const TRENFAState* SingleEntry(const TREProgram& program) {
   return t != nullptr && t->Next == nullptr ? t : nullptr;
 }
 
-}  // namespace
-
 // A test of the position alone that every attempt begins with: a word
 // boundary, or a look-behind on one character (without the width fold,
 // which may join two units into one character). The search asks it itself
 // and starts no attempt where it fails.
-TREMatchEngine::TLeadTest TREMatchEngine::FindLeadTest(const TREProgram& program) {
+TRELeadTest FindLeadTest(const TREProgram& program) {
   const TRENFAState* t = SingleEntry(program);
   if (t == nullptr) return {};
   if ((t->Kind == nkNormal || t->Kind == nkChar) && t->Code->Kind() == rckBoundary) return {t->Code, false, false};
@@ -240,21 +252,6 @@ TREMatchEngine::TLeadTest TREMatchEngine::FindLeadTest(const TREProgram& program
   if (body->TransitTo != t->ExtendTo || !IsOneCharacterTest(body->Code)) return {};
   return {body->Code, true, t->Kind == nkBehindNoMatch};
 }
-
-bool TREMatchEngine::FailsLeadTest(const char16_t* p) const {
-  if (leadTest_.Code == nullptr) return false;
-  int length = 0;
-  if (!leadTest_.Behind) return !leadTest_.Code->IsEqual(p, length);
-  bool bodyMatches = false;
-  if (p > state_.WindowStart) {
-    const char16_t* start = StepBack(p, 1, state_.WindowStart);
-    bodyMatches = leadTest_.Code->IsEqual(start, length) && start + length == p;
-  }
-  return bodyMatches == leadTest_.Negative;
-}
-
-namespace {
-
 // The literal of a positive look-behind that every attempt begins with,
 // when the literal alone is the look-behind's body and spans as many subject
 // units as it has (no width fold): an attempt can then only succeed right
@@ -303,71 +300,6 @@ TRECode* FirstTestOf(const TREProgram& program, const TRENFAState* t, int depth)
   return pureTest ? t->Code : nullptr;
 }
 
-}  // namespace
-
-void TREMatchEngine::Optimize(TREProgram& program, TOptimizeKind kind) {
-  leadCharMode_ = lcmNone;
-  preMatchMode_ = pmNone;
-  leadList_.clear();
-  quickSearch_.Clear();
-  quickSearchCollection_.Clear();
-  leadLiterals_.Clear();
-  leadMap_.Clear();
-  leadCodes_.clear();
-  leadOffset_ = 0;
-  anchorOffset_ = 0;
-  offsetSearchSafe_ = OffsetSearchIsSafe(program);
-  // Taken before the optimiser makes repeats possessive on its own: those
-  // never give back a character that could have helped.
-  windowCutSafe_ = WindowCutIsSafe(program);
-  leadRepeat_ = nullptr;
-  leadRepeatFollower_ = 0;
-  firstTests_.clear();
-  leadTest_ = {};
-  extraLeadMap_ = false;
-  PrepareMemoKeys();
-  leafLoopExits_.assign(program.LoopStates.size(), nullptr);
-  oneCodeLookArounds_.assign(program.StateList.TransitionCount(), nullptr);
-  attemptTests_.clear();
-  straight_ = false;
-  straightDoubled_ = false;
-  straightTestsFirst_ = false;
-  straightSteps_.clear();
-  ClearMemo();
-  if (kind != opRuntimeOnly && kind != opBoth) return;
-  PrepareLookAroundTests();
-  MakeRepeatsPossessive(program, oneCodeLookArounds_);
-  // Transitions inside the loops just made possessive may not be memoised.
-  PrepareMemoKeys();
-  PrepareLeafLoops();
-  straight_ = BuildStraightProgram(program, &oneCodeLookArounds_, straightSteps_);
-  // A straight attempt tests its first step itself (see RunStraight).
-  if (!straight_) PrepareAttemptTests();
-  straightDoubled_ = straight_ && BeginsWithDoubledCharacter(straightSteps_);
-  straightTestsFirst_ = !straightSteps_.empty() && straightSteps_.front().Group < 0 &&
-                        (straightSteps_.front().Kind == skUnit || straightSteps_.front().Kind == skTest ||
-                         straightSteps_.front().Kind == skLookAround);
-  leadRepeat_ = FindLeadRepeat(program);
-  firstTests_.assign(program.StateList.TransitionCount(), nullptr);
-  for (int state = 0; state < program.StateList.Count(); ++state) {
-    const TRENFAState* head = program.StateList.Head(state);
-    if (head != nullptr) firstTests_[head->Serial] = FirstTestOf(program, head, 0);
-  }
-  if (VerbBeforeFirstCharacter(program)) return;
-  leadRepeatFollower_ = FindRepeatFollower(program, leadRepeat_);
-  leadTest_ = FindLeadTest(program);
-  SetupLeadStrings();
-  if (leadCharMode_ == lcmNone || leadCharMode_ == lcmHasLead || leadCharMode_ == lcmMap) SetupPreMatchStrings();
-  // An anchor literal chosen over the lead map leaves the map built: it
-  // still tells which of the starts before each occurrence can begin a match.
-  // Line tops keep theirs likewise (see SetupLeadStrings).
-  extraLeadMap_ = (leadCharMode_ == lcmAnchor || leadCharMode_ == lcmLineTop) && !leadMap_.IsEmpty();
-}
-
-// ---------------------------------------------------------------------------
-// Automatic possessive repeats
-
-namespace {
 
 // Where the end of a general loop's body leads: back to the body start,
 // whose chain holds the way out and the body; a loop of at most one
@@ -539,12 +471,9 @@ void MakeRepeatsPossessive(TREProgram& program, const std::vector<TRECode*>& one
   }
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // Lead strings
 
-namespace {
 
 // A bracket class the lead map may ask directly: its members are looked up
 // one character at a time (the width fold joins a letter and its sound mark).
@@ -556,11 +485,10 @@ bool IsExactClass(const TRECharClassCode& charClass) {
   return true;
 }
 
-}  // namespace
 
-bool TREMatchEngine::AddLeadCode(const TRECode* code) {
+bool AddLeadCode(TRESearchPlan& plan, const TRECode* code) {
   if (IsSetCodeKind(code->Kind())) {
-    leadMap_.AddExact(const_cast<TRECode*>(code));
+    plan.LeadMap.AddExact(const_cast<TRECode*>(code));
     return true;
   }
   switch (code->Kind()) {
@@ -569,19 +497,19 @@ bool TREMatchEngine::AddLeadCode(const TRECode* code) {
       const auto* text = static_cast<const TRETextCode*>(code);
       const char32_t first = text->FirstCodePoint();
       const TRECompareOptions options = text->GetCompareOptions();
-      leadMap_.Add(first, options);
+      plan.LeadMap.Add(first, options);
       // A subject character whose own fold is this one starts a match too,
       // though the variants of the folded form may not reach it (µ folds to
       // U+039C under the case fold, whose lower case is U+03BC).
       if (!options.IsEmpty() && first < 0x10000) {
-        for (char16_t unit : FoldStartUnits(FoldChar(first, options), options)) leadMap_.Add(unit, {});
+        for (char16_t unit : FoldStartUnits(FoldChar(first, options), options)) plan.LeadMap.Add(unit, {});
       }
       return true;
     }
     case rckCharClass: {
       const auto* charClass = static_cast<const TRECharClassCode*>(code);
       if (IsExactClass(*charClass)) {
-        leadMap_.AddExact(const_cast<TRECode*>(code));
+        plan.LeadMap.AddExact(const_cast<TRECode*>(code));
         return true;
       }
       // Under the width fold the class looks a half-width letter up together
@@ -591,7 +519,7 @@ bool TREMatchEngine::AddLeadCode(const TRECode* code) {
       if (charClass->IsNegative() || charClass->HasSubCodes()) return false;
       for (const WideString& member : charClass->GetMap().MapToList()) {
         int units = 1;
-        leadMap_.Add(ReadCodePoint(member.data(), member.data() + member.size(), units), {});
+        plan.LeadMap.Add(ReadCodePoint(member.data(), member.data() + member.size(), units), {});
       }
       return true;
     }
@@ -600,7 +528,7 @@ bool TREMatchEngine::AddLeadCode(const TRECode* code) {
   }
 }
 
-bool TREMatchEngine::WalkLeads(const TRENFAState* t, int depth) {
+bool WalkLeads(const TREProgram& program, TRESearchPlan& plan, const TRENFAState* t, int depth) {
   if (depth > MaxLeadWalkDepth) return false;
   for (; t != nullptr; t = t->Next) {
     switch (t->Kind) {
@@ -608,39 +536,41 @@ bool TREMatchEngine::WalkLeads(const TRENFAState* t, int depth) {
       case nkEmpty:
       case nkAheadMatch:
       case nkDefine:
-        if (!WalkLeads(Head(t->Kind == nkDefine ? t->ExtendTo : t->TransitTo), depth + 1)) return false;
+        if (!WalkLeads(program, plan, Head(program, t->Kind == nkDefine ? t->ExtendTo : t->TransitTo), depth + 1)) {
+          return false;
+        }
         break;
       case nkBehindMatch:
       case nkBehindNoMatch:
       case nkAheadNoMatch:
         // Zero-width: what follows the assertion starts at the same place.
-        if (!WalkLeads(Head(Head(t->ExtendTo)->TransitTo), depth + 1)) return false;
+        if (!WalkLeads(program, plan, Head(program, Head(program, t->ExtendTo)->TransitTo), depth + 1)) return false;
         break;
       case nkNormal:
       case nkChar:
       case nkPlus:
         if (IsAssertionCode(t->Code)) {
-          if (!WalkLeads(Head(t->TransitTo), depth + 1)) return false;
+          if (!WalkLeads(program, plan, Head(program, t->TransitTo), depth + 1)) return false;
           break;
         }
-        if (!AddLeadCode(t->Code)) return false;
+        if (!AddLeadCode(plan, t->Code)) return false;
         break;
       case nkStar:
-        if (!AddLeadCode(t->Code)) return false;
-        if (!WalkLeads(Head(t->TransitTo), depth + 1)) return false;
+        if (!AddLeadCode(plan, t->Code)) return false;
+        if (!WalkLeads(program, plan, Head(program, t->TransitTo), depth + 1)) return false;
         break;
       case nkBound:
-        if (!AddLeadCode(t->Code)) return false;
-        if (t->Min == 0 && !WalkLeads(Head(t->TransitTo), depth + 1)) return false;
+        if (!AddLeadCode(plan, t->Code)) return false;
+        if (t->Min == 0 && !WalkLeads(program, plan, Head(program, t->TransitTo), depth + 1)) return false;
         break;
       case nkLoop: {
         if (t->Min != 0) {
-          if (!WalkLeads(Head(t->TransitTo)->Next, depth + 1)) return false;
+          if (!WalkLeads(program, plan, Head(program, t->TransitTo)->Next, depth + 1)) return false;
           break;
         }
-        const TRENFAState* exit = Head(t->TransitTo);
-        if (!WalkLeads(exit->Next, depth + 1)) return false;
-        if (!WalkLeads(Head(exit->TransitTo), depth + 1)) return false;
+        const TRENFAState* exit = Head(program, t->TransitTo);
+        if (!WalkLeads(program, plan, exit->Next, depth + 1)) return false;
+        if (!WalkLeads(program, plan, Head(program, exit->TransitTo), depth + 1)) return false;
         break;
       }
       default:
@@ -650,35 +580,38 @@ bool TREMatchEngine::WalkLeads(const TRENFAState* t, int depth) {
   return true;
 }
 
-void TREMatchEngine::SetupLeadStrings() {
-  program_.OptimizeData.GetLeadCode(program_.BranchCount, leadList_);
-  if (program_.LeadingAnyHead != nullptr && LeadingAnyIsReferenced(program_, state_.Groups)) {
-    std::erase_if(leadList_, [this](const TREOptimizeData* lead) { return lead->Code == program_.LeadingAnyHead; });
+void SetupLeadStrings(const TREProgram& program, const TGroupCollection& groups, bool offsetSearchSafe,
+                      TRESearchPlan& plan) {
+  const TRENFAState* entry = Head(program, program.EntryState);
+  TREOptimizeDataList leads;
+  program.OptimizeData.GetLeadCode(program.BranchCount, leads);
+  if (program.LeadingAnyHead != nullptr && LeadingAnyIsReferenced(program, groups)) {
+    std::erase_if(leads, [&program](const TREOptimizeData* lead) { return lead->Code == program.LeadingAnyHead; });
   }
   bool decided = false;
-  if (leadList_.size() == 1 && (offsetSearchSafe_ || leadList_[0]->Offset <= 0)) {
-    const TREOptimizeData& lead = *leadList_[0];
-    leadOffset_ = lead.Offset;
+  if (leads.size() == 1 && (offsetSearchSafe || leads[0]->Offset <= 0)) {
+    const TREOptimizeData& lead = *leads[0];
+    plan.LeadOffset = lead.Offset;
     const TRECode* code = lead.Code;
     if (IsTextCode(code)) {
-      LoadSearcher(quickSearch_, code);
-      const TRENFAState* entry = Head(program_.EntryState);
+      LoadSearcher(plan.LeadLiteral, code);
+      const TRENFAState* after = entry != nullptr ? Head(program, entry->TransitTo) : nullptr;
       const bool wholePattern = entry != nullptr && entry->Next == nullptr && entry->Kind == nkChar &&
-                                Head(entry->TransitTo) != nullptr && Head(entry->TransitTo)->Kind == nkEnd;
-      leadCharMode_ = wholePattern ? lcmSimple : lcmFirstLiteral;
+                                after != nullptr && after->Kind == nkEnd;
+      plan.LeadCharMode = wholePattern ? lcmSimple : lcmFirstLiteral;
       decided = true;
     } else if (code->Kind() == rckLineHead) {
-      leadCharMode_ = static_cast<const TRELineHeadCode*>(code)->GetOptions().Contains(roMultiLine) ? lcmLineTop
+      plan.LeadCharMode = static_cast<const TRELineHeadCode*>(code)->GetOptions().Contains(roMultiLine) ? lcmLineTop
                                                                                                     : lcmTextTop;
       decided = true;
     } else if (code->Kind() == rckTextHead) {
-      leadCharMode_ = lcmTextTop;
+      plan.LeadCharMode = lcmTextTop;
       decided = true;
     }
-  } else if (leadList_.size() > 1) {
+  } else if (leads.size() > 1) {
     bool allHeads = true;
     bool anyLineHead = false;
-    for (const TREOptimizeData* lead : leadList_) {
+    for (const TREOptimizeData* lead : leads) {
       const TRECodeKind kind = lead->Code->Kind();
       allHeads = allHeads && (kind == rckLineHead || kind == rckTextHead);
       if (kind == rckLineHead && static_cast<const TRELineHeadCode*>(lead->Code)->GetOptions().Contains(roMultiLine)) {
@@ -686,58 +619,60 @@ void TREMatchEngine::SetupLeadStrings() {
       }
     }
     if (allHeads) {
-      leadCharMode_ = anyLineHead ? lcmLineTop : lcmTextTop;
+      plan.LeadCharMode = anyLineHead ? lcmLineTop : lcmTextTop;
       decided = true;
     }
   }
   if (decided) {
-    if (leadCharMode_ == lcmLineTop && WalkLeads(Head(program_.EntryState), 0) && !leadMap_.IsEmpty()) {
-      leadMap_.Seal();
+    if (plan.LeadCharMode == lcmLineTop && WalkLeads(program, plan, entry, 0) && !plan.LeadMap.IsEmpty()) {
+      plan.LeadMap.Seal();
     } else {
-      leadMap_.Clear();
+      plan.LeadMap.Clear();
     }
     return;
   }
-  if (const TRECode* behind = FindLeadBehindLiteral(program_)) {
-    LoadSearcher(quickSearch_, behind);
-    leadCharMode_ = lcmBehindLiteral;
+  if (const TRECode* behind = FindLeadBehindLiteral(program)) {
+    LoadSearcher(plan.LeadLiteral, behind);
+    plan.LeadCharMode = lcmBehindLiteral;
     return;
   }
-  if (WalkLeads(Head(program_.EntryState), 0) && !leadMap_.IsEmpty()) {
-    leadMap_.Seal();
-    leadCharMode_ = lcmMap;
+  if (WalkLeads(program, plan, entry, 0) && !plan.LeadMap.IsEmpty()) {
+    plan.LeadMap.Seal();
+    plan.LeadCharMode = lcmMap;
     // A map of many characters stops often; the few literals behind it are
     // found by vector scans instead, and attempts start only where one lies.
     std::vector<const TRECode*> literals;
-    if (!leadMap_.ScansAllUnits() && CollectEntryLiterals(Head(program_.EntryState), 0, literals) &&
+    if (!plan.LeadMap.ScansAllUnits() && CollectEntryLiterals(program, entry, 0, literals) &&
         literals.size() >= 2) {
-      for (const TRECode* literal : literals) LoadSearcher(leadLiterals_.Add(), literal);
-      leadMap_.Clear();
-      leadCharMode_ = lcmLiteralSet;
+      for (const TRECode* literal : literals) LoadSearcher(plan.LeadLiterals.Add(), literal);
+      plan.LeadMap.Clear();
+      plan.LeadCharMode = lcmLiteralSet;
     }
     return;
   }
-  leadMap_.Clear();
-  leadCodes_.clear();
-  if (leadList_.size() >= 2) {
-    for (const TREOptimizeData* lead : leadList_) leadCodes_.push_back(lead->Code);
-    leadCharMode_ = lcmHasLead;
+  plan.LeadMap.Clear();
+  plan.LeadCodes.clear();
+  if (leads.size() >= 2) {
+    for (const TREOptimizeData* lead : leads) plan.LeadCodes.push_back(lead->Code);
+    plan.LeadCharMode = lcmHasLead;
     return;
   }
   // Without a usable lead record the first transitions themselves still
   // tell where an attempt can start: one of their codes must match there.
-  leadCharMode_ = CollectEntryCodes(Head(program_.EntryState), 0) && !leadCodes_.empty() ? lcmHasLead : lcmNone;
-  if (leadCharMode_ == lcmNone) leadCodes_.clear();
+  const bool entryCodes = CollectEntryCodes(program, plan, entry, 0) && !plan.LeadCodes.empty();
+  plan.LeadCharMode = entryCodes ? lcmHasLead : lcmNone;
+  if (plan.LeadCharMode == lcmNone) plan.LeadCodes.clear();
 }
 
 // The literals of which one begins every attempt, through group begins and
 // word boundaries; false when some way in does not begin with a literal.
-bool TREMatchEngine::CollectEntryLiterals(const TRENFAState* t, int depth, std::vector<const TRECode*>& literals) {
+bool CollectEntryLiterals(const TREProgram& program, const TRENFAState* t, int depth,
+                          std::vector<const TRECode*>& literals) {
   if (depth > MaxLeadWalkDepth) return false;
   for (; t != nullptr; t = t->Next) {
     const bool boundary = (t->Kind == nkNormal || t->Kind == nkChar) && t->Code->Kind() == rckBoundary;
     if (t->Kind == nkGroupBegin || t->Kind == nkEmpty || boundary) {
-      if (!CollectEntryLiterals(Head(t->TransitTo), depth + 1, literals)) return false;
+      if (!CollectEntryLiterals(program, Head(program, t->TransitTo), depth + 1, literals)) return false;
     } else if ((t->Kind == nkNormal || t->Kind == nkChar) && IsTextCode(t->Code)) {
       literals.push_back(t->Code);
     } else {
@@ -750,21 +685,21 @@ bool TREMatchEngine::CollectEntryLiterals(const TRENFAState* t, int depth, std::
 
 // The codes of the transitions an attempt begins with, through group
 // begins; false when some way in does not start with a code.
-bool TREMatchEngine::CollectEntryCodes(const TRENFAState* t, int depth) {
+bool CollectEntryCodes(const TREProgram& program, TRESearchPlan& plan, const TRENFAState* t, int depth) {
   if (depth > MaxLeadWalkDepth) return false;
   for (; t != nullptr; t = t->Next) {
     switch (t->Kind) {
       case nkGroupBegin:
-        if (!CollectEntryCodes(Head(t->TransitTo), depth + 1)) return false;
+        if (!CollectEntryCodes(program, plan, Head(program, t->TransitTo), depth + 1)) return false;
         break;
       case nkNormal:
       case nkChar:
       case nkPlus:
-        leadCodes_.push_back(t->Code);
+        plan.LeadCodes.push_back(t->Code);
         break;
       case nkBound:
         if (t->Min == 0) return false;
-        leadCodes_.push_back(t->Code);
+        plan.LeadCodes.push_back(t->Code);
         break;
       default:
         return false;
@@ -776,136 +711,257 @@ bool TREMatchEngine::CollectEntryCodes(const TRENFAState* t, int depth) {
 // ---------------------------------------------------------------------------
 // Pre-match strings
 
-void TREMatchEngine::SetupPreMatchStrings() {
-  preMatchMode_ = pmNone;
-  quickSearchCollection_.Clear();
+void SetupPreMatchStrings(const TREProgram& program, bool offsetSearchSafe, bool windowCutSafe,
+                          TRESearchPlan& plan) {
+  plan.PreMatchMode = pmNone;
+  plan.PreMatchLiterals.Clear();
   // Cutting the window after the last tail literal would hide text that a
   // look-ahead or an end anchor must see.
-  const bool mayCutWindow = !program_.HasLookAhead && !program_.HasEndAnchor && offsetSearchSafe_ && windowCutSafe_;
-  const TREOptimizeData* tail = program_.OptimizeData.GetTailCode();
+  const bool mayCutWindow = !program.HasLookAhead && !program.HasEndAnchor && offsetSearchSafe && windowCutSafe;
+  const TREOptimizeData* tail = program.OptimizeData.GetTailCode();
   if (tail != nullptr && !IsTextCode(tail->Code)) tail = nullptr;
   if (tail != nullptr) {
-    if (tail->Offset >= 0 && offsetSearchSafe_) {
-      LoadSearcher(quickSearchCollection_.Add(), tail->Code);
-      anchorOffset_ = tail->Offset;
-      leadCharMode_ = lcmAnchor;
+    if (tail->Offset >= 0 && offsetSearchSafe) {
+      LoadSearcher(plan.PreMatchLiterals.Add(), tail->Code);
+      plan.AnchorOffset = tail->Offset;
+      plan.LeadCharMode = lcmAnchor;
       return;
     }
     if (mayCutWindow) {
-      LoadSearcher(quickSearchCollection_.Add(), tail->Code);
-      preMatchMode_ = pmTail;
+      LoadSearcher(plan.PreMatchLiterals.Add(), tail->Code);
+      plan.PreMatchMode = pmTail;
     }
   }
   TREOptimizeDataList anchors;
-  program_.OptimizeData.GetAnchorCode(program_.BranchCount, anchors);
+  program.OptimizeData.GetAnchorCode(program.BranchCount, anchors);
   if (anchors.empty()) {
     // Every match ends with the tail literal: where it no longer occurs,
     // no attempt can match, however the run would get there (a search
     // without verbs or callouts may skip those attempts).
-    if (preMatchMode_ == pmNone && tail != nullptr && offsetSearchSafe_) {
-      LoadSearcher(quickSearchCollection_.Add(), tail->Code);
-      preMatchMode_ = pmExitst;
+    if (plan.PreMatchMode == pmNone && tail != nullptr && offsetSearchSafe) {
+      LoadSearcher(plan.PreMatchLiterals.Add(), tail->Code);
+      plan.PreMatchMode = pmExitst;
     }
     return;
   }
   if (anchors.size() != 1) {
-    if (preMatchMode_ == pmTail) return;
+    if (plan.PreMatchMode == pmTail) return;
     for (const TREOptimizeData* anchor : anchors) {
       if (!IsTextCode(anchor->Code)) {
-        quickSearchCollection_.Clear();
-        preMatchMode_ = pmNone;
+        plan.PreMatchLiterals.Clear();
+        plan.PreMatchMode = pmNone;
         return;
       }
     }
     for (const TREOptimizeData* anchor : anchors) {
-      LoadSearcher(quickSearchCollection_.Add(), anchor->Code);
-      if (anchor->Branch > 0) preMatchMode_ = pmBranch;
+      LoadSearcher(plan.PreMatchLiterals.Add(), anchor->Code);
+      if (anchor->Branch > 0) plan.PreMatchMode = pmBranch;
     }
-    if (preMatchMode_ != pmBranch) preMatchMode_ = pmExitst;
+    if (plan.PreMatchMode != pmBranch) plan.PreMatchMode = pmExitst;
     return;
   }
   const TREOptimizeData& anchor = *anchors[0];
   if (!IsTextCode(anchor.Code)) return;
-  const int offset = offsetSearchSafe_ ? anchor.Offset : -1;
-  if (preMatchMode_ == pmTail && offset < 0) return;
-  quickSearchCollection_.Clear();
-  LoadSearcher(quickSearchCollection_.Add(), anchor.Code);
+  const int offset = offsetSearchSafe ? anchor.Offset : -1;
+  if (plan.PreMatchMode == pmTail && offset < 0) return;
+  plan.PreMatchLiterals.Clear();
+  LoadSearcher(plan.PreMatchLiterals.Add(), anchor.Code);
   if (offset < 0) {
-    preMatchMode_ = pmExitst;
+    plan.PreMatchMode = pmExitst;
   } else {
-    preMatchMode_ = pmNone;
-    anchorOffset_ = offset;
-    leadCharMode_ = lcmAnchor;
+    plan.PreMatchMode = pmNone;
+    plan.AnchorOffset = offset;
+    plan.LeadCharMode = lcmAnchor;
   }
 }
 
-bool TREMatchEngine::IsLeadStrings(const char16_t* p) {
-  for (const TRECode* code : leadCodes_) {
-    int length = 0;
-    if (const_cast<TRECode*>(code)->IsEqual(p, length)) return true;
+// ---------------------------------------------------------------------------
+// Attempt tests, leaf loops and memo keys
+
+// True when what follows the way out of a loop is only group ends and
+// empty steps up to the end of the pattern: once the loop is left in the
+// attempt's own run (outside any call), the match is found.
+bool NothingCanFailAfter(const TREProgram& program, const TRENFAState* exit) {
+  const TRENFAState* t = Head(program, exit->TransitTo);
+  for (int steps = 0; t != nullptr && steps < program.StateList.Count(); ++steps) {
+    if (t->Next != nullptr) return false;
+    if (t->Kind == nkEnd) return true;
+    if (t->Kind != nkGroupEnd && t->Kind != nkEmpty) return false;
+    t = Head(program, t->TransitTo);
   }
   return false;
 }
 
-// The first occurrence of literal `index` of `searchers` at or after p
-// (null = none). Searches of one subject (ExecNext) start further on each
-// time: an occurrence found before still answers while it lies ahead, and
-// none found from an earlier start means none from a later one.
-const char16_t* TREMatchEngine::NextOccurrence(TREQuickSearchCollection& searchers, std::vector<TLiteralFound>& known,
-                                               int index, const char16_t* p) {
-  if (literalSubject_ != state_.SubjectStart || literalWindowEnd_ != state_.WindowEnd) {
-    preMatchFound_.assign(quickSearchCollection_.Count(), TLiteralFound{});
-    leadLiteralFound_.assign(leadLiterals_.Count(), TLiteralFound{});
-    literalSubject_ = state_.SubjectStart;
-    literalWindowEnd_ = state_.WindowEnd;
+// A greedy loop tries the ends of its iterations from the last one down, a
+// possessive one only the last: when each iteration is one character of one
+// code, that is what a repeat of the code does, without the loop's
+// per-iteration back-track entries and counter changes. The body's own
+// transitions are then never run, so nothing reads the loop's counter.
+void PrepareLeafLoops(const TREProgram& program, TRESearchPlan& plan) {
+  for (size_t index = 0; index < program.LoopStates.size(); ++index) {
+    const TRENFAState* loop = program.LoopStates[index].Transition;
+    if (loop == nullptr || loop->Kind != nkLoop) continue;
+    if (loop->LoopKind != lkGreedy && loop->LoopKind != lkPossessive) continue;
+    // Inside another loop the repeat's memo key would hold only the outer
+    // counters, not the loop's own way out: the memo would then cut other
+    // empty iterations of the outer loop and leave other captures.
+    if (!loop->EnclosingLoops.empty()) continue;
+    if (LeafLoopCode(program, loop) == nullptr) continue;
+    plan.LeafLoopExits[index] = Head(program, loop->TransitTo);
   }
-  TLiteralFound& found = known[index];
-  const bool stillKnown = found.From != nullptr && p >= found.From && (found.At == nullptr || found.At >= p);
-  if (!stillKnown) {
-    TREQuickSearch& searcher = searchers.GetItem(index);
-    found.From = p;
-    found.At = searcher.Exec(p, static_cast<int>(state_.WindowEnd - p)) ? searcher.MatchP() : nullptr;
-  }
-  return found.At;
 }
 
-bool TREMatchEngine::LiteralFollows(int index, const char16_t* p) {
-  return NextOccurrence(quickSearchCollection_, preMatchFound_, index, p) != nullptr;
+// Zero-width steps (group begins, look-arounds, assertions) lead from the
+// entry to the first code that takes characters, on the one way in; an
+// attempt where that code, an assertion or a one-code look-around before it
+// fails, fails. Without verbs, callouts or calls (the memo's condition)
+// such an attempt leaves nothing behind either, so it need not be set up.
+void PrepareAttemptTests(const TREProgram& program, TRESearchPlan& plan) {
+  plan.AttemptTests.clear();
+  if (program.MemoUnsafe) return;
+  CollectAttemptTests(program, plan);
+  // All must pass, so the cheap code tests go first.
+  std::stable_partition(plan.AttemptTests.begin(), plan.AttemptTests.end(),
+                        [](const TREAttemptTest& test) { return test.LookAround == nullptr; });
 }
 
-bool TREMatchEngine::IsPreMatch(const char16_t* p) {
-  const int length = static_cast<int>(state_.WindowEnd - p);
-  switch (preMatchMode_) {
-    case pmTail: {
-      TREQuickSearch& tail = quickSearchCollection_.GetItem(0);
-      if (tailWindowEnd_ != state_.WindowEnd || tailLastStart_ == nullptr || p > tailLastStart_) {
-        if (!tail.Exec(p, length)) return false;
-        tailLastStart_ = tail.MatchP();
-        tailLastEnd_ = tail.MatchP() + tail.MatchLength();
-        while (tail.ExecNext()) {
-          tailLastStart_ = tail.MatchP();
-          tailLastEnd_ = tail.MatchP() + tail.MatchLength();
+void CollectAttemptTests(const TREProgram& program, TRESearchPlan& plan) {
+  const TRENFAState* t = Head(program, program.EntryState);
+  for (int steps = 0; t != nullptr && t->Next == nullptr && steps < program.StateList.Count(); ++steps) {
+    switch (t->Kind) {
+      case nkNormal:
+      case nkChar:
+        plan.AttemptTests.push_back({t->Code, nullptr});
+        if (dynamic_cast<const TREAssertionCode*>(t->Code) == nullptr) return;
+        t = Head(program, t->TransitTo);
+        break;
+      case nkPlus:
+        plan.AttemptTests.push_back({t->Code, nullptr});
+        return;
+      case nkBound:
+        if (t->Min > 0) plan.AttemptTests.push_back({t->Code, nullptr});
+        return;
+      case nkEmpty:
+      case nkGroupBegin:
+        t = Head(program, t->TransitTo);
+        break;
+      case nkAheadMatch:
+      case nkAheadNoMatch:
+      case nkBehindMatch:
+      case nkBehindNoMatch:
+        if (plan.OneCodeLookArounds[t->Serial] != nullptr) {
+          plan.AttemptTests.push_back({plan.OneCodeLookArounds[t->Serial], t});
         }
-        tailWindowEnd_ = state_.WindowEnd;
-      }
-      const char16_t* lastEnd = tailLastEnd_;
-      if (lastEnd < state_.WindowEnd) {
-        savedWindowEnd_ = state_.WindowEnd;
-        state_.WindowEnd = lastEnd;
-      }
-      return true;
+        t = Head(program, Head(program, t->ExtendTo)->TransitTo);
+        break;
+      default:
+        return;
     }
-    case pmExitst:
-      return LiteralFollows(0, p);
-    case pmBranch:
-      for (int i = 0; i < quickSearchCollection_.Count(); ++i) {
-        if (LiteralFollows(i, p)) return true;
-      }
-      return false;
-    case pmNone:
-      break;
   }
-  RaiseRuntimeError(sNoPreMatchMode);
+}
+
+void PrepareLookAroundTests(const TREProgram& program, std::vector<TRECode*>& oneCodeLookArounds) {
+  for (int state = 0; state < program.StateList.Count(); ++state) {
+    for (const TRENFAState* t = program.StateList.Head(state); t != nullptr; t = t->Next) {
+      const bool ahead = t->Kind == nkAheadMatch || t->Kind == nkAheadNoMatch;
+      const bool behind = t->Kind == nkBehindMatch || t->Kind == nkBehindNoMatch;
+      if (!ahead && !behind) continue;
+      if (behind && (program.HasWidthFold || t->Min != t->Max || t->Min < 0)) continue;
+      const TRENFAState* body = Head(program, t->TransitTo);
+      if (body == nullptr || body->Next != nullptr) continue;
+      if (body->Kind != nkNormal && body->Kind != nkChar) continue;
+      if (body->TransitTo != t->ExtendTo) continue;
+      const TRENFAState* end = Head(program, t->ExtendTo);
+      if (end == nullptr || end->Next != nullptr || end->Kind != nkMatchEnd) continue;
+      oneCodeLookArounds[t->Serial] = body->Code;
+    }
+  }
+}
+
+// The memo may only skip a (transition, position) pair whose outcome depends
+// on nothing else. Counters of enclosing loops are part of the key, clamped
+// where higher counts behave alike; a transition whose key would not fit
+// is simply not memoised.
+void PrepareMemoKeys(const TREProgram& program, TRESearchPlan& plan) {
+  plan.FinalLoops.assign(program.LoopStates.size(), false);
+  for (int state = 0; state < program.StateList.Count(); ++state) {
+    for (const TRENFAState* t = program.StateList.Head(state); t != nullptr; t = t->Next) {
+      if (t->Kind == nkLoopExit && t->LoopIndex >= 0) plan.FinalLoops[t->LoopIndex] = NothingCanFailAfter(program, t);
+    }
+  }
+  const int count = program.StateList.TransitionCount();
+  plan.MemoLayout.assign(count, TREMemoLayout{});
+  if (program.MemoUnsafe || count >= (1 << SerialBits)) return;
+  for (int state = 0; state < program.StateList.Count(); ++state) {
+    for (const TRENFAState* t = program.StateList.Head(state); t != nullptr; t = t->Next) {
+      TREMemoLayout& layout = plan.MemoLayout[t->Serial];
+      uint64_t space = 1;
+      bool insidePossessive = false;
+      for (int loopIndex : t->EnclosingLoops) {
+        const TRENFAState* loop = program.LoopStates[loopIndex].Transition;
+        // Leaving a possessive loop drops entries pushed before this
+        // transition was reached, so a failure here proves nothing.
+        insidePossessive = insidePossessive || loop->LoopKind == lkPossessive;
+        const int clamp = loop->Max >= UnboundedRepeat ? loop->Min : loop->Max;
+        layout.ClampMax.push_back(clamp);
+        space *= static_cast<uint64_t>(2 * (clamp + 1));
+        if (space >= LoopKeyLimit) break;
+      }
+      layout.Usable = space < LoopKeyLimit && !insidePossessive;
+    }
+  }
+}
+
+// The plan from the program as the optimiser left it. windowCutSafe was
+// taken before the optimiser made repeats possessive on its own: those
+// never give back a character that could have helped.
+void BuildSearchPlan(const TREProgram& program, const TGroupCollection& groups, TOptimizeKind kind,
+                     bool windowCutSafe, TRESearchPlan& plan) {
+  plan = TRESearchPlan{};
+  const bool offsetSearchSafe = OffsetSearchIsSafe(program);
+  plan.LeafLoopExits.assign(program.LoopStates.size(), nullptr);
+  plan.OneCodeLookArounds.assign(program.StateList.TransitionCount(), nullptr);
+  PrepareMemoKeys(program, plan);
+  if (!OptimizesRunTime(kind)) return;
+  PrepareLookAroundTests(program, plan.OneCodeLookArounds);
+  PrepareLeafLoops(program, plan);
+  plan.Straight = BuildStraightProgram(program, &plan.OneCodeLookArounds, plan.StraightSteps);
+  // A straight attempt tests its first step itself (see RunStraight).
+  if (!plan.Straight) PrepareAttemptTests(program, plan);
+  const TREStraightSteps& steps = plan.StraightSteps;
+  plan.StraightDoubled = plan.Straight && BeginsWithDoubledCharacter(steps);
+  plan.StraightTestsFirst = !steps.empty() && steps.front().Group < 0 &&
+                            (steps.front().Kind == skUnit || steps.front().Kind == skTest ||
+                             steps.front().Kind == skLookAround);
+  plan.LeadRepeat = FindLeadRepeat(program);
+  plan.FirstTests.assign(program.StateList.TransitionCount(), nullptr);
+  for (int state = 0; state < program.StateList.Count(); ++state) {
+    const TRENFAState* head = program.StateList.Head(state);
+    if (head != nullptr) plan.FirstTests[head->Serial] = FirstTestOf(program, head, 0);
+  }
+  if (VerbBeforeFirstCharacter(program)) return;
+  plan.LeadRepeatFollower = FindRepeatFollower(program, plan.LeadRepeat);
+  plan.LeadTest = FindLeadTest(program);
+  SetupLeadStrings(program, groups, offsetSearchSafe, plan);
+  if (plan.LeadCharMode == lcmNone || plan.LeadCharMode == lcmHasLead || plan.LeadCharMode == lcmMap) {
+    SetupPreMatchStrings(program, offsetSearchSafe, windowCutSafe, plan);
+  }
+  // An anchor literal chosen over the lead map leaves the map built: it
+  // still tells which of the starts before each occurrence can begin a match.
+  // Line tops keep theirs likewise (see SetupLeadStrings).
+  plan.ExtraLeadMap = (plan.LeadCharMode == lcmAnchor || plan.LeadCharMode == lcmLineTop) && !plan.LeadMap.IsEmpty();
+}
+
+}  // namespace
+
+void OptimizeProgram(TREProgram& program, const TGroupCollection& groups, TOptimizeKind kind, TRESearchPlan& plan) {
+  const bool windowCutSafe = WindowCutIsSafe(program);
+  if (OptimizesRunTime(kind)) {
+    std::vector<TRECode*> oneCodeLookArounds(program.StateList.TransitionCount(), nullptr);
+    PrepareLookAroundTests(program, oneCodeLookArounds);
+    MakeRepeatsPossessive(program, oneCodeLookArounds);
+  }
+  BuildSearchPlan(std::as_const(program), groups, kind, windowCutSafe, plan);
 }
 
 }  // namespace mxre

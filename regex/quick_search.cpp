@@ -79,35 +79,34 @@ int TREQuickSearch::GetMatchPos() const {
 
 bool TREQuickSearch::IsMatch(const char16_t* p) {
   if (!compiled_) Compile();
-  match_ = nullptr;
-  matchLength_ = 0;
-  if (p == nullptr || p > end_ || findText_.empty()) return false;
-  // The width fold may join a half-width letter and its sound mark, so a
-  // match can span more or fewer subject units than the text.
-  if (!scanOptions_.Contains(coIgnoreWidth) && end_ - p < static_cast<int>(folded_.size())) return false;
-  return scanOptions_.IsEmpty() ? ScanPlain(p) : ScanFolded(p);
+  match_ = Find(p, end_, matchLength_);
+  return match_ != nullptr;
 }
 
-bool TREQuickSearch::EqualAt(const char16_t* p, int& units) const {
-  return FoldedEqual(folded_.data(), static_cast<int>(folded_.size()), p, end_, scanOptions_, units);
+const char16_t* TREQuickSearch::Find(const char16_t* p, const char16_t* end, int& units) const {
+  units = 0;
+  if (p == nullptr || p > end || findText_.empty()) return nullptr;
+  // The width fold may join a half-width letter and its sound mark, so a
+  // match can span more or fewer subject units than the text.
+  if (!scanOptions_.Contains(coIgnoreWidth) && end - p < static_cast<int>(folded_.size())) return nullptr;
+  return scanOptions_.IsEmpty() ? ScanPlain(p, end, units) : ScanFolded(p, end, units);
 }
 
 // Without folds the vector scan for the first unit outruns skip tables: it
 // passes eight units per step, and each place it stops at costs one unit
 // comparison loop.
-bool TREQuickSearch::ScanPlain(const char16_t* p) {
+const char16_t* TREQuickSearch::ScanPlain(const char16_t* p, const char16_t* end, int& units) const {
   const int m = static_cast<int>(folded_.size());
   const char16_t* text = folded_.data();
   // The first unit may sit in the last place only when it is the whole text.
-  const char16_t* scanEnd = end_ - m + 1;
+  const char16_t* scanEnd = end - m + 1;
   for (p = FindUnit(p, scanEnd, text[0]); p < scanEnd; p = FindUnit(p + 1, scanEnd, text[0])) {
     if (std::equal(text + 1, text + m, p + 1)) {
-      match_ = p;
-      matchLength_ = m;
-      return true;
+      units = m;
+      return p;
     }
   }
-  return false;
+  return nullptr;
 }
 
 // The subject's fold at p is its own unit's fold, or that of a surrogate
@@ -151,27 +150,24 @@ void TREQuickSearch::CollectLastUnits() {
   lastCount_ = static_cast<int>(units.size());
 }
 
-const char16_t* TREQuickSearch::NextPossibleStart(const char16_t* p) const {
+const char16_t* TREQuickSearch::NextPossibleStart(const char16_t* p, const char16_t* end) const {
   if (lastCount_ > 0) {
     const int distance = static_cast<int>(folded_.size()) - 1;
-    return FindUnitPair(p, end_, startMembers_.data(), startCount_, lastMembers_.data(), lastCount_, distance);
+    return FindUnitPair(p, end, startMembers_.data(), startCount_, lastMembers_.data(), lastCount_, distance);
   }
-  if (startUnits_ == nullptr) return FindAnyUnit(p, end_, startMembers_.data(), startCount_);
+  if (startUnits_ == nullptr) return FindAnyUnit(p, end, startMembers_.data(), startCount_);
   const std::bitset<0x10000>& startUnits = *startUnits_;
-  while (p < end_ && !startUnits[*p]) ++p;
+  while (p < end && !startUnits[*p]) ++p;
   return p;
 }
 
-bool TREQuickSearch::ScanFolded(const char16_t* p) {
-  for (p = NextPossibleStart(p); p < end_; p = NextPossibleStart(p + 1)) {
-    int units = 0;
-    if (EqualAt(p, units)) {
-      match_ = p;
-      matchLength_ = units;
-      return true;
-    }
+const char16_t* TREQuickSearch::ScanFolded(const char16_t* p, const char16_t* end, int& units) const {
+  const int foldedLength = static_cast<int>(folded_.size());
+  for (p = NextPossibleStart(p, end); p < end; p = NextPossibleStart(p + 1, end)) {
+    if (FoldedEqual(folded_.data(), foldedLength, p, end, scanOptions_, units)) return p;
   }
-  return false;
+  units = 0;
+  return nullptr;
 }
 
 TREQuickSearch& TREQuickSearchCollection::Add() {

@@ -33,6 +33,10 @@ class TREQuickSearch {
   bool ExecNext();
   // Searches from p to the end of the range set by the last Exec.
   bool IsMatch(const char16_t* p);
+  // The first occurrence in [p, end) and the subject units it spans (null
+  // = none), leaving the searcher as it is; it must have been compiled
+  // (Compile) since its text or options last changed.
+  const char16_t* Find(const char16_t* p, const char16_t* end, int& units) const;
   void Clear();
 
   // 1-based index of the current occurrence relative to the search start;
@@ -45,10 +49,9 @@ class TREQuickSearch {
 
  private:
   bool FoldingChangesNothing() const;
-  bool ScanPlain(const char16_t* p);
-  bool ScanFolded(const char16_t* p);
-  const char16_t* NextPossibleStart(const char16_t* p) const;
-  bool EqualAt(const char16_t* p, int& units) const;
+  const char16_t* ScanPlain(const char16_t* p, const char16_t* end, int& units) const;
+  const char16_t* ScanFolded(const char16_t* p, const char16_t* end, int& units) const;
+  const char16_t* NextPossibleStart(const char16_t* p, const char16_t* end) const;
   void CollectStartUnits();
   void CollectLastUnits();
 
@@ -79,6 +82,7 @@ class TREQuickSearchCollection {
  public:
   TREQuickSearch& Add();
   TREQuickSearch& GetItem(int index) { return *items_[index]; }
+  const TREQuickSearch& GetItem(int index) const { return *items_[index]; }
   int Count() const { return static_cast<int>(items_.size()); }
   void Clear() { items_.clear(); }
 

@@ -1,12 +1,13 @@
-// The start-position searches, the other half of the search optimiser: for
-// each lead mode, where attempts begin and where the search goes on after
-// a failed one; covered by tests/regex/optimize_test.cpp and
-// optimize_modes_test.cpp.
+// The start-position searches of the match engine: the pre-match check and,
+// for each lead mode of the search plan, where attempts begin and where the
+// search goes on after a failed one; covered by
+// tests/regex/optimize_test.cpp and optimize_modes_test.cpp.
 #include <algorithm>
 
 #include "regex/code.h"
 #include "regex/leaf_codes.h"
 #include "regex/match_engine.h"
+#include "regex/messages.h"
 #include "regex/unit_scan.h"
 
 namespace mxre {
@@ -22,27 +23,27 @@ const char16_t* TREMatchEngine::AdvanceOne(const char16_t* p) const {
 const char16_t* TREMatchEngine::NextStart(const char16_t* attempt) const {
   if (attemptCommitted_) return nullptr;
   if (skipPosition_ != nullptr && skipPosition_ > attempt) return skipPosition_;
-  if (leadRepeat_ != nullptr && attempt < state_.WindowEnd) {
+  if (plan_.LeadRepeat != nullptr && attempt < state_.WindowEnd) {
     // Every start inside the lead repeat's run, and its end, fails as the
     // attempt did (see FindLeadRepeat).
     const char16_t* runEnd = attempt;
-    leadRepeat_->Code->ExecRepeat(runEnd, 0, UnboundedRepeat);
+    plan_.LeadRepeat->Code->ExecRepeat(runEnd, 0, UnboundedRepeat);
     if (runEnd > attempt) return AdvanceOne(runEnd);
   }
   return AdvanceOne(attempt);
 }
 
-// When what follows the lead repeat must begin with leadRepeatFollower_,
+// When what follows the lead repeat must begin with plan_.LeadRepeatFollower,
 // an attempt at p can only succeed if that unit occurs at one of the
 // repeat's ends, all of which lie in its run from p. Returns where the
 // search goes on when it does not (jumping the run as NextStart does), or
 // nullptr when the attempt is worth making.
 const char16_t* TREMatchEngine::PassLeadRepeatRun(const char16_t* p) const {
-  if (leadRepeatFollower_ == 0 || p >= state_.WindowEnd) return nullptr;
+  if (plan_.LeadRepeatFollower == 0 || p >= state_.WindowEnd) return nullptr;
   const char16_t* runEnd = p;
-  leadRepeat_->Code->ExecRepeat(runEnd, 0, UnboundedRepeat);
+  plan_.LeadRepeat->Code->ExecRepeat(runEnd, 0, UnboundedRepeat);
   const char16_t* scanEnd = runEnd < state_.WindowEnd ? runEnd + 1 : state_.WindowEnd;
-  if (FindUnit(p, scanEnd, leadRepeatFollower_) != scanEnd) return nullptr;
+  if (FindUnit(p, scanEnd, plan_.LeadRepeatFollower) != scanEnd) return nullptr;
   return AdvanceOne(runEnd > p ? runEnd : p);
 }
 
@@ -66,8 +67,8 @@ const char16_t* TREMatchEngine::TryCandidate(const char16_t* p, bool& matched) {
 // boundary that fails before a word character fails up to the end of that
 // word, so the search goes on there.
 const char16_t* TREMatchEngine::PastFailedLeadTest(const char16_t* p) const {
-  if (leadTest_.Code->Kind() == rckBoundary && !leadTest_.Behind) {
-    const auto* boundary = static_cast<const TREBoundaryCode*>(leadTest_.Code);
+  if (plan_.LeadTest.Code->Kind() == rckBoundary && !plan_.LeadTest.Behind) {
+    const auto* boundary = static_cast<const TREBoundaryCode*>(plan_.LeadTest.Code);
     if (!boundary->IsNegative()) {
       const char16_t* runEnd = boundary->WordRunEnd(p);
       if (runEnd > p) return runEnd;
@@ -88,12 +89,12 @@ bool TREMatchEngine::SearchEveryPosition(const char16_t* p) {
 
 bool TREMatchEngine::SearchLeadTest(const char16_t* p) {
   while (p != nullptr && p <= state_.WindowEnd) {
-    if (leadCharMode_ == lcmMap) {
-      p = leadMap_.Find(p, state_.WindowEnd);
+    if (plan_.LeadCharMode == lcmMap) {
+      p = plan_.LeadMap.Find(p, state_.WindowEnd);
       if (p == state_.WindowEnd) return false;
     }
     if (state_.WindowEnd - p < program_.MinMatchLength) return false;
-    if (leadCharMode_ != lcmMap && !IsLeadStrings(p)) {
+    if (plan_.LeadCharMode != lcmMap && !IsLeadStrings(p)) {
       p = AdvanceOne(p);
       continue;
     }
@@ -119,9 +120,10 @@ const char16_t* TREMatchEngine::StepBack(const char16_t* p, int characters, cons
 bool TREMatchEngine::SearchFirstLiteral(const char16_t* p) {
   const char16_t* untried = p;
   const char16_t* from = p;
-  while (from <= state_.WindowEnd && quickSearch_.Exec(from, static_cast<int>(state_.WindowEnd - from))) {
-    const char16_t* found = quickSearch_.MatchP();
-    const char16_t* attempt = leadOffset_ > 0 ? StepBack(found, leadOffset_, untried) : found;
+  const char16_t* found = nullptr;
+  int units = 0;
+  while (from <= state_.WindowEnd && (found = plan_.LeadLiteral.Find(from, state_.WindowEnd, units)) != nullptr) {
+    const char16_t* attempt = plan_.LeadOffset > 0 ? StepBack(found, plan_.LeadOffset, untried) : found;
     if (InsidePair(attempt, p)) {
       from = found + 1;
       continue;
@@ -139,14 +141,15 @@ bool TREMatchEngine::SearchFirstLiteral(const char16_t* p) {
 }
 
 bool TREMatchEngine::SearchSimple(const char16_t* p) {
-  bool found = quickSearch_.Exec(p, static_cast<int>(state_.WindowEnd - p));
-  while (found && InsidePair(quickSearch_.MatchP(), p)) found = quickSearch_.ExecNext();
-  if (!found) return false;
+  int units = 0;
+  const char16_t* found = plan_.LeadLiteral.Find(p, state_.WindowEnd, units);
+  while (found != nullptr && InsidePair(found, p)) found = plan_.LeadLiteral.Find(found + 1, state_.WindowEnd, units);
+  if (found == nullptr) return false;
   state_.Groups.Reset();
   BindCaptures();
   TRECapture& whole = Capture(0);
-  whole.Start = whole.PendingStart = quickSearch_.MatchP();
-  whole.End = quickSearch_.MatchP() + quickSearch_.MatchLength();
+  whole.Start = whole.PendingStart = found;
+  whole.End = found + units;
   whole.Success = true;
   state_.AttemptStart = static_cast<int>(whole.Start - state_.SubjectStart) + 1;
   return true;
@@ -157,8 +160,8 @@ bool TREMatchEngine::SearchLiteralSet(const char16_t* p) {
   const char16_t* const start = p;
   while (p != nullptr && p <= state_.WindowEnd) {
     const char16_t* nearest = nullptr;
-    for (int i = 0; i < leadLiterals_.Count(); ++i) {
-      const char16_t* at = NextOccurrence(leadLiterals_, leadLiteralFound_, i, p);
+    for (int i = 0; i < plan_.LeadLiterals.Count(); ++i) {
+      const char16_t* at = NextOccurrence(plan_.LeadLiterals, leadLiteralFound_, i, p);
       if (at != nullptr && (nearest == nullptr || at < nearest)) nearest = at;
     }
     if (nearest == nullptr || state_.WindowEnd - nearest < program_.MinMatchLength) return false;
@@ -184,12 +187,13 @@ bool TREMatchEngine::InsidePair(const char16_t* q, const char16_t* start) const 
 // begin there count too; each spans the literal's length, so the attempts
 // come in order.
 bool TREMatchEngine::SearchBehindLiteral(const char16_t* p) {
-  const long reach = static_cast<long>(quickSearch_.FindText().size());
+  const long reach = static_cast<long>(plan_.LeadLiteral.FindText().size());
   const char16_t* from = p - state_.WindowStart > reach ? p - reach : state_.WindowStart;
   const char16_t* untried = p;
-  while (from <= state_.WindowEnd && quickSearch_.Exec(from, static_cast<int>(state_.WindowEnd - from))) {
-    const char16_t* found = quickSearch_.MatchP();
-    const char16_t* attempt = found + quickSearch_.MatchLength();
+  const char16_t* found = nullptr;
+  int units = 0;
+  while (from <= state_.WindowEnd && (found = plan_.LeadLiteral.Find(from, state_.WindowEnd, units)) != nullptr) {
+    const char16_t* attempt = found + units;
     if (attempt >= untried && !InsidePair(attempt, p)) {
       if (state_.WindowEnd - attempt < program_.MinMatchLength) return false;
       if (TryAt(attempt)) return true;
@@ -203,7 +207,7 @@ bool TREMatchEngine::SearchBehindLiteral(const char16_t* p) {
 
 // Whether the extra lead map rules out a start at q.
 bool TREMatchEngine::LeadMissing(const char16_t* q) const {
-  return extraLeadMap_ && (q == state_.WindowEnd || !leadMap_.IsExists(q, state_.WindowEnd));
+  return plan_.ExtraLeadMap && (q == state_.WindowEnd || !plan_.LeadMap.IsExists(q, state_.WindowEnd));
 }
 
 // Attempts at the search start and right after every line break (also on
@@ -232,15 +236,16 @@ bool TREMatchEngine::SearchLineTop(const char16_t* p) {
   return false;
 }
 
-// The anchor literal lies at most anchorOffset_ characters after the match
+// The anchor literal lies at most plan_.AnchorOffset characters after the match
 // start: every start in that range before each occurrence is tried once.
 bool TREMatchEngine::SearchAnchor(const char16_t* p) {
-  TREQuickSearch& anchor = quickSearchCollection_.GetItem(0);
-  const int reach = program_.HasWidthFold ? anchorOffset_ * 2 : anchorOffset_;
+  const TREQuickSearch& anchor = plan_.PreMatchLiterals.GetItem(0);
+  const int reach = program_.HasWidthFold ? plan_.AnchorOffset * 2 : plan_.AnchorOffset;
   const char16_t* untried = p;
   const char16_t* from = p;
-  while (from <= state_.WindowEnd && anchor.Exec(from, static_cast<int>(state_.WindowEnd - from))) {
-    const char16_t* found = anchor.MatchP();
+  const char16_t* found = nullptr;
+  int units = 0;
+  while (from <= state_.WindowEnd && (found = anchor.Find(from, state_.WindowEnd, units)) != nullptr) {
     for (const char16_t* q = StepBack(found, reach, untried); q <= found; q = untried) {
       if (LeadMissing(q) || FailsLeadTest(q)) {
         untried = AdvanceOne(q);
@@ -254,6 +259,86 @@ bool TREMatchEngine::SearchAnchor(const char16_t* p) {
     from = std::max(found + 1, untried);
   }
   return false;
+}
+
+bool TREMatchEngine::FailsLeadTest(const char16_t* p) const {
+  if (plan_.LeadTest.Code == nullptr) return false;
+  int length = 0;
+  if (!plan_.LeadTest.Behind) return !plan_.LeadTest.Code->IsEqual(p, length);
+  bool bodyMatches = false;
+  if (p > state_.WindowStart) {
+    const char16_t* start = StepBack(p, 1, state_.WindowStart);
+    bodyMatches = plan_.LeadTest.Code->IsEqual(start, length) && start + length == p;
+  }
+  return bodyMatches == plan_.LeadTest.Negative;
+}
+
+bool TREMatchEngine::IsLeadStrings(const char16_t* p) const {
+  for (const TRECode* code : plan_.LeadCodes) {
+    int length = 0;
+    if (const_cast<TRECode*>(code)->IsEqual(p, length)) return true;
+  }
+  return false;
+}
+
+// The first occurrence of literal `index` of `searchers` at or after p
+// (null = none). Searches of one subject (ExecNext) start further on each
+// time: an occurrence found before still answers while it lies ahead, and
+// none found from an earlier start means none from a later one.
+const char16_t* TREMatchEngine::NextOccurrence(const TREQuickSearchCollection& searchers,
+                                               std::vector<TLiteralFound>& known, int index, const char16_t* p) {
+  if (literalSubject_ != state_.SubjectStart || literalWindowEnd_ != state_.WindowEnd) {
+    preMatchFound_.assign(plan_.PreMatchLiterals.Count(), TLiteralFound{});
+    leadLiteralFound_.assign(plan_.LeadLiterals.Count(), TLiteralFound{});
+    literalSubject_ = state_.SubjectStart;
+    literalWindowEnd_ = state_.WindowEnd;
+  }
+  TLiteralFound& found = known[index];
+  const bool stillKnown = found.From != nullptr && p >= found.From && (found.At == nullptr || found.At >= p);
+  if (!stillKnown) {
+    int units = 0;
+    found.From = p;
+    found.At = searchers.GetItem(index).Find(p, state_.WindowEnd, units);
+  }
+  return found.At;
+}
+
+bool TREMatchEngine::LiteralFollows(int index, const char16_t* p) {
+  return NextOccurrence(plan_.PreMatchLiterals, preMatchFound_, index, p) != nullptr;
+}
+
+bool TREMatchEngine::IsPreMatch(const char16_t* p) {
+  switch (plan_.PreMatchMode) {
+    case pmTail: {
+      const TREQuickSearch& tail = plan_.PreMatchLiterals.GetItem(0);
+      if (tailWindowEnd_ != state_.WindowEnd || tailLastStart_ == nullptr || p > tailLastStart_) {
+        int units = 0;
+        const char16_t* found = tail.Find(p, state_.WindowEnd, units);
+        if (found == nullptr) return false;
+        for (; found != nullptr; found = tail.Find(found + 1, state_.WindowEnd, units)) {
+          tailLastStart_ = found;
+          tailLastEnd_ = found + units;
+        }
+        tailWindowEnd_ = state_.WindowEnd;
+      }
+      const char16_t* lastEnd = tailLastEnd_;
+      if (lastEnd < state_.WindowEnd) {
+        savedWindowEnd_ = state_.WindowEnd;
+        state_.WindowEnd = lastEnd;
+      }
+      return true;
+    }
+    case pmExitst:
+      return LiteralFollows(0, p);
+    case pmBranch:
+      for (int i = 0; i < plan_.PreMatchLiterals.Count(); ++i) {
+        if (LiteralFollows(i, p)) return true;
+      }
+      return false;
+    case pmNone:
+      break;
+  }
+  RaiseRuntimeError(sNoPreMatchMode);
 }
 
 }  // namespace mxre

@@ -36,8 +36,8 @@ REGEX_STAGES = [
     ("parser", r"(parser|recursion_check)\."),
     ("program", r"(program|straight_program|nfa_state|loop_state|optimize_data)\."),
     ("nfa builder", r"(nfa|behind_reach)\."),
-    ("match engine", r"(match_engine|memo_table|lead_map|compiled_form)\."),
-    ("optimiser", r"(optimize|search_starts)\."),
+    ("optimiser", r"(optimize|search_plan|lead_map)\."),
+    ("match engine", r"(match_engine|search_starts|memo_table|compiled_form)\."),
     ("api", r"mx_regexp"),
     ("testing", r"testing/"),
 ]

@@ -12,7 +12,7 @@ struct TREStageAccess {
   // Null before the first compilation.
   static const TRECompiledForm* CompiledForm(const TMxRegExp& regExp) { return regExp.compiledForm_.get(); }
   static const TREProgram& Program(const TMxRegExp& regExp) { return regExp.compiledForm_->Program; }
-  static const TREMatchEngine& Engine(const TMxRegExp& regExp) { return regExp.compiledForm_->Engine; }
+  static const TRESearchPlan& Plan(const TMxRegExp& regExp) { return regExp.compiledForm_->Plan; }
 };
 
 }  // namespace mxre

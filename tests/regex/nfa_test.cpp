@@ -20,7 +20,7 @@ class TCompiled {
   }
   TMxRegExp& RegExp() { return regExp_; }
   const TREProgram& Program() { return TREStageAccess::Program(regExp_); }
-  const TREMatchEngine& Engine() { return TREStageAccess::Engine(regExp_); }
+  const TRESearchPlan& Plan() { return TREStageAccess::Plan(regExp_); }
   const TRENFAState* Head(int state) { return Program().StateList.Head(state); }
   std::vector<const TRENFAState*> Chain(int state) {
     std::vector<const TRENFAState*> chain;
@@ -107,11 +107,11 @@ TEST(Nfa, LeadingAnyRecordsALineHeadLead) {
     lineHeadLead = lineHeadLead || (records.GetItem(i).Kind == odkLead && records.GetItem(i).Code->Kind() == rckLineHead);
   }
   EXPECT_TRUE(lineHeadLead);
-  EXPECT_EQ(leading.Engine().LeadCharMode(), lcmLineTop);
+  EXPECT_EQ(leading.Plan().LeadCharMode, lcmLineTop);
   TCompiled trailing(u"a.*");
   EXPECT_EQ(trailing.Program().LeadingAnyHead, nullptr);
   TCompiled singleLine(u".*abc", {roSingleLine});
-  EXPECT_EQ(singleLine.Engine().LeadCharMode(), lcmTextTop);
+  EXPECT_EQ(singleLine.Plan().LeadCharMode, lcmTextTop);
 }
 
 TEST(Nfa, MatchLengthRanges) {

@@ -57,8 +57,8 @@ TEST(Optimize, LeadAndPreMatchModes) {
     regExp.SetOptionSet(c.Options);
     regExp.SetExpression(c.Pattern);
     regExp.Compile();
-    EXPECT_EQ(TREStageAccess::Engine(regExp).LeadCharMode(), c.Lead) << WideToUtf8(c.Pattern);
-    EXPECT_EQ(TREStageAccess::Engine(regExp).PreMatchMode(), c.PreMatch) << WideToUtf8(c.Pattern);
+    EXPECT_EQ(TREStageAccess::Plan(regExp).LeadCharMode, c.Lead) << WideToUtf8(c.Pattern);
+    EXPECT_EQ(TREStageAccess::Plan(regExp).PreMatchMode, c.PreMatch) << WideToUtf8(c.Pattern);
   }
 }
 
@@ -67,7 +67,7 @@ TEST(Optimize, NoOptimisationWhenSwitchedOff) {
   regExp.Optimize = opCompileOnly;
   regExp.SetExpression(u"abc");
   regExp.Compile();
-  EXPECT_EQ(TREStageAccess::Engine(regExp).LeadCharMode(), lcmNone);
+  EXPECT_EQ(TREStageAccess::Plan(regExp).LeadCharMode, lcmNone);
   EXPECT_TRUE(regExp.Exec(u"xxabc"));
   EXPECT_EQ(regExp.Groups()[0].GetIndex(), 3);
 }
@@ -374,7 +374,7 @@ TEST(Optimize, LeadMapOverLongWideText) {
     regExp.SetOptionSet(c.Options);
     regExp.SetExpression(c.Pattern);
     regExp.Compile();
-    const TRELeadCharMode mode = TREStageAccess::Engine(regExp).LeadCharMode();
+    const TRELeadCharMode mode = TREStageAccess::Plan(regExp).LeadCharMode;
     EXPECT_TRUE(mode == lcmMap || mode == lcmAnchor) << WideToUtf8(c.Pattern);
     EXPECT_EQ(AllMatches(c.Pattern, subject, c.Options, opBoth), AllMatches(c.Pattern, subject, c.Options, opNone))
         << WideToUtf8(c.Pattern);
@@ -402,7 +402,7 @@ TEST(Optimize, SkipPositionHonouredByEveryLeadMode) {
     TMxRegExp regExp;
     regExp.SetExpression(c.Pattern);
     regExp.Compile();
-    EXPECT_EQ(TREStageAccess::Engine(regExp).LeadCharMode(), c.Lead) << WideToUtf8(c.Pattern);
+    EXPECT_EQ(TREStageAccess::Plan(regExp).LeadCharMode, c.Lead) << WideToUtf8(c.Pattern);
     ExpectSameInEveryMode({c.Pattern, c.Subject, {}, 0, 0, true});
   }
 }
