@@ -10,7 +10,7 @@
 
 #include "areadb/area_db.h"
 #include "crawl/worker.h"
-#include "text/program_files.h"
+#include "file_layout/program_files.h"
 
 class QAction;
 class QComboBox;
@@ -88,6 +88,9 @@ class TFrmMain : public QWidget {
   bool taskbarReady = false;
   QString saveFileName;
   int runStatus = rsRunning;
+  // Detail-area mode: the prefecture box index the run's targets were built
+  // from (BuildTargets), for the status line.
+  int prefIndex = 0;
   bool dbFileFound = false;
 
   // Selection (frm_main_selection.cpp).

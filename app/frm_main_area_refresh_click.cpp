@@ -1,5 +1,5 @@
 // The hidden maintenance button btnUpdateArea: rebuilds the detail-area table
-// from the site's prefecture map pages (areadb/area_refresh.h). It runs on
+// from the site's prefecture map pages (area_refresh/area_refresh.h). It runs on
 // this window's thread; the window handles its events between prefectures.
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +14,7 @@
 #include "app/dialogs.h"
 #include "app/frm_main.h"
 #include "app/messages.h"
-#include "areadb/area_refresh.h"
+#include "area_refresh/area_refresh.h"
 #include "crawl/private_page_file.h"
 #include "crawl/site_config.h"
 

@@ -28,12 +28,12 @@ void TFrmMain::BuildTargets(TRunState& run) {
     }
     built = areaDb_ && BuildPrefectureTargets(*areaDb_, areaIds, run.TargetList);
   } else {
-    run.prefIndex = cmbArea->currentIndex();
+    prefIndex = cmbArea->currentIndex();
     std::vector<std::string> locNames;
     for (int i = 0; i < clstDetail->Count(); ++i) {
       if (clstDetail->Checked(i)) locNames.push_back(clstDetail->ItemText(i).toStdString());
     }
-    built = areaDb_ && BuildDetailTargets(*areaDb_, run.prefIndex, locNames, run.TargetList);
+    built = areaDb_ && BuildDetailTargets(*areaDb_, prefIndex, locNames, run.TargetList);
   }
   if (built) return;
   // A database error ends the run at once: nothing is crawled, and the end
@@ -54,7 +54,7 @@ void TFrmMain::StepProgress(TRunState& run) { ShowProgressValue(ProgressValue(ru
 
 void TFrmMain::ShowStatus(TRunState& run) {
   QString label = QString::fromStdString(run.CurrentTargetName);
-  if (!rdSelArea1->isChecked()) label = cmbArea->itemText(run.prefIndex) + QStringLiteral(" - ") + label;
+  if (!rdSelArea1->isChecked()) label = cmbArea->itemText(prefIndex) + QStringLiteral(" - ") + label;
   SetStatusText(QString::fromStdString(StatusLine(label.toStdString(), run.TargetDone, run.TargetTotal) +
                                        SiteWaitText(run.SiteWaitSeconds) + TimeLeftText(run.SecondsLeft)));
   lblStatus->repaint();

@@ -1,4 +1,4 @@
-// The settings file stf.ini (text/program_files.h), section [Config]: the
+// The settings file stf.ini (file_layout/program_files.h), section [Config]: the
 // selection of the last session. Section [Site] of the same file belongs to
 // the crawl and is kept as it is when the file is written.
 #include <QCheckBox>

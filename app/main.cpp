@@ -11,7 +11,7 @@
 #include "app/single_instance.h"
 #include "app/w7_taskbar.h"
 #include "app/window_files.h"
-#include "text/program_folder.h"
+#include "file_layout/program_folder.h"
 
 int main(int argc, char** argv) {
   // Taken before anything is shown: a second copy shows nothing, brings the

@@ -1,9 +1,9 @@
 #pragma once
-// The window's choice of file layout (text/program_files.h), with the user's
+// The window's choice of file layout (file_layout/program_files.h), with the user's
 // folders as QStandardPaths knows them.
 #include <string>
 
-#include "text/program_files.h"
+#include "file_layout/program_files.h"
 
 namespace stf {
 

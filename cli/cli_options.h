@@ -17,7 +17,7 @@ struct TTargetArgument {
 
 struct TCliOptions {
   std::string outputFile;
-  std::string iniFile;   // empty: the settings file of the layout (text/program_files.h)
+  std::string iniFile;   // empty: the settings file of the layout (file_layout/program_files.h)
   std::string dbFile;    // empty: the area database of the layout
   std::string pageFile;  // empty: a private page file per run
   std::vector<TTargetArgument> targets;

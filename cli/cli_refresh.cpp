@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "areadb/area_db.h"
-#include "areadb/area_refresh.h"
+#include "area_refresh/area_refresh.h"
 #include "crawl/private_page_file.h"
 #include "crawl/site_config.h"
 #include "cli/terminal_line.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/cli_options.h"
-#include "text/program_files.h"
+#include "file_layout/program_files.h"
 
 namespace stf::cli {
 

@@ -67,7 +67,8 @@ TCrawler::TCrawler(TCrawlHost& host, const TWorkerSettings& settings, const std:
       fetcher_(pageFileName, settings.waitSlice, DownloadOptionsOf(settings, stop), settings.retry),
       journal_(journal),
       resumed_(resumed),
-      narrowsCharacters_(settings.outputEncoding == TOutputEncoding::Cp932),
+      lineCharacters_(settings.outputEncoding == TOutputEncoding::Utf8Bom ? TLineCharacters::All
+                                                                           : TLineCharacters::Cp932),
       hostFailureLimit_(settings.site.hostFailureLimit) {
   fetcher_.onSiteWait = [this](std::chrono::seconds wait) { ShowSiteWait(wait); };
 }
@@ -101,9 +102,9 @@ void TCrawler::CrawlTarget(std::size_t targetIndex, const std::string& sitePath)
   if (lines.empty()) return CutWalk(1, firstAddress, EmptyPageReason);
   run_.TargetTotal = 0;
   run_.TargetDone = 0;
-  run_.TargetTotal = ReadTargetTotal(lines, stop_);
+  run_.TargetTotal = ReadTargetTotal(lines, stop_, lineCharacters_);
   Target().siteTotal = run_.TargetTotal;
-  std::vector<TFacilityEntry> entries = ReadFacilityEntries(lines, stop_);
+  std::vector<TFacilityEntry> entries = ReadFacilityEntries(lines, stop_, lineCharacters_);
   if (!entries.empty() && run_.TargetTotal < 1) layout.entriesWithoutTotal = true;
   // A total without a single entry is a page whose entry headings the rules
   // no longer find, not an area without facilities.
@@ -128,8 +129,8 @@ void TCrawler::WalkResultPages(const std::string& sitePath, std::vector<TFacilit
     if (fetched == TFetchResult::Stopped) return;
     if (fetched != TFetchResult::Fetched) return CutWalk(page, address, LastMiss());
     page_ = page;
-    entries = ReadFacilityEntries(lines, stop_);
-    if (!entries.empty() && ReadTargetTotal(lines, stop_) < 1) run_.Account.layout.entriesWithoutTotal = true;
+    entries = ReadFacilityEntries(lines, stop_, lineCharacters_);
+    if (!entries.empty() && ReadTargetTotal(lines, stop_, lineCharacters_) < 1) run_.Account.layout.entriesWithoutTotal = true;
     if (!ListsNewFacility(entries)) break;
   }
 }
@@ -243,9 +244,9 @@ bool TCrawler::ExtractFacility(const std::string& detailAddress, const std::stri
     SkipFacility(detailAddress, EmptyPageReason);
     return false;
   }
-  FacilityRecord record = ReadFacilityPage(lines, detailAddress, price, site_.domain, stop_);
+  FacilityRecord record = ReadFacilityPage(lines, detailAddress, price, site_.domain, stop_, lineCharacters_);
   if (stop_.IsSet()) return false;
-  const int lostFields = narrowsCharacters_ ? LostCharacterFields(lines, detailAddress, price, record) : 0;
+  const int lostFields = lineCharacters_ == TLineCharacters::Cp932 ? LostCharacterFields(lines, detailAddress, price, record) : 0;
   if (!record[fdId].empty()) {
     switch (ReadInfectionMeasures(record[fdId])) {
       case TMeasures::Listed:
@@ -267,8 +268,7 @@ bool TCrawler::ExtractFacility(const std::string& detailAddress, const std::stri
 // code page 932 could not hold; every other rule of the row is the same.
 int TCrawler::LostCharacterFields(const TPageLines& lines, const std::string& detailAddress, const std::string& price,
                                   const FacilityRecord& record) const {
-  const TLineCharactersScope allCharacters(TLineCharacters::All);
-  const FacilityRecord whole = ReadFacilityPage(lines, detailAddress, price, site_.domain, stop_);
+  const FacilityRecord whole = ReadFacilityPage(lines, detailAddress, price, site_.domain, stop_, TLineCharacters::All);
   int lost = 0;
   for (std::size_t field = 0; field < FacilityFieldCount; ++field) lost += whole[field] != record[field] ? 1 : 0;
   return lost;

@@ -10,8 +10,8 @@
 #include "crawl/csv_writer.h"
 #include "crawl/page_fetcher.h"
 #include "crawl/run_journal.h"
+#include "crawl/run_state.h"
 #include "crawl/search_page.h"
-#include "crawl/worker.h"
 
 namespace stf {
 
@@ -88,7 +88,8 @@ class TCrawler {
   std::size_t targetIndex_ = 0;
   int page_ = 0;
   bool lastRowWithoutNameOrAddress_ = false;
-  const bool narrowsCharacters_;  // the output is code page 932
+  // The characters the page readers keep: all of them for UTF-8 output.
+  const TLineCharacters lineCharacters_;
   int fieldsWithLostCharacters_ = 0;
   int targetsBegun_ = 0;
   long long facilitiesOfTargetsBegun_ = 0;

@@ -64,7 +64,7 @@ std::string CleanValue(std::string value) {
 // the cancellation fields also the free text between them up to the
 // "hotel-plan" span. The last line of the page is never part of a value.
 std::string ReadLabelledValue(const TPageLines& lines, std::size_t labelIndex, std::size_t field,
-                              const TStopSignal& stop) {
+                              const TStopSignal& stop, TLineCharacters characters) {
   const std::string_view join = LabelTable[field - FirstLabelField].join;
   const bool collectsFreeText = field == fdCancelPolicy || field == fdNoShow;
   std::string value;
@@ -72,12 +72,12 @@ std::string ReadLabelledValue(const TPageLines& lines, std::size_t labelIndex, s
     const std::string_view line = lines[i];
     if (EndsValue(line)) break;
     if (LineBeginsWith(line, "<dd") || LineBeginsWith(line, "<li")) {
-      AppendJoined(value, LineText(line), join);
+      AppendJoined(value, LineText(line, characters), join);
     } else if (collectsFreeText) {
       if (LineBeginsWith(line, "<sp")) {
         if (Contains(line, "\"hotel-plan")) break;
       } else {
-        AppendJoined(value, LineText(line), " ");
+        AppendJoined(value, LineText(line, characters), " ");
       }
     }
   }
@@ -107,8 +107,8 @@ std::size_t CharacterLength(char lead) {
 // The link begins behind the "=" and the one character after it (the
 // opening quote); that character is skipped whole, so a multi-byte one
 // there cannot leave half a character at the front of the link.
-void ReadReviews(FacilityRecord& record, std::string_view rawLine) {
-  const std::string line = ConvertedLine(rawLine);
+void ReadReviews(FacilityRecord& record, std::string_view rawLine, TLineCharacters characters) {
+  const std::string line = ConvertedLine(rawLine, characters);
   if (const std::size_t equals = line.find('='); equals != std::string::npos) {
     std::size_t start = equals + 1;
     if (start < line.size()) start = std::min(line.size(), start + CharacterLength(line[start]));
@@ -152,7 +152,7 @@ std::string FacilityIdOf(const std::string& detailAddress) {
 // never closed. The postal code therefore comes from the same 住所 value as
 // the address.
 FacilityRecord ReadFacilityPage(const TPageLines& lines, const std::string& detailAddress, const std::string& price,
-                                const std::string& domain, const TStopSignal& stop) {
+                                const std::string& domain, const TStopSignal& stop, TLineCharacters characters) {
   FacilityRecord record;
   record[fdLowestPrice] = price;
   record[fdDetailUrl] = detailAddress;
@@ -168,19 +168,19 @@ FacilityRecord ReadFacilityPage(const TPageLines& lines, const std::string& deta
       continue;
     }
     if (LineBeginsWith(line, "<h2")) {
-      if (Contains(line, domain)) record[fdName] = LineText(line);
+      if (Contains(line, domain)) record[fdName] = LineText(line, characters);
     } else if (LineBeginsWith(line, "<p ")) {
-      if (Contains(line, "hotel-description")) record[fdDescription] = LineText(line);
+      if (Contains(line, "hotel-description")) record[fdDescription] = LineText(line, characters);
     } else if (LineBeginsWith(line, "<st")) {
-      if (Contains(line, "rating") && i + 1 < lines.size()) record[fdRating] = LineText(lines[i + 1]);
+      if (Contains(line, "rating") && i + 1 < lines.size()) record[fdRating] = LineText(lines[i + 1], characters);
     } else if (LineBeginsWith(line, "<a ")) {
       if (Contains(line, "breadcrumb-small") || Contains(line, "breadcrumb-detail")) {
-        record[fdArea] = LineText(line);
+        record[fdArea] = LineText(line, characters);
       } else if (Contains(line, "reviewCount")) {
-        ReadReviews(record, line);
+        ReadReviews(record, line, characters);
       }
     } else if (LineBeginsWith(line, "<dt")) {
-      const int field = FindLabelColumn(LineText(line));
+      const int field = FindLabelColumn(LineText(line, characters));
       if (field > 0) {
         lastLabelLine[static_cast<std::size_t>(field)] = i;
         if (field == fdOther) break;
@@ -190,7 +190,7 @@ FacilityRecord ReadFacilityPage(const TPageLines& lines, const std::string& deta
   }
   for (std::size_t field = FirstLabelField; field < FirstLabelField + LabelTable.size(); ++field) {
     if (lastLabelLine[field] == lines.size()) continue;
-    const std::string value = ReadLabelledValue(lines, lastLabelLine[field], field, stop);
+    const std::string value = ReadLabelledValue(lines, lastLabelLine[field], field, stop, characters);
     if (field == fdAddress) {
       StoreAddress(record, value);
     } else {
@@ -209,8 +209,9 @@ std::string InfectionMeasuresAddress(const std::string& staticHost, const std::s
   return "https://" + staticHost + "/share/actionvirus/" + std::to_string(bucket + 1) + "/" + id + ".js";
 }
 
+// The marker is ASCII, so which characters the line keeps cannot matter.
 bool ListsInfectionMeasures(const TPageLines& scriptLines) {
-  return !scriptLines.empty() && Contains(ConvertedLine(scriptLines[0]), "antiCovid");
+  return !scriptLines.empty() && Contains(ConvertedLine(scriptLines[0], TLineCharacters::Cp932), "antiCovid");
 }
 
 }  // namespace stf

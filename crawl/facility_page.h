@@ -18,9 +18,10 @@ int FindLabelColumn(std::string_view label);
 std::string FacilityIdOf(const std::string& detailAddress);
 
 // The record of one detail page; field 24 (infection measures) is left to
-// the caller. The scan ends after その他 or on the stop request.
+// the caller. The scan ends after その他 or on the stop request. Its text keeps
+// `characters`.
 FacilityRecord ReadFacilityPage(const TPageLines& lines, const std::string& detailAddress, const std::string& price,
-                                const std::string& domain, const TStopSignal& stop);
+                                const std::string& domain, const TStopSignal& stop, TLineCharacters characters);
 
 // The address of the facility's infection-measures script:
 // "https://" + staticHost + "/share/actionvirus/" + folder + "/" + id + ".js",

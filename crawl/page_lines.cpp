@@ -78,6 +78,8 @@ bool LineBeginsWith(std::string_view line, std::string_view prefix) {
   return line.substr(first, end - first).starts_with(prefix);
 }
 
-std::string ConvertedLine(std::string_view line) { return PageLineCharacters(TrimmedView(line)); }
+std::string ConvertedLine(std::string_view line, TLineCharacters characters) {
+  return PageLineCharacters(TrimmedView(line), characters);
+}
 
 }  // namespace stf

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/cp932.h"
+
 namespace stf {
 
 // The lines of one page: views into the page's bytes, split at CR LF, LF or
@@ -76,7 +78,7 @@ inline bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
-// The line trimmed and converted from UTF-8, tags kept.
-std::string ConvertedLine(std::string_view line);
+// The line trimmed and converted from UTF-8 keeping `characters`, tags kept.
+std::string ConvertedLine(std::string_view line, TLineCharacters characters);
 
 }  // namespace stf

@@ -15,8 +15,11 @@ namespace stf {
 std::string SearchAddress(const std::string& searchHost, const std::string& sitePath, bool prefectureMode,
                           int pageNumber);
 
+// The page readers take the characters their text keeps (TLineCharacters,
+// picked by the crawl from the output encoding) as their last argument.
+
 // The number before "件中" on the page's total line, 0 when there is none.
-int ReadTargetTotal(const TPageLines& lines, const TStopSignal& stop);
+int ReadTargetTotal(const TPageLines& lines, const TStopSignal& stop, TLineCharacters characters);
 
 // A trimmed line that begins with "<h2" opens a facility entry.
 bool OpensFacilityEntry(std::string_view line);
@@ -28,7 +31,8 @@ struct TFacilityEntry {
 
 // The entry opened at `lines[index]`: the link on the next line, the price
 // within the 39 lines after it.
-TFacilityEntry ReadFacilityEntry(const TPageLines& lines, std::size_t index, const TStopSignal& stop);
+TFacilityEntry ReadFacilityEntry(const TPageLines& lines, std::size_t index, const TStopSignal& stop,
+                                 TLineCharacters characters);
 
 }  // namespace stf
 
@@ -36,6 +40,7 @@ namespace stf {
 
 // Every entry of the page in page order: ReadFacilityEntry at each line that
 // OpensFacilityEntry. Stops early on the stop request.
-std::vector<TFacilityEntry> ReadFacilityEntries(const TPageLines& lines, const TStopSignal& stop);
+std::vector<TFacilityEntry> ReadFacilityEntries(const TPageLines& lines, const TStopSignal& stop,
+                                                TLineCharacters characters);
 
 }  // namespace stf

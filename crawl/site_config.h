@@ -1,6 +1,6 @@
 #pragma once
 // Where the lodging site lives. The hosts and the domain name are settings in
-// section [Site] of stf.ini (text/program_files.h; the window keeps its own section [Config] in
+// section [Site] of stf.ini (file_layout/program_files.h; the window keeps its own section [Config] in
 // the same file, written by QSettings in IniFormat):
 //
 //   [Site]

@@ -11,7 +11,6 @@
 #include "crawl/csv_writer.h"
 #include "crawl/output_lock.h"
 #include "crawl/private_page_file.h"
-#include "text/cp932.h"
 #include "text/page_text.h"
 
 namespace stf {
@@ -67,8 +66,6 @@ void TMyThread::Execute() {
   outputError_.store(0);
   journalError_.store(0);
   layoutDrift_.store(false);
-  const TLineCharactersScope lineCharacters(settings_.outputEncoding == TOutputEncoding::Utf8Bom ? TLineCharacters::All
-                                                                                              : TLineCharacters::Cp932);
   if (settings_.pageFileName.empty()) {
     const TPrivatePageFile pageFile;
     if (pageFile.Name().empty()) {
@@ -133,7 +130,12 @@ void TMyThread::RunCrawl(const std::string& pageFileName) {
   }
   TRunJournal journal;
   if (csv.WriteError() == 0) {
-    host_.BuildTargets(run_);
+    if (resumed) {
+      run_.TargetList = resumed->head.targets;
+      run_.prefectureMode = resumed->head.prefectureMode;
+    } else {
+      host_.BuildTargets(run_);
+    }
     host_.InitProgress(run_);
     PrepareAccount();
     if (!run_.TargetList.empty() && !stop_.IsSet() && OpenJournal(journal, csv, journalFile)) {

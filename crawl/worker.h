@@ -4,7 +4,8 @@
 // search targets, crawls them one after the other and tells the host when it
 // has finished and how it went.
 //
-// How a host implements TCrawlHost:
+// The run state, the host's steps and the settings are in run_state.h,
+// below the crawler, which reads them too. How a host implements TCrawlHost:
 // - Every step is called on the worker thread. A step must return only after
 //   it has run completely; the window runs it on the GUI thread and blocks
 //   the worker until it is done (e.g. QMetaObject::invokeMethod with
@@ -15,7 +16,8 @@
 //   target StepProgress and any number of ShowStatus, and EndNotify last,
 //   exactly once per Start(), also after a stop request or a failure. When
 //   the output file cannot be created or its header cannot be written,
-//   EndNotify is the only step.
+//   EndNotify is the only step. A continued run (resumeFrom) takes its
+//   targets from the journal the host checked and skips BuildTargets.
 // - Terminate() may be called from any thread at any time (the Cancel
 //   button, closing the window); the run ends at its next test point and
 //   still calls EndNotify. A GUI thread must never wait for the worker
@@ -37,78 +39,14 @@
 #include <thread>
 #include <vector>
 
-#include "crawl/output_encoding.h"
-#include "crawl/page_fetcher.h"
 #include "crawl/run_account.h"
 #include "crawl/run_journal.h"
-#include "crawl/run_summary.h"
-#include "crawl/site_config.h"
+#include "crawl/run_state.h"
 #include "crawl/stop_signal.h"
 
 namespace stf {
 
-// The values of one run shared by the worker and the host's steps.
-struct TRunState {
-  std::string saveFileName;               // set by the host before Start()
-  bool prefectureMode = true;             // the by-prefecture selection; set before Start() or in BuildTargets
-  std::vector<std::string> TargetList;    // "display name,site path" lines, filled by BuildTargets
-  std::string CurrentTargetName;
-  int prefIndex = 0;                      // detail-area mode: the prefecture box index, kept by BuildTargets
-  int TargetTotal = 0;                    // facilities the site reports for the current target
-  int TargetDone = 0;                     // facilities of the current target begun so far
-  // Progress within the run (run_progress.h), set before StepProgress and
-  // ShowStatus.
-  int TargetNumber = 0;                   // the current target's place in TargetList, from 1
-  long long SecondsLeft = -1;             // estimated time left of the run; negative: not known yet
-  // The site asked to wait (429/503) this many seconds before the next try;
-  // above 0 only during the ShowStatus that announces the wait.
-  long long SiteWaitSeconds = 0;
-  // The cause of the run's last failed fetch; final at EndNotify.
-  TFetchFailure LastFailure;
-  TRunAccount Account;                    // kept as the run goes; complete when EndNotify is called
-  TRunSummary Summary;                    // complete when EndNotify is called
-};
-
-class TMyThread;
 class TCsvWriter;
-
-class TCrawlHost {
- public:
-  virtual ~TCrawlHost() = default;
-  // Fills run.TargetList (and prefIndex / prefectureMode) from the selection.
-  virtual void BuildTargets(TRunState& run) = 0;
-  // Prepares the progress display for run.TargetList.size() targets.
-  virtual void InitProgress(TRunState& run) = 0;
-  // Advances the progress display to the start of target run.TargetNumber.
-  virtual void StepProgress(TRunState& run) = 0;
-  // Shows the status line of the current target (see StatusLine()) and,
-  // from run.TargetDone of run.TargetTotal, the progress within it.
-  virtual void ShowStatus(TRunState& run) = 0;
-  // The run has ended; thread.Outcome(), thread.Run().Account and
-  // thread.Run().Summary are final. Runs the window's cancel-button handler
-  // with the worker as sender.
-  virtual void EndNotify(TMyThread& thread) = 0;
-};
-
-struct TWorkerSettings {
-  TSiteConfig site;
-  // The page file; empty (the normal case) gives the run a private one
-  // (private_page_file.h). A named file is replaced and removed by the run.
-  std::string pageFileName;
-  // The output file's encoding; under UTF-8 the page text keeps the
-  // characters code page 932 lacks.
-  TOutputEncoding outputEncoding = TOutputEncoding::Cp932;
-  // The journal of the interrupted run to continue (CheckJournal found it
-  // matching the run), or nothing for a new run. A new run replaces the CSV
-  // file and the journal beside it; a continued run appends to both. The
-  // host's BuildTargets must give the targets the journal was checked with.
-  std::optional<TJournalState> resumeFrom;
-  // The pause after each fetch, the only spacing between requests of a run.
-  std::chrono::milliseconds waitSlice{300};
-  std::chrono::milliseconds connectTimeout{std::chrono::seconds(30)};
-  std::chrono::milliseconds stallTimeout{std::chrono::seconds(60)};
-  TRetryPolicy retry;
-};
 
 // Said at the end of a run for which LayoutMayHaveChanged() holds.
 inline constexpr const char* LayoutChangedText =
@@ -157,7 +95,7 @@ class TMyThread {
   // CSV.
   int JournalError() const { return journalError_.load(); }
   // The pages the run read did not look like the ones the rules were made
-  // for (LayoutMayHaveChanged in crawler.h): the host says so at the end.
+  // for (LayoutMayHaveChanged in run_account.h): the host says so at the end.
   bool LayoutMayHaveChanged() const { return layoutDrift_.load(); }
 
  private:

@@ -2,51 +2,25 @@
 // tests/regex/mx_regexp_test.cpp and tests/regex/lexer_test.cpp.
 #include "regex/wide_text.h"
 
+#include "utf8/utf8_codec.h"
+
 namespace mxre {
 
 namespace {
 
 constexpr char32_t ReplacementChar = 0xFFFD;
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// Decodes one UTF-8 sequence at text[i]; advances i past what it used.
-char32_t DecodeUtf8(std::string_view text, size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  int extra;
+// Decodes one UTF-8 character at text[i] and advances i past it. A broken
+// sequence becomes U+FFFD; a byte that can begin no character is a sequence
+// of its own, so each stray continuation byte shows as one U+FFFD.
+char32_t DecodeReplacingInvalid(std::string_view text, size_t& i) {
   char32_t c;
-  char32_t minimum;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, c = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, c = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, c = lead & 0x07, minimum = 0x10000;
-  } else {
-    return ReplacementChar;
+  size_t length;
+  if (!utf8::DecodeUtf8Char(text, i, c, length)) {
+    if (!utf8::BeginsUtf8Char(static_cast<unsigned char>(text[i]))) length = 1;
+    c = ReplacementChar;
   }
-  for (int k = 0; k < extra; ++k) {
-    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return ReplacementChar;
-    c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-  }
-  if (c < minimum || c > 0x10FFFF || IsSurrogate(c)) return ReplacementChar;
+  i += length;
   return c;
 }
 
@@ -69,7 +43,7 @@ std::string WideToUtf8(std::u16string_view text) {
     char32_t c = ReadCodePoint(text.data() + i, text.data() + text.size(), units);
     if (IsSurrogate(c)) c = ReplacementChar;
     i += units - 1;
-    AppendUtf8(out, c);
+    utf8::AppendUtf8(out, c);
   }
   return out;
 }
@@ -78,7 +52,7 @@ WideString Utf8ToWideReplacingInvalid(std::string_view text) {
   WideString out;
   out.reserve(text.size());
   size_t i = 0;
-  while (i < text.size()) AppendCodePoint(out, DecodeUtf8(text, i));
+  while (i < text.size()) AppendCodePoint(out, DecodeReplacingInvalid(text, i));
   return out;
 }
 

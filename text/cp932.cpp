@@ -7,41 +7,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "utf8/utf8_codec.h"
+
 namespace stf {
 namespace {
 
-// Reads one UTF-8 character at `i` strictly: no overlong forms, no encoded
-// surrogates, nothing above U+10FFFF. On a fault `length` covers the bad
-// lead byte and the continuation bytes that follow it (at most three), so
-// the caller can step over the whole broken sequence at once.
-bool DecodeOne(std::string_view text, std::size_t i, char32_t& cp, std::size_t& length) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  length = 1;
-  if (lead < 0x80) {
-    cp = lead;
-    return true;
-  }
-  std::size_t extra;
-  char32_t minimum;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1; cp = lead & 0x1F; minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2; cp = lead & 0x0F; minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3; cp = lead & 0x07; minimum = 0x10000;
-  } else {
-    extra = 0; cp = 0; minimum = 0;
-  }
-  std::size_t present = 0;
-  while (present < (extra == 0 ? 3 : extra) && i + 1 + present < text.size() &&
-         (static_cast<unsigned char>(text[i + 1 + present]) & 0xC0) == 0x80) {
-    cp = (cp << 6) | (static_cast<unsigned char>(text[i + 1 + present]) & 0x3F);
-    ++present;
-  }
-  length = 1 + present;
-  if (extra == 0 || present != extra) return false;
-  return cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-}
+using utf8::AppendUtf8;
+using utf8::DecodeUtf8Char;
 
 // Decodes strictly; returns false on the first fault.
 bool DecodeUtf8(std::string_view text, std::u32string& out) {
@@ -49,28 +21,10 @@ bool DecodeUtf8(std::string_view text, std::u32string& out) {
   out.reserve(text.size());
   for (std::size_t i = 0, length = 0; i < text.size(); i += length) {
     char32_t cp;
-    if (!DecodeOne(text, i, cp, length)) return false;
+    if (!DecodeUtf8Char(text, i, cp, length)) return false;
     out.push_back(cp);
   }
   return true;
-}
-
-void AppendUtf8(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 // iconv descriptors are costly to open and keep shift state, so each thread
@@ -104,7 +58,7 @@ class Converter {
 // Code page 932 bytes of one code point, or nullopt when it has none.
 std::optional<std::string> EncodeOne(Converter& toCp932, char32_t cp) {
   std::string utf8;
-  AppendUtf8(cp, utf8);
+  AppendUtf8(utf8, cp);
   std::string bytes;
   if (!toCp932.Convert(utf8, bytes)) return std::nullopt;
   return bytes;
@@ -173,7 +127,7 @@ std::string NarrowedLine(std::string_view line, TLineCharacters characters) {
   text.reserve(line.size());
   for (std::size_t i = 0, length = 0; i < line.size(); i += length) {
     char32_t cp;
-    if (!DecodeOne(line, i, cp, length)) return {};
+    if (!DecodeUtf8Char(line, i, cp, length)) return {};
     if (cp < 0x80) {
       text.push_back(static_cast<char>(cp));
       continue;
@@ -195,7 +149,7 @@ std::string Utf8ToCp932(std::string_view text) {
   bytes.reserve(text.size());
   for (std::size_t i = 0, length = 0; i < text.size(); i += length) {
     char32_t cp;
-    if (!DecodeOne(text, i, cp, length)) {
+    if (!DecodeUtf8Char(text, i, cp, length)) {
       bytes.push_back('?');
     } else if (cp < 0x80) {
       bytes.push_back(static_cast<char>(cp));
@@ -240,26 +194,16 @@ std::string Cp932ToUtf8(std::string_view bytes) {
 
 std::string Utf8ToAnsi(std::string_view line) { return NarrowedLine(line, TLineCharacters::Cp932); }
 
-namespace {
-
-thread_local TLineCharacters lineCharacters = TLineCharacters::Cp932;
-
-}  // namespace
-
-TLineCharactersScope::TLineCharactersScope(TLineCharacters characters) : previous_(lineCharacters) {
-  lineCharacters = characters;
+std::string PageLineCharacters(std::string_view line, TLineCharacters characters) {
+  return NarrowedLine(line, characters);
 }
-
-TLineCharactersScope::~TLineCharactersScope() { lineCharacters = previous_; }
-
-std::string PageLineCharacters(std::string_view line) { return NarrowedLine(line, lineCharacters); }
 
 std::string RepairedUtf8(std::string_view text) {
   std::string repaired;
   repaired.reserve(text.size());
   for (std::size_t i = 0, length = 0; i < text.size(); i += length) {
     char32_t cp;
-    if (DecodeOne(text, i, cp, length)) {
+    if (DecodeUtf8Char(text, i, cp, length)) {
       repaired.append(text.substr(i, length));
     } else {
       repaired.push_back('?');
@@ -296,7 +240,7 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
       cp = 0xFFFD;  // a lone surrogate has no UTF-8 form
     }
-    AppendUtf8(cp, out);
+    AppendUtf8(out, cp);
   }
   return out;
 }

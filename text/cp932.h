@@ -15,25 +15,14 @@ std::string Utf8ToAnsi(std::string_view line);
 
 // Which characters the text taken from a page line keeps: those code page 932
 // holds (the others become "?", as Utf8ToAnsi does), or also the ones it
-// lacks, for output that can carry them. The choice belongs to the calling
-// thread: a crawl makes it on its worker thread for the length of the run.
+// lacks, for output that can carry them. A crawl picks it from the output
+// encoding and hands it to the page readers.
 enum class TLineCharacters { Cp932, All };
 
-class TLineCharactersScope {
- public:
-  explicit TLineCharactersScope(TLineCharacters characters);
-  ~TLineCharactersScope();
-  TLineCharactersScope(const TLineCharactersScope&) = delete;
-  TLineCharactersScope& operator=(const TLineCharactersScope&) = delete;
-
- private:
-  TLineCharacters previous_;
-};
-
-// One page line under the thread's TLineCharacters (Cp932 unless a scope
-// says otherwise): Utf8ToAnsi, or under All the same narrowing except that a
-// character code page 932 lacks stays itself instead of becoming "?".
-std::string PageLineCharacters(std::string_view line);
+// One page line under `characters`: Utf8ToAnsi, or under All the same
+// narrowing except that a character code page 932 lacks stays itself instead
+// of becoming "?".
+std::string PageLineCharacters(std::string_view line, TLineCharacters characters);
 
 // UTF-8 text with each broken sequence replaced by one "?", the same damage
 // rule Utf8ToCp932 follows.

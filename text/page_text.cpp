@@ -50,8 +50,8 @@ std::string NormalizeWidth(std::string_view text) {
 
 // The page readers call this for thousands of lines of a page, so the line
 // is trimmed as a view and the stripped text trimmed in place.
-std::string LineText(std::string_view rawLine) {
-  std::string text = StripTags(PageLineCharacters(TrimmedView(rawLine)));
+std::string LineText(std::string_view rawLine, TLineCharacters characters) {
+  std::string text = StripTags(PageLineCharacters(TrimmedView(rawLine), characters));
   const std::string_view trimmed = TrimmedView(text);
   const auto first = static_cast<std::size_t>(trimmed.data() - text.data());
   text.resize(first + trimmed.size());

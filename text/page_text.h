@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/cp932.h"
+
 namespace stf {
 
 // Removes every "<" … ">" run, leftmost "<" that still has a ">" after it
@@ -20,8 +22,8 @@ void SplitText(std::string_view text, std::string_view delimiter, std::vector<st
 // character code page 932 lacked, in addresses a dash) becomes "-".
 std::string NormalizeWidth(std::string_view text);
 
-// The visible text of one raw page line: trim, PageLineCharacters (code
-// page 932 characters unless the thread keeps all), StripTags, trim.
-std::string LineText(std::string_view rawLine);
+// The visible text of one raw page line: trim, PageLineCharacters under
+// `characters`, StripTags, trim.
+std::string LineText(std::string_view rawLine, TLineCharacters characters);
 
 }  // namespace stf

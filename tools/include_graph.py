@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Prints which folder, and which regex engine stage, includes which.
+"""Prints which folder, and which stage of regex/ and crawl/, includes which.
 
 Reads the #include "..." lines of the project's own sources. Each folder and
-each stage of regex/ has a layer; an include from a lower layer to a higher
-one is printed with "UP" and makes the exit status 1.
+each stage of regex/ and crawl/ has a layer; an include from a lower layer to
+a higher one is printed with "UP" and makes the exit status 1, and so does a
+Qt header included outside app/ and its tests. CTest runs it as
+"include_graph".
 
 Usage: python3 tools/include_graph.py [project root]
 """
@@ -15,12 +17,13 @@ from collections import Counter
 # Top-level folders, lowest first; equal numbers are peers that must not
 # include each other.
 FOLDER_LAYERS = {
-    "text": 0, "regex": 0,
-    "crawl": 1,
-    "areadb": 2,
-    "app": 3, "cli": 3,
-    "tools": 4,
-    "tests": 5, "bench": 5,
+    "utf8": 0,
+    "text": 1, "regex": 1, "file_layout": 1,
+    "crawl": 2, "areadb": 2,
+    "area_refresh": 3,
+    "app": 4, "cli": 4,
+    "tools": 5,
+    "tests": 6, "bench": 6,
 }
 
 # Stages of regex/, lowest first (see regex/README.md). A file belongs to the
@@ -38,14 +41,32 @@ REGEX_STAGES = [
     ("api", r"mx_regexp"),
     ("testing", r"testing/"),
 ]
-STAGE_ORDER = {name: rank for rank, (name, _) in enumerate(REGEX_STAGES)}
+
+# Layers of crawl/, lowest first (see crawl/README.md), matched as the regex
+# stages are: the run's files and account, the page readers, the fetcher,
+# the run's shared types, the crawler, and the worker on top.
+CRAWL_LAYERS = [
+    ("base", r"(stop_signal|write_all|output_encoding|facility_record|site_config|private_page_file"
+             r"|output_lock|run_progress|postal_code|page_lines)\."),
+    ("files", r"(csv_writer|facility_table|facility_changes|changes_file|csv_compare|run_journal"
+              r"|output_file_guard)\."),
+    ("account", r"(run_account|run_summary)\."),
+    ("page readers", r"(search_page|facility_page)\."),
+    ("fetcher", r"(page_downloader|page_fetcher)\."),
+    ("run", r"run_state\."),
+    ("crawler", r"crawler\."),
+    ("worker", r"worker\."),
+]
+STAGED_FOLDERS = {"regex": REGEX_STAGES, "crawl": CRAWL_LAYERS}
+QT_FOLDERS = ("app", os.path.join("tests", "app"))
+QT_INCLUDE = re.compile(r"^\s*#\s*include\s+<Q")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SKIP_DIRS = {".git", ".cache"}
 
 
-def regex_stage(path_in_regex):
-    for name, pattern in REGEX_STAGES:
-        if re.match(pattern, path_in_regex):
+def stage_of(stages, path_in_folder):
+    for name, pattern in stages:
+        if re.match(pattern, path_in_folder):
             return name
     return None
 
@@ -75,31 +96,38 @@ def report(title, arrows, rank):
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     folders = Counter()
-    stages = Counter()
-    unknown = []
+    stages = {folder: Counter() for folder in STAGED_FOLDERS}
+    problems = []
     for path in sources(root):
         folder = path.split(os.sep)[0]
         with open(os.path.join(root, path), encoding="utf-8") as text:
-            included = [m.group(1) for m in map(INCLUDE.match, text) if m]
+            lines = text.readlines()
+        if not path.startswith(QT_FOLDERS) and any(map(QT_INCLUDE.match, lines)):
+            problems.append(f"Qt included outside app/: {path}")
+        included = [m.group(1) for m in map(INCLUDE.match, lines) if m]
         for target in included:
             target_folder = target.split("/")[0]
             if target_folder not in FOLDER_LAYERS:
                 continue
             if target_folder != folder:
                 folders[(folder, target_folder)] += 1
-            if folder == "regex" and target_folder == "regex":
-                source_stage = regex_stage(path[len("regex/"):])
-                target_stage = regex_stage(target[len("regex/"):])
+            elif folder in STAGED_FOLDERS:
+                table = STAGED_FOLDERS[folder]
+                prefix = len(folder) + 1
+                source_stage = stage_of(table, path[prefix:])
+                target_stage = stage_of(table, target[prefix:])
                 if source_stage is None or target_stage is None:
-                    unknown.append(f"{path} -> {target}")
+                    problems.append(f"no stage known for {path} -> {target}")
                 elif source_stage != target_stage:
-                    stages[(source_stage, target_stage)] += 1
+                    stages[folder][(source_stage, target_stage)] += 1
     upward = report("Folders (includes between top-level folders):", folders, lambda f: FOLDER_LAYERS[f])
-    upward += report("Stages of regex/ (includes between stages):", stages, lambda s: STAGE_ORDER[s])
-    for line in unknown:
-        print(f"  no stage known for {line}")
+    for folder, table in STAGED_FOLDERS.items():
+        order = {name: rank for rank, (name, _) in enumerate(table)}
+        upward += report(f"Stages of {folder}/ (includes between stages):", stages[folder], order.__getitem__)
+    for line in problems:
+        print(f"  {line}")
     print(f"upward arrows: {upward}")
-    return 1 if upward or unknown else 0
+    return 1 if upward or problems else 0
 
 
 if __name__ == "__main__":

@@ -45,10 +45,10 @@ void SearchResultPage(benchmark::State& state) {
   const stf::TStopSignal stop;
   for (auto _ : state) {
     const stf::TPageLines lines = stf::SplitPageLines(page);
-    int total = stf::ReadTargetTotal(lines, stop);
+    int total = stf::ReadTargetTotal(lines, stop, stf::TLineCharacters::Cp932);
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (stf::OpensFacilityEntry(lines[i])) {
-        const stf::TFacilityEntry entry = stf::ReadFacilityEntry(lines, i, stop);
+        const stf::TFacilityEntry entry = stf::ReadFacilityEntry(lines, i, stop, stf::TLineCharacters::Cp932);
         benchmark::DoNotOptimize(entry);
         --total;
       }
@@ -66,7 +66,7 @@ void ReadAsFacilityPage(benchmark::State& state, const std::string& page) {
     const stf::TPageLines lines = stf::SplitPageLines(page);
     const stf::FacilityRecord record =
         stf::ReadFacilityPage(lines, "https://search.example.jp/hotel/123456/123456_std.html", "1,000円",
-                              Names.domain, stop);
+                              Names.domain, stop, stf::TLineCharacters::Cp932);
     benchmark::DoNotOptimize(record);
   }
   ReportShareOfWait(state, page.size());

@@ -127,7 +127,7 @@ void NewlinePage(benchmark::State& state) {
       stf::LoadPageFile(pageFile, lines);
       const stf::TStopSignal stop;
       benchmark::DoNotOptimize(
-          stf::ReadFacilityPage(lines, "https://h/hotel/1/1_std.html", "", "example.jp", stop));
+          stf::ReadFacilityPage(lines, "https://h/hotel/1/1_std.html", "", "example.jp", stop, stf::TLineCharacters::Cp932));
     });
   }
   std::remove(pageFile.c_str());

@@ -12,7 +12,7 @@
 
 #include "app/check_list_box.h"
 #include "areadb/area_db.h"
-#include "areadb/area_refresh.h"
+#include "area_refresh/area_refresh.h"
 #include "tools/sample_site/sample_site.h"
 #include "window_fixture.h"
 

@@ -141,14 +141,14 @@ TEST_F(SelectionTest, TargetsFollowTheSelection) {
   W().chkDetail->setChecked(true);
   W().BuildTargets(run);
   EXPECT_FALSE(run.prefectureMode);
-  EXPECT_EQ(run.prefIndex, 2);
+  EXPECT_EQ(W().prefIndex, 2);
   EXPECT_EQ(run.TargetList, (std::vector<std::string>{"O'Hara,aomori/ohara.html", "奥入瀬,aomori/oirase.html"}));
 }
 
 TEST_F(SelectionTest, StatusLineShowsThePrefectureInDetailMode) {
   TRunState run;
   run.CurrentTargetName = "新宿・中野・杉並";
-  run.prefIndex = 13;
+  W().prefIndex = 13;
   run.TargetDone = 3;
   run.TargetTotal = 12;
   W().rdSelArea2->setChecked(true);

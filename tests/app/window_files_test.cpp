@@ -1,4 +1,4 @@
-// The window (QStandardPaths) and the command line (text/user_folders.h)
+// The window (QStandardPaths) and the command line (file_layout/user_folders.h)
 // choose the same files for the same user.
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "app/check_list_box.h"
 #include "app/window_files.h"
 #include "tests/support/scoped_environment.h"
-#include "text/user_folders.h"
+#include "file_layout/user_folders.h"
 #include "window_fixture.h"
 
 namespace stf::test {

@@ -24,7 +24,7 @@
 #include "app/dialogs.h"
 #include "app/frm_main.h"
 #include "app/w7_taskbar.h"
-#include "text/program_folder.h"
+#include "file_layout/program_folder.h"
 
 namespace stf::test {
 

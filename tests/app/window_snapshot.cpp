@@ -20,7 +20,7 @@
 #include "app/dialogs.h"
 #include "app/messages.h"
 #include "app/frm_main.h"
-#include "text/program_folder.h"
+#include "file_layout/program_folder.h"
 #include "tools/sample_site/sample_site.h"
 
 namespace {

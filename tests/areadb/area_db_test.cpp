@@ -9,7 +9,7 @@
 #include "area_db_fixture.h"
 #include "areadb/area_db.h"
 #include "areadb/prefectures.h"
-#include "text/program_folder.h"
+#include "file_layout/program_folder.h"
 
 namespace stf {
 namespace {

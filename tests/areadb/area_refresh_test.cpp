@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "area_db_fixture.h"
-#include "areadb/area_refresh.h"
+#include "area_refresh/area_refresh.h"
 #include "crawl/page_downloader.h"
 #include "tools/sample_site/map_pages.h"
 #include "tools/sample_site/sample_site.h"

@@ -9,7 +9,7 @@ namespace {
 
 FacilityRecord Read(const TPageLines& lines, const std::string& address = "https://h/y/123/123_std.html") {
   const TStopSignal stop;
-  return ReadFacilityPage(lines, address, "1,000円", "example.jp", stop);
+  return ReadFacilityPage(lines, address, "1,000円", "example.jp", stop, TLineCharacters::Cp932);
 }
 
 TEST(FindLabelColumn, MapsTheNineteenLabelsExactly) {
@@ -115,7 +115,7 @@ TEST(ReadFacilityPage, AStopRequestEndsTheScanButKeepsWhatWasRead) {
   stop.Request();
   const FacilityRecord r =
       ReadFacilityPage({"<p class=\"hotel-description\">a</p>", "<p class=\"hotel-description\">b</p>", "x"},
-                       "https://h/1/1_std.html", "", "example.jp", stop);
+                       "https://h/1/1_std.html", "", "example.jp", stop, TLineCharacters::Cp932);
   EXPECT_EQ(r[fdDescription], "a");
 }
 

@@ -34,8 +34,8 @@ TEST(ReadTargetTotal, ReadsTheNumberBeforeTheMarker) {
       {"<span class=\"pagination__info-text--total\">多数件中</span>", 0},
       {"<div class=\"pagination__info-text--total\">12件中</div>", 0},
   };
-  for (const auto& [line, total] : cases) EXPECT_EQ(ReadTargetTotal({"<html>", line, "</html>"}, stop), total) << line;
-  EXPECT_EQ(ReadTargetTotal({"<html>"}, stop), 0);
+  for (const auto& [line, total] : cases) EXPECT_EQ(ReadTargetTotal({"<html>", line, "</html>"}, stop, TLineCharacters::Cp932), total) << line;
+  EXPECT_EQ(ReadTargetTotal({"<html>"}, stop, TLineCharacters::Cp932), 0);
 }
 
 TEST(ReadFacilityEntry, TakesTheLinkAndTheFirstPriceWithYen) {
@@ -49,7 +49,7 @@ TEST(ReadFacilityEntry, TakesTheLinkAndTheFirstPriceWithYen) {
       "<span class=\"htlLowprice\">9,000円</span>",
       "</li>",
   };
-  const TFacilityEntry entry = ReadFacilityEntry(lines, 0, stop);
+  const TFacilityEntry entry = ReadFacilityEntry(lines, 0, stop, TLineCharacters::Cp932);
   EXPECT_EQ(entry.detailAddress, "https://host/x/123/123_std.html");
   EXPECT_EQ(entry.price, "1名 12,000円～");
 }
@@ -60,19 +60,19 @@ TEST(ReadFacilityEntry, LinksWithoutAClosingQuoteAndPricesOutOfReachAreEmpty) {
   for (int line = 0; line < 37; ++line) filler += "<p>\n";
   const std::string head = "<h2>\n<a href=https://host/1/1.html>x</a>\n</h2>\n";
   const std::string tail = "<span class=\"htlLowprice\">1,000円</span>\n</html>\n";
-  const TFacilityEntry entry = ReadFacilityEntry(SplitPageLines(head + filler + tail), 0, stop);  // price on line 40: out of reach
+  const TFacilityEntry entry = ReadFacilityEntry(SplitPageLines(head + filler + tail), 0, stop, TLineCharacters::Cp932);  // price on line 40: out of reach
   EXPECT_EQ(entry.detailAddress, "");
   EXPECT_EQ(entry.price, "");
 
   filler.erase(0, 4);  // now line 39: the last one looked at
-  EXPECT_EQ(ReadFacilityEntry(SplitPageLines(head + filler + tail), 0, stop).price, "1,000円");
+  EXPECT_EQ(ReadFacilityEntry(SplitPageLines(head + filler + tail), 0, stop, TLineCharacters::Cp932).price, "1,000円");
 }
 
 TEST(ReadFacilityEntry, NeverLooksAtThePagesLastLine) {
   const TStopSignal stop;
   const TPageLines lines = {"<h2>", "<a href=\"https://h/1/1.html\">", "</h2>", "<span class=\"htlLowprice\">1,000円</span>"};
-  EXPECT_EQ(ReadFacilityEntry(lines, 0, stop).price, "");
-  EXPECT_EQ(ReadFacilityEntry({"<h2>"}, 0, stop).detailAddress, "");
+  EXPECT_EQ(ReadFacilityEntry(lines, 0, stop, TLineCharacters::Cp932).price, "");
+  EXPECT_EQ(ReadFacilityEntry({"<h2>"}, 0, stop, TLineCharacters::Cp932).detailAddress, "");
 }
 
 }  // namespace

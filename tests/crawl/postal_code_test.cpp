@@ -55,7 +55,7 @@ TEST(PostalCode, FacilityAddressColumns) {
     TStopSignal stop;
     const std::string value = std::string("<dd>") + c.Value + "</dd>";
     const FacilityRecord record =
-        ReadFacilityPage({"<dt>住所</dt>", value, "</html>"}, "https://h/y/123/123_std.html", "1,000円", "example.jp", stop);
+        ReadFacilityPage({"<dt>住所</dt>", value, "</html>"}, "https://h/y/123/123_std.html", "1,000円", "example.jp", stop, TLineCharacters::Cp932);
     EXPECT_EQ(record[fdPostalCode], c.Code) << c.Value;
     EXPECT_EQ(record[fdAddress], c.Address) << c.Value;
   }

@@ -45,21 +45,20 @@ TEST(NormalizeWidth, MakesAddressCharactersAscii) {
 }
 
 TEST(LineText, TrimsConvertsStripsAndTrimsAgain) {
-  EXPECT_EQ(LineText("  <dd> 札幌市<br> </dd>\r"), "札幌市");
-  EXPECT_EQ(LineText("<p>吉野家 𠮷</p>"), "吉野家 ?");
-  EXPECT_EQ(LineText("<p>\xff</p>"), "");
+  const TLineCharacters cp932 = TLineCharacters::Cp932;
+  EXPECT_EQ(LineText("  <dd> 札幌市<br> </dd>\r", cp932), "札幌市");
+  EXPECT_EQ(LineText("<p>吉野家 𠮷</p>", cp932), "吉野家 ?");
+  EXPECT_EQ(LineText("<p>\xff</p>", cp932), "");
 }
 
 // Under TLineCharacters::All the characters code page 932 lacks stay, and
 // every other one takes the form it takes under code page 932.
-TEST(LineText, KeepsWhatCodePage932LacksWhileTheThreadAsksForAll) {
-  {
-    const TLineCharactersScope all(TLineCharacters::All);
-    EXPECT_EQ(LineText("<p>吉野家 𠮷 – 🌌 3,000円〜</p>"), "吉野家 𠮷 – 🌌 3,000円～");
-    EXPECT_EQ(LineText("<p>1−5 ?</p>"), LineText("<p>1－5 ?</p>")) << "the same folding as code page 932";
-    EXPECT_EQ(LineText("<p>\xff</p>"), "");
-  }
-  EXPECT_EQ(LineText("<p>𠮷 – 🌌</p>"), "? ? ?") << "the scope ends with its block";
+TEST(LineText, KeepsWhatCodePage932LacksWhenAskedForAll) {
+  const TLineCharacters all = TLineCharacters::All;
+  EXPECT_EQ(LineText("<p>吉野家 𠮷 – 🌌 3,000円〜</p>", all), "吉野家 𠮷 – 🌌 3,000円～");
+  EXPECT_EQ(LineText("<p>1−5 ?</p>", all), LineText("<p>1－5 ?</p>", all)) << "the same folding as code page 932";
+  EXPECT_EQ(LineText("<p>\xff</p>", all), "");
+  EXPECT_EQ(LineText("<p>𠮷 – 🌌</p>", TLineCharacters::Cp932), "? ? ?");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ constexpr const char* LowestPrice = "5,000円～";
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const stf::TPageLines lines = stf::SplitPageLines(std::string_view(reinterpret_cast<const char*>(data), size));
   const stf::TStopSignal stop;
-  stf::ReadFacilityPage(lines, DetailAddress, LowestPrice, stf::fuzz::SeedDomain, stop);
+  stf::ReadFacilityPage(lines, DetailAddress, LowestPrice, stf::fuzz::SeedDomain, stop, stf::TLineCharacters::Cp932);
   stf::ListsInfectionMeasures(lines);
   return 0;
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "areadb/area_refresh.h"
+#include "area_refresh/area_refresh.h"
 #include "crawl/page_fetcher.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -13,9 +13,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const stf::TPageLines lines = stf::SplitPageLines(std::string_view(reinterpret_cast<const char*>(data), size));
   const stf::TStopSignal stop;
-  stf::ReadTargetTotal(lines, stop);
+  stf::ReadTargetTotal(lines, stop, stf::TLineCharacters::Cp932);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (stf::OpensFacilityEntry(lines[i])) stf::ReadFacilityEntry(lines, i, stop);
+    if (stf::OpensFacilityEntry(lines[i])) stf::ReadFacilityEntry(lines, i, stop, stf::TLineCharacters::Cp932);
   }
   return 0;
 }

@@ -1,4 +1,4 @@
-#include "text/program_files.h"
+#include "file_layout/program_files.h"
 
 #include <unistd.h>
 

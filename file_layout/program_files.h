@@ -8,7 +8,7 @@
 //     database to <data home>/stayfetch/stf_data.db, copied on first start
 //     from the read-only seed the installation carries.
 // Page files stay with the program folder's rules (crawl/worker.h,
-// areadb/area_refresh.h).
+// area_refresh/area_refresh.h).
 #include <string>
 
 namespace stf {

@@ -1,4 +1,4 @@
-#include "areadb/area_refresh.h"
+#include "area_refresh/area_refresh.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "text/program_folder.h"
+#include "file_layout/program_folder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "text/user_folders.h"
+#include "file_layout/user_folders.h"
 
 #include <cstdlib>
 #include <filesystem>

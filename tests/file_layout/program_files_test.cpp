@@ -1,4 +1,4 @@
-#include "text/program_files.h"
+#include "file_layout/program_files.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "tests/support/scoped_environment.h"
-#include "text/user_folders.h"
+#include "file_layout/user_folders.h"
 
 namespace stf {
 namespace {
