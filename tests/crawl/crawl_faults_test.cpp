@@ -32,13 +32,7 @@ class CrawlFaults : public ::testing::Test {
                      whileRunning);
   }
 
-  std::vector<std::vector<std::string>> Rows() const {
-    bool wellFormed = false;
-    auto records = ReadCsvFile(dir_.File("out.csv"), wellFormed);
-    EXPECT_TRUE(wellFormed);
-    if (!records.empty()) records.erase(records.begin());
-    return records;
-  }
+  std::vector<std::vector<std::string>> Rows() const { return ReadCsvRows(dir_.File("out.csv")); }
 
   void Serve(const std::string& path, const std::string& body, int status = 200) { site_.Serve(path, body, status); }
 

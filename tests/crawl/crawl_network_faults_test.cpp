@@ -56,13 +56,7 @@ class CrawlNetworkFaults : public ::testing::Test {
   }
   TWorkerRun Run(TRecordingHost& host) { return Run(host, Settings()); }
 
-  std::vector<std::vector<std::string>> Rows() const {
-    bool wellFormed = false;
-    auto records = ReadCsvFile(dir_.File("out.csv"), wellFormed);
-    EXPECT_TRUE(wellFormed);
-    if (!records.empty()) records.erase(records.begin());
-    return records;
-  }
+  std::vector<std::vector<std::string>> Rows() const { return ReadCsvRows(dir_.File("out.csv")); }
 
   // One facility 10001 behind result page "/ds/yado/<path>/p1".
   void ServeOneFacility(const std::string& path) {

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <random>
 
+#include <gtest/gtest.h>
+
 #include "crawl/run_progress.h"
 #include "text/cp932.h"
 
@@ -76,6 +78,14 @@ std::string ReadFileBytes(const std::string& fileName) {
 
 std::vector<std::vector<std::string>> ReadCsvFile(const std::string& fileName, bool& wellFormed) {
   return ParseCsvText(Cp932ToUtf8(ReadFileBytes(fileName)), wellFormed);
+}
+
+std::vector<std::vector<std::string>> ReadCsvRows(const std::string& fileName) {
+  bool wellFormed = false;
+  auto records = ReadCsvFile(fileName, wellFormed);
+  EXPECT_TRUE(wellFormed);
+  if (!records.empty()) records.erase(records.begin());
+  return records;
 }
 
 std::vector<std::vector<std::string>> ReadUtf8BomCsvFile(const std::string& fileName, bool& wellFormed) {

@@ -73,6 +73,9 @@ TWorkerRun RunWorker(TRecordingHost& host, const TWorkerSettings& settings, cons
 // The records of a CSV file in code page 932, decoded as RFC 4180 (quoted
 // fields, doubled quotes, CR LF). `wellFormed` turns false on any breach.
 std::vector<std::vector<std::string>> ReadCsvFile(const std::string& fileName, bool& wellFormed);
+// The facility rows of a code page 932 CSV file (the header left out); a
+// file that is not well formed fails the calling test.
+std::vector<std::vector<std::string>> ReadCsvRows(const std::string& fileName);
 // The same for a UTF-8 file behind a byte-order mark; a file without the
 // mark is not well formed.
 std::vector<std::vector<std::string>> ReadUtf8BomCsvFile(const std::string& fileName, bool& wellFormed);
