@@ -165,6 +165,14 @@ const char16_t* TRELeadMap::Find(const char16_t* p, const char16_t* end) const {
       ++p;
       continue;
     }
+    if (wide_ != nullptr && !IsSurrogate(unit)) {
+      // In Japanese text the table answers unit after unit until a small
+      // unit or a surrogate comes back.
+      for (; p < end && *p >= 256 && !IsSurrogate(*p); ++p) {
+        if ((*wide_)[*p]) return p;
+      }
+      continue;
+    }
     if (IsExistsWide(p, end)) return p;
     p += p + 1 < end && IsHighSurrogate(p[0]) && IsLowSurrogate(p[1]) ? 2 : 1;
   }

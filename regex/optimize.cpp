@@ -21,7 +21,7 @@ bool OptimizesRunTime(TOptimizeKind kind) { return kind == opRuntimeOnly || kind
 
 const TRENFAState* Head(const TREProgram& program, int state) { return program.StateList.Head(state); }
 
-bool CollectEntryLiterals(const TREProgram& program, const TRENFAState* t, int depth,
+bool CollectEntryLiterals(const TREProgram& program, const TRENFAState* t, int depth, int limit,
                           std::vector<const TRECode*>& literals);
 bool CollectEntryCodes(const TREProgram& program, TRESearchPlan& plan, const TRENFAState* t, int depth);
 void CollectAttemptTests(const TREProgram& program, TRESearchPlan& plan);
@@ -59,6 +59,8 @@ void LoadSearcher(TREQuickSearch& searcher, const TRECode* code) {
 constexpr int MaxLeadWalkDepth = 64;
 // Most literals searched for one by one (lcmLiteralSet).
 constexpr int MaxLeadLiterals = 16;
+// Most literals held in the lead tree (TRESearchPlan::LeadTrie).
+constexpr int MaxTrieLiterals = 8192;
 
 void MakeRepeatsPossessive(TREProgram& program, const std::vector<TRECode*>& oneCodeLookArounds);
 
@@ -642,11 +644,22 @@ void SetupLeadStrings(const TREProgram& program, const TGroupCollection& groups,
     // A map of many characters stops often; the few literals behind it are
     // found by vector scans instead, and attempts start only where one lies.
     std::vector<const TRECode*> literals;
-    if (!plan.LeadMap.ScansAllUnits() && CollectEntryLiterals(program, entry, 0, literals) &&
+    if (!plan.LeadMap.ScansAllUnits() && CollectEntryLiterals(program, entry, 0, MaxLeadLiterals, literals) &&
         literals.size() >= 2) {
       for (const TRECode* literal : literals) LoadSearcher(plan.LeadLiterals.Add(), literal);
       plan.LeadMap.Clear();
       plan.LeadCharMode = lcmLiteralSet;
+      return;
+    }
+    // More literals than that: the map finds where one may begin and the
+    // tree of them tells at once whether one does.
+    literals.clear();
+    if (CollectEntryLiterals(program, entry, 0, MaxTrieLiterals, literals) && literals.size() > MaxLeadLiterals &&
+        std::all_of(literals.begin(), literals.end(), [](const TRECode* literal) {
+          return static_cast<const TRETextCode*>(literal)->ComparesPlainly();
+        })) {
+      for (const TRECode* literal : literals) plan.LeadTrie.Add(static_cast<const TRETextCode*>(literal)->GetText());
+      plan.LeadTrie.Seal();
     }
     return;
   }
@@ -666,19 +679,19 @@ void SetupLeadStrings(const TREProgram& program, const TGroupCollection& groups,
 
 // The literals of which one begins every attempt, through group begins and
 // word boundaries; false when some way in does not begin with a literal.
-bool CollectEntryLiterals(const TREProgram& program, const TRENFAState* t, int depth,
+bool CollectEntryLiterals(const TREProgram& program, const TRENFAState* t, int depth, int limit,
                           std::vector<const TRECode*>& literals) {
   if (depth > MaxLeadWalkDepth) return false;
   for (; t != nullptr; t = t->Next) {
     const bool boundary = (t->Kind == nkNormal || t->Kind == nkChar) && t->Code->Kind() == rckBoundary;
     if (t->Kind == nkGroupBegin || t->Kind == nkEmpty || boundary) {
-      if (!CollectEntryLiterals(program, Head(program, t->TransitTo), depth + 1, literals)) return false;
+      if (!CollectEntryLiterals(program, Head(program, t->TransitTo), depth + 1, limit, literals)) return false;
     } else if ((t->Kind == nkNormal || t->Kind == nkChar) && IsTextCode(t->Code)) {
       literals.push_back(t->Code);
     } else {
       return false;
     }
-    if (static_cast<int>(literals.size()) > MaxLeadLiterals) return false;
+    if (static_cast<int>(literals.size()) > limit) return false;
   }
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include "regex/groups.h"
 #include "regex/lead_map.h"
+#include "regex/literal_trie.h"
 #include "regex/options.h"
 #include "regex/program.h"
 #include "regex/quick_search.h"
@@ -80,6 +81,10 @@ struct TRESearchPlan {
   // The literals one of which begins every attempt (lcmLiteralSet).
   TREQuickSearchCollection LeadLiterals;
   TRELeadMap LeadMap;
+  // lcmMap: when every attempt begins with one of more literals than
+  // lcmLiteralSet searches for, all comparing plainly, the tree of them;
+  // starts the map lets through where none begins are passed over.
+  TRELiteralTrie LeadTrie;
   // lcmAnchor, lcmLineTop: the lead map was built too and filters the starts.
   bool ExtraLeadMap = false;
   // Codes of which one must match where an attempt starts (lcmHasLead).

@@ -92,6 +92,10 @@ bool TREMatchEngine::SearchLeadTest(const char16_t* p) {
     if (plan_.LeadCharMode == lcmMap) {
       p = plan_.LeadMap.Find(p, state_.WindowEnd);
       if (p == state_.WindowEnd) return false;
+      if (!plan_.LeadTrie.IsEmpty() && !plan_.LeadTrie.BeginsAt(p, state_.WindowEnd)) {
+        p = AdvanceOne(p);
+        continue;
+      }
     }
     if (state_.WindowEnd - p < program_.MinMatchLength) return false;
     if (plan_.LeadCharMode != lcmMap && !IsLeadStrings(p)) {

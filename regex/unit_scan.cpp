@@ -190,6 +190,21 @@ const char16_t* FindUnitInRanges(const char16_t* p, const char16_t* end, const c
   return end;
 }
 
+const char16_t* SkipUnitsInRanges(const char16_t* p, const char16_t* end, const char16_t* lows,
+                                  const char16_t* highs, int count) {
+#if defined(__SSE2__)
+  const TRangeLanes ranges(lows, highs, count);
+  for (; end - p >= BlockUnits; p += BlockUnits) {
+    const int mask = ~_mm_movemask_epi8(ranges.Hits(LoadBlock(p), _mm_setzero_si128())) & 0xFFFF;
+    if (mask != 0) return p + FirstLane(mask);
+  }
+#endif
+  for (; p < end; ++p) {
+    if (!InRanges(*p, lows, highs, count)) return p;
+  }
+  return end;
+}
+
 const char16_t* SkipSmallOutsideRanges(const char16_t* p, const char16_t* end, const char16_t* lows,
                                        const char16_t* highs, int count) {
 #if defined(__SSE2__)
