@@ -179,6 +179,11 @@ const char16_t* TRELeadMap::Find(const char16_t* p, const char16_t* end) const {
   return end;
 }
 
+const char16_t* TRELeadMap::FindLineBreakBeforeLead(const char16_t* p, const char16_t* end) const {
+  if (rangeCount_ >= 0) return FindLineBreakBeforeRanges(p, end, rangeLows_.data(), rangeHighs_.data(), rangeCount_);
+  return FindLineBreak(p, end);
+}
+
 void TRELeadMap::Clear() {
   positive_.Clear();
   hasPositive_ = false;

@@ -33,6 +33,10 @@ class TRELeadMap {
   // The first position at or after p (stepping by characters) where a match
   // may start; end when there is none.
   const char16_t* Find(const char16_t* p, const char16_t* end) const;
+  // The first line break at or after p (before end) that a unit the map may
+  // take follows; more breaks may be found than the map allows after, never
+  // fewer. end when there is none.
+  const char16_t* FindLineBreakBeforeLead(const char16_t* p, const char16_t* end) const;
   void Clear();
   bool IsEmpty() const { return !hasPositive_ && exact_.empty(); }
   // Whether Find passes over every unit eight at a time (a few literal

@@ -263,6 +263,7 @@ class TREMatchEngine final : public TRECallStack {
   const char16_t* PastFailedLeadTest(const char16_t* p) const;
   const char16_t* PassLeadRepeatRun(const char16_t* p) const;
   bool LeadMissing(const char16_t* q) const;
+  const char16_t* NextLineTopBreak(const char16_t* p) const;
   bool InsidePair(const char16_t* q, const char16_t* start) const;
   const char16_t* StepBack(const char16_t* p, int characters, const char16_t* limit) const;
 

@@ -214,6 +214,13 @@ bool TREMatchEngine::LeadMissing(const char16_t* q) const {
   return plan_.ExtraLeadMap && (q == state_.WindowEnd || !plan_.LeadMap.IsExists(q, state_.WindowEnd));
 }
 
+// The first line break at or after p; with the extra lead map, the first
+// one followed by a unit the map may take.
+const char16_t* TREMatchEngine::NextLineTopBreak(const char16_t* p) const {
+  return plan_.ExtraLeadMap ? plan_.LeadMap.FindLineBreakBeforeLead(p, state_.WindowEnd)
+                            : FindLineBreak(p, state_.WindowEnd);
+}
+
 // Attempts at the search start and right after every line break (also on
 // empty lines between two breaks, so a multi-line ^$ finds them), where the
 // lead map allows a start.
@@ -229,8 +236,7 @@ bool TREMatchEngine::SearchLineTop(const char16_t* p) {
   }
   // A line top at `untried` follows the unit before it; a skip position set
   // by a verb moves `untried` past the line tops it skips.
-  for (const char16_t* q = FindLineBreak(untried - 1, state_.WindowEnd); q < state_.WindowEnd;
-       q = FindLineBreak(q + 1, state_.WindowEnd)) {
+  for (const char16_t* q = NextLineTopBreak(untried - 1); q < state_.WindowEnd; q = NextLineTopBreak(q + 1)) {
     if (LeadMissing(q + 1)) continue;
     if (TryAt(q + 1)) return true;
     untried = NextStart(q + 1);

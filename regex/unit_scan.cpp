@@ -41,29 +41,48 @@ const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t unit) 
   }
   return end;
 }
+namespace {
+
+#if defined(__SSE2__)
+// The lanes of a block that hold a line-break unit (IsLineBreakUnit's set).
+class TLineBreakLanes {
+ public:
+  __m128i Hits(__m128i block) const {
+    // U+000A..U+000D: unit - 0x0A, taken unsigned, at most 3.
+    const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(block, controlLow_), three_), zero_);
+    // U+2028 and U+2029 alike once the lowest bit is set.
+    const __m128i separator = _mm_cmpeq_epi16(_mm_or_si128(block, one_), paragraphSeparator_);
+    return _mm_or_si128(_mm_or_si128(control, separator), _mm_cmpeq_epi16(block, nextLine_));
+  }
+
+ private:
+  __m128i zero_ = _mm_setzero_si128();
+  __m128i one_ = _mm_set1_epi16(1);
+  __m128i three_ = _mm_set1_epi16(3);
+  __m128i controlLow_ = _mm_set1_epi16(0x0A);
+  __m128i nextLine_ = _mm_set1_epi16(0x85);
+  __m128i paragraphSeparator_ = _mm_set1_epi16(0x2029);
+};
+#endif
+
+bool IsLineBreak(char16_t unit) { return (unit >= 0x0A && unit <= 0x0D) || unit == 0x85 || unit == 0x2028 || unit == 0x2029; }
+
+}  // namespace
+
 const char16_t* FindLineBreak(const char16_t* p, const char16_t* end) {
 #if defined(__SSE2__)
-  // Unsigned unit - 0x0A < 4 as a signed compare of both sides moved by 0x8000.
-  const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
-  const __m128i controlLow = _mm_set1_epi16(0x0A);
-  const __m128i controlLimit = _mm_set1_epi16(static_cast<short>(0x8000 + 4));
-  const __m128i nextLine = _mm_set1_epi16(0x85);
-  const __m128i lineSeparator = _mm_set1_epi16(0x2028);
-  const __m128i paragraphSeparator = _mm_set1_epi16(0x2029);
-  for (; end - p >= BlockUnits; p += BlockUnits) {
-    const __m128i block = LoadBlock(p);
-    const __m128i control =
-        _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(block, controlLow), bias), controlLimit);
-    const __m128i hits = _mm_or_si128(
-        _mm_or_si128(control, _mm_cmpeq_epi16(block, nextLine)),
-        _mm_or_si128(_mm_cmpeq_epi16(block, lineSeparator), _mm_cmpeq_epi16(block, paragraphSeparator)));
-    const int mask = _mm_movemask_epi8(hits);
-    if (mask != 0) return p + FirstLane(mask);
+  // Breaks are far apart: two blocks a step, one test of both.
+  const TLineBreakLanes breaks;
+  for (; end - p >= 2 * BlockUnits; p += 2 * BlockUnits) {
+    const __m128i first = breaks.Hits(LoadBlock(p));
+    const __m128i second = breaks.Hits(LoadBlock(p + BlockUnits));
+    if (_mm_movemask_epi8(_mm_or_si128(first, second)) == 0) continue;
+    const int mask = _mm_movemask_epi8(first);
+    return mask != 0 ? p + FirstLane(mask) : p + BlockUnits + FirstLane(_mm_movemask_epi8(second));
   }
 #endif
   for (; p < end; ++p) {
-    const char16_t unit = *p;
-    if ((unit >= 0x0A && unit <= 0x0D) || unit == 0x85 || unit == 0x2028 || unit == 0x2029) return p;
+    if (IsLineBreak(*p)) return p;
   }
   return end;
 }
@@ -203,6 +222,17 @@ const char16_t* SkipUnitsInRanges(const char16_t* p, const char16_t* end, const 
     if (!InRanges(*p, lows, highs, count)) return p;
   }
   return end;
+}
+
+const char16_t* FindLineBreakBeforeRanges(const char16_t* p, const char16_t* end, const char16_t* lows,
+                                          const char16_t* highs, int count) {
+  if (end - p < 2) return end;
+  // Breaks are few, so each one found has its next unit tested on its own.
+  for (const char16_t* last = end - 1;; ++p) {
+    p = FindLineBreak(p, last);
+    if (p == last) return end;
+    if (p[1] >= 256 || InRanges(p[1], lows, highs, count)) return p;
+  }
 }
 
 const char16_t* SkipSmallOutsideRanges(const char16_t* p, const char16_t* end, const char16_t* lows,
