@@ -341,6 +341,16 @@ TEST(Optimize, StartSearchesFindWhatThePlainSearchFinds) {
       {u"(?m)^\\d+x", {}, u"1x\nax\n\n22x\r\n3x"},
       {u"(?m)^(?:a|\\d)", {}, u"b\na\n1\n\U00020BB7\n"},
       {u"(?m)^\U00020BB7", {}, u"\U00020BB7\n\U00020BB7"},
+      {u"(?m)^\\d", {}, u"1\r\n2\r3\u20284\u00855\u000b6\u000c7\u20298\n"},
+      {u"(?m)^[a\\d]", {}, u"\n\na\n\U00020BB7\n１\n\n"},
+      // Runs of classes of a few unit ranges, found by vector scans.
+      {u"[ぁ-ん]+", {}, u"ひらがなカタカナ\U00020BB7ぁんゔ"},
+      {u"[ぁ-ん]{2,3}", {}, u"あいうえおか きくけこ"},
+      {u"[^ぁ-ん]+", {}, u"ab\U00020BB7cあ\xD842い\xDFB7"},
+      {u"[^ぁ-ん]+?x", {}, u"abあ\U00020BB7xい"},
+      {u"[a-cX-Z]+", ignoreCase, u"AbCxyZd"},
+      {u"[ｱ-ｳ]+", width, u"ｱｲｳアイウｶﾞ"},
+      {u"[ア-ウ]+", widthKana, u"アいｳエ"},
   };
   for (const TStartModeCase& c : cases) {
     const std::u16string subject = c.Subject;
@@ -351,6 +361,38 @@ TEST(Optimize, StartSearchesFindWhatThePlainSearchFinds) {
             << WideToUtf8(c.Pattern) << " over \"" << WideToUtf8(subject) << "\" from " << index << " window "
             << window;
       }
+    }
+  }
+}
+
+// Many lead literals are asked through a tree of them: words that are
+// prefixes of others, shared beginnings, a lone surrogate and a pair; under
+// a fold the tree is not built and the plain lead map serves.
+TEST(Optimize, LeadTreeOfManyLiteralsFindsWhatThePlainSearchFinds) {
+  std::u16string words = u"ab|abc|abd|b|bcd|\U00020BB7x|\xD842|温泉|温泉旅館";
+  for (char16_t c = u'e'; c <= u'z'; ++c) words += std::u16string(u"|") + c + c + u'q';
+  const std::u16string subject = u"abcd abd xab bcd bc ppqq zzq 温泉旅館 \U00020BB7x \xD842y Abc ABD ZZQ";
+  struct TTreeCase {
+    std::u16string Pattern;
+    TREOptions Options;
+    bool Tree;
+  };
+  const TTreeCase cases[] = {
+      {words, {}, true},
+      {u"\\b(?:" + words + u")\\b", {}, true},
+      {u"(?:" + words + u")\\d?y", {}, true},
+      {words, {roIgnoreCase}, false},
+  };
+  for (const TTreeCase& c : cases) {
+    TMxRegExp regExp;
+    regExp.SetOptionSet(c.Options);
+    regExp.SetExpression(c.Pattern);
+    regExp.Compile();
+    EXPECT_EQ(!TREStageAccess::Plan(regExp).LeadTrie.IsEmpty(), c.Tree) << WideToUtf8(c.Pattern);
+    for (int index = 1; index <= static_cast<int>(subject.size()); ++index) {
+      EXPECT_EQ(AllMatches(c.Pattern, subject, c.Options, opBoth, index),
+                AllMatches(c.Pattern, subject, c.Options, opNone, index))
+          << WideToUtf8(c.Pattern) << " from " << index;
     }
   }
 }
