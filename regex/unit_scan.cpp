@@ -12,13 +12,6 @@ namespace {
 
 constexpr int BlockUnits = 8;
 
-bool IsMember(char16_t unit, const char16_t* members, int count) {
-  for (int i = 0; i < count; ++i) {
-    if (unit == members[i]) return true;
-  }
-  return false;
-}
-
 #if defined(__SSE2__)
 __m128i LoadBlock(const char16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
@@ -87,68 +80,156 @@ const char16_t* FindLineBreak(const char16_t* p, const char16_t* end) {
   return end;
 }
 
-const char16_t* FindAnyUnit(const char16_t* p, const char16_t* end, const char16_t* members, int count) {
-#if defined(__SSE2__)
-  __m128i wanted[MaxScanMembers];
-  for (int i = 0; i < count; ++i) wanted[i] = _mm_set1_epi16(static_cast<short>(members[i]));
-  for (; end - p >= BlockUnits; p += BlockUnits) {
-    const __m128i block = LoadBlock(p);
-    __m128i hits = _mm_setzero_si128();
-    for (int i = 0; i < count; ++i) hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, wanted[i]));
-    const int mask = _mm_movemask_epi8(hits);
-    if (mask != 0) return p + FirstLane(mask);
+namespace {
+
+// A set of at most MaxScanMembers units as tests (unit | Or[i]) == Value[i]:
+// two members that differ in one bit, such as the cases of an ASCII letter,
+// share one test.
+struct TUnitTests {
+  int Count = 0;
+  char16_t Or[MaxScanMembers] = {};
+  char16_t Value[MaxScanMembers] = {};
+
+  TUnitTests(const char16_t* members, int count) {
+    if (count == 0) {
+      // No unit is all ones with its low bit clear.
+      Or[0] = 0xFFFF;
+      Count = 1;
+      return;
+    }
+    bool paired[MaxScanMembers] = {};
+    for (int i = 0; i < count; ++i) {
+      if (paired[i]) continue;
+      char16_t bit = 0;
+      for (int j = i + 1; j < count && bit == 0; ++j) {
+        const auto difference = static_cast<char16_t>(members[i] ^ members[j]);
+        if (!paired[j] && difference != 0 && (difference & (difference - 1)) == 0) {
+          paired[j] = true;
+          bit = difference;
+        }
+      }
+      Or[Count] = bit;
+      Value[Count++] = static_cast<char16_t>(members[i] | bit);
+    }
   }
+  bool Accepts(char16_t unit) const {
+    for (int i = 0; i < Count; ++i) {
+      if ((unit | Or[i]) == Value[i]) return true;
+    }
+    return false;
+  }
+};
+
+#if defined(__SSE2__)
+// The tests of a TUnitTests in vector lanes, N of them, unrolled.
+template <int N>
+class TMemberLanes {
+ public:
+  explicit TMemberLanes(const TUnitTests& tests) {
+    for (int i = 0; i < N; ++i) {
+      or_[i] = _mm_set1_epi16(static_cast<short>(tests.Or[i]));
+      value_[i] = _mm_set1_epi16(static_cast<short>(tests.Value[i]));
+    }
+  }
+  __m128i Hits(__m128i block) const {
+    __m128i hits = _mm_cmpeq_epi16(_mm_or_si128(block, or_[0]), value_[0]);
+    for (int i = 1; i < N; ++i) hits = _mm_or_si128(hits, _mm_cmpeq_epi16(_mm_or_si128(block, or_[i]), value_[i]));
+    return hits;
+  }
+
+ private:
+  __m128i or_[N];
+  __m128i value_[N];
+};
+
+// Calls scan.template operator()<N>() with N = tests.Count (1 to
+// MaxScanMembers), so each scan loop is compiled for its number of tests.
+template <class TScan>
+const char16_t* WithLaneCount(const TUnitTests& tests, const TScan& scan) {
+  switch (tests.Count) {
+    case 1:
+      return scan.template operator()<1>();
+    case 2:
+      return scan.template operator()<2>();
+    case 3:
+      return scan.template operator()<3>();
+    default:
+      return scan.template operator()<4>();
+  }
+}
+#endif
+
+}  // namespace
+
+const char16_t* FindAnyUnit(const char16_t* p, const char16_t* end, const char16_t* members, int count) {
+  const TUnitTests tests(members, count);
+#if defined(__SSE2__)
+  p = WithLaneCount(tests, [&]<int N>() {
+    const TMemberLanes<N> lanes(tests);
+    const char16_t* q = p;
+    for (; end - q >= BlockUnits; q += BlockUnits) {
+      const int mask = _mm_movemask_epi8(lanes.Hits(LoadBlock(q)));
+      if (mask != 0) return q + FirstLane(mask);
+    }
+    return q;
+  });
+  if (end - p >= BlockUnits) return p;
 #endif
   for (; p < end; ++p) {
-    if (IsMember(*p, members, count)) return p;
+    if (tests.Accepts(*p)) return p;
   }
   return end;
 }
 
 const char16_t* FindUnitPair(const char16_t* p, const char16_t* end, const char16_t* first, int firstCount,
                              const char16_t* second, int secondCount, int distance) {
+  const TUnitTests firstTests(first, firstCount);
+  const TUnitTests secondTests(second, secondCount);
 #if defined(__SSE2__)
-  __m128i wantedFirst[MaxScanMembers];
-  __m128i wantedSecond[MaxScanMembers];
-  for (int i = 0; i < firstCount; ++i) wantedFirst[i] = _mm_set1_epi16(static_cast<short>(first[i]));
-  for (int i = 0; i < secondCount; ++i) wantedSecond[i] = _mm_set1_epi16(static_cast<short>(second[i]));
   // The second block starts `distance` units later and must end by end too.
-  for (; end - p >= BlockUnits + distance; p += BlockUnits) {
-    const __m128i block = LoadBlock(p);
-    const __m128i next = LoadBlock(p + distance);
-    __m128i firstHits = _mm_setzero_si128();
-    __m128i secondHits = _mm_setzero_si128();
-    for (int i = 0; i < firstCount; ++i) firstHits = _mm_or_si128(firstHits, _mm_cmpeq_epi16(block, wantedFirst[i]));
-    for (int i = 0; i < secondCount; ++i) {
-      secondHits = _mm_or_si128(secondHits, _mm_cmpeq_epi16(next, wantedSecond[i]));
-    }
-    const int mask = _mm_movemask_epi8(_mm_and_si128(firstHits, secondHits));
-    if (mask != 0) return p + FirstLane(mask);
-  }
+  // Only the first side's count picks the loop: the second is tested after.
+  p = WithLaneCount(firstTests, [&]<int N>() {
+    return WithLaneCount(secondTests, [&]<int M>() {
+      const TMemberLanes<N> firstLanes(firstTests);
+      const TMemberLanes<M> secondLanes(secondTests);
+      const char16_t* q = p;
+      for (; end - q >= BlockUnits + distance; q += BlockUnits) {
+        const __m128i hits = _mm_and_si128(firstLanes.Hits(LoadBlock(q)), secondLanes.Hits(LoadBlock(q + distance)));
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0) return q + FirstLane(mask);
+      }
+      return q;
+    });
+  });
+  if (end - p >= BlockUnits + distance) return p;
 #endif
   for (; end - p > distance; ++p) {
-    if (IsMember(p[0], first, firstCount) && IsMember(p[distance], second, secondCount)) return p;
+    if (firstTests.Accepts(p[0]) && secondTests.Accepts(p[distance])) return p;
   }
   return end;
 }
 
 const char16_t* SkipSmallNonMembers(const char16_t* p, const char16_t* end, const char16_t* members, int count) {
+  const TUnitTests tests(members, count);
 #if defined(__SSE2__)
-  __m128i wanted[MaxScanMembers];
-  for (int i = 0; i < count; ++i) wanted[i] = _mm_set1_epi16(static_cast<short>(members[i]));
-  const __m128i highByte = _mm_set1_epi16(static_cast<short>(0xFF00));
-  const __m128i zero = _mm_setzero_si128();
-  for (; end - p >= BlockUnits; p += BlockUnits) {
-    const __m128i block = LoadBlock(p);
-    // A lane is of interest when its high byte is set or it is a member.
-    __m128i hits = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(block, highByte), zero), _mm_set1_epi16(-1));
-    for (int i = 0; i < count; ++i) hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, wanted[i]));
-    const int mask = _mm_movemask_epi8(hits);
-    if (mask != 0) return p + FirstLane(mask);
-  }
+  p = WithLaneCount(tests, [&]<int N>() {
+    const TMemberLanes<N> lanes(tests);
+    const __m128i highByte = _mm_set1_epi16(static_cast<short>(0xFF00));
+    const __m128i zero = _mm_setzero_si128();
+    const char16_t* q = p;
+    for (; end - q >= BlockUnits; q += BlockUnits) {
+      const __m128i block = LoadBlock(q);
+      // A lane is of interest when its high byte is set or it is a member.
+      const __m128i wide = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(block, highByte), zero), _mm_set1_epi16(-1));
+      const int mask = _mm_movemask_epi8(_mm_or_si128(wide, lanes.Hits(block)));
+      if (mask != 0) return q + FirstLane(mask);
+    }
+    return q;
+  });
+  if (end - p >= BlockUnits) return p;
 #endif
   for (; p < end; ++p) {
-    if (*p >= 256 || IsMember(*p, members, count)) return p;
+    if (*p >= 256 || tests.Accepts(*p)) return p;
   }
   return end;
 }
