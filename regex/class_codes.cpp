@@ -285,11 +285,11 @@ bool TRECharClassCode::ExecRepeat(const char16_t*& p, int min, int max) {
     p = stop;
     return true;
   }
-  // A positive run counts its characters by its units, so a bounded one
-  // scans no further than its bound; a negated one may hold surrogate pairs.
-  if (memberRunCount_ > 0 && asciiHitsUsable_ && (negative_ ? min <= 1 && max >= UnboundedRepeat : true)) {
-    const char16_t* scanEnd = !negative_ && max < UnboundedRepeat && end - p > max ? p + max : end;
-    const char16_t* stop = p < scanEnd ? MemberRunEnd(p, scanEnd) : p;
+  // Unbounded runs only: a short counted one ('[0-9]{3}') costs less unit
+  // by unit. A negated run may hold surrogate pairs, so only a run of at
+  // least one character is known from its units.
+  if (memberRunCount_ > 0 && asciiHitsUsable_ && max >= UnboundedRepeat && (!negative_ || min <= 1)) {
+    const char16_t* stop = p < end ? MemberRunEnd(p, end) : p;
     if (stop - p < min) return false;
     p = stop;
     return true;

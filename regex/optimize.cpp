@@ -453,7 +453,10 @@ void MakeRepeatsPossessive(TREProgram& program, const std::vector<TRECode*>& one
     TRENFAState* t = item.Transition;
     if (t->Kind != nkStar && t->Kind != nkPlus && t->Kind != nkBound) continue;
     if (t->LoopKind != lkGreedy && t->LoopKind != lkAny && t->LoopKind != lkCombiningSequence) continue;
-    if (TContinuationCheck(program, *t->Code).Disjoint(program.StateList.Head(t->TransitTo))) {
+    // A count fixed at one number ('\d{3}') leaves no choice to give back,
+    // whatever follows.
+    const bool fixedCount = t->Kind == nkBound && t->Min == t->Max && t->LoopKind == lkGreedy;
+    if (fixedCount || TContinuationCheck(program, *t->Code).Disjoint(program.StateList.Head(t->TransitTo))) {
       t->LoopKind = lkPossessive;
     }
   }

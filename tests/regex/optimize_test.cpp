@@ -351,6 +351,9 @@ TEST(Optimize, StartSearchesFindWhatThePlainSearchFinds) {
       {u"[a-cX-Z]+", ignoreCase, u"AbCxyZd"},
       {u"[ｱ-ｳ]+", width, u"ｱｲｳアイウｶﾞ"},
       {u"[ア-ウ]+", widthKana, u"アいｳエ"},
+      // Fixed counts before what could take their characters.
+      {u"〒\\s?\\d{3}-?\\d{4}", {}, u"〒1234567 〒 123-4567 〒123-45678 〒12-34567"},
+      {u"(\\w{2})\\w*\\1", {}, u"abcab abab aa"},
   };
   for (const TStartModeCase& c : cases) {
     const std::u16string subject = c.Subject;
@@ -479,6 +482,11 @@ TEST(Optimize, RepeatBecomesPossessiveOnlyWhenNothingCanOverlap) {
   EXPECT_EQ(repeatKind(u"a*c?a"), lkGreedy);
   EXPECT_EQ(repeatKind(u"a*$"), lkGreedy);
   EXPECT_EQ(repeatKind(u"\\d+円"), lkPossessive);
+  // A fixed count has nothing to give back, whatever follows; a range has.
+  EXPECT_EQ(repeatKind(u"\\d{3}-?\\d"), lkPossessive);
+  EXPECT_EQ(repeatKind(u"\\d{3}\\d"), lkPossessive);
+  EXPECT_EQ(repeatKind(u"\\d{2,3}\\d"), lkGreedy);
+  EXPECT_EQ(repeatKind(u"\\d{3}?\\d"), lkReluctant);
   // Behind a look-ahead the body must start with the character given back;
   // behind any look-around what follows must too, and the end of the
   // pattern proves nothing there: the look-around may hold at a shorter end.
