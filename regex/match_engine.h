@@ -261,7 +261,9 @@ class TREMatchEngine final : public TRECallStack {
   const char16_t* AdvanceOne(const char16_t* p) const;
   bool FailsLeadTest(const char16_t* p) const;
   const char16_t* PastFailedLeadTest(const char16_t* p) const;
-  const char16_t* PassLeadRepeatRun(const char16_t* p) const;
+  const char16_t* PassLeadRepeatRun(const char16_t* p);
+  const char16_t* NextFollower(const char16_t* p);
+  const char16_t* LeadRunStart(const char16_t* end, const char16_t* limit) const;
   bool LeadMissing(const char16_t* q) const;
   const char16_t* NextLineTopBreak(const char16_t* p) const;
   bool InsidePair(const char16_t* q, const char16_t* start) const;
@@ -289,8 +291,11 @@ class TREMatchEngine final : public TRECallStack {
   };
   std::vector<TLiteralFound> preMatchFound_;
   std::vector<TLiteralFound> leadLiteralFound_;
+  // The lead repeat's follower unit (see PassLeadRepeatRun).
+  TLiteralFound followerFound_;
   const char16_t* literalSubject_ = nullptr;
   const char16_t* literalWindowEnd_ = nullptr;
+  void KeepLiteralsOfThisSubject();
   const char16_t* NextOccurrence(const TREQuickSearchCollection& searchers, std::vector<TLiteralFound>& known,
                                  int index, const char16_t* p);
 

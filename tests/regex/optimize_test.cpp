@@ -325,6 +325,13 @@ TEST(Optimize, StartSearchesFindWhatThePlainSearchFinds) {
       {u"[a-z]*(?=b)", {}, u"aab b ab"},
       {u"\\w+円", {}, u"12円34 円"},
       {u"[^,]+(?=\U00020BB7)", {}, u"ab\U00020BB7,c"},
+      // The search jumps to the follower unit and walks back over the run.
+      {u"[\\w.+-]+@\\w+", {}, u"a.b@c x@ @y a\U00020BB7b@c d,e@@f g@"},
+      {u"\\w+(?=円)", {}, u"円円ab円 \U00020BB7円x"},
+      {u".+x", {}, u"ab\ncx\n\U00020BB7x\xDFB7x"},
+      {u"[a-c]+@", ignoreCase, u"AbC@ d@ cB@@"},
+      {u"\\d*円", {}, u"12 34円 円 5"},
+      {u"\\S+;", {}, u"a\U00020BB7\xD842;b c;"},
       // Lead maps of a few literal characters, wide ones too.
       {u"ホテル|ガ", width, u"ﾎﾃﾙ ｶﾞ ガ ｶ ホテル"},
       {u"温泉|旅館", {}, u"温泉 旅 館 旅館\U00020BB7温泉"},
