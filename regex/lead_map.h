@@ -11,6 +11,16 @@
 namespace mxre {
 
 class TRECode;
+class TRECharClassCode;
+
+// A bracket class the lead map may ask directly: its members are looked up
+// one character at a time (the width fold joins a letter and its sound
+// mark) and its sub-codes are all set codes.
+bool IsExactLeadClass(const TRECharClassCode& charClass);
+// The answer of a set code or an exact class (IsExactLeadClass) for a single
+// unit that is no surrogate: such codes take no width fold, so they look at
+// nothing else.
+bool AcceptsUnit(const TRECode& code, char16_t unit);
 
 // The characters a match can start with: literal first characters with
 // their folded forms, and codes that test one character exactly (set codes

@@ -480,15 +480,6 @@ void MakeRepeatsPossessive(TREProgram& program, const std::vector<TRECode*>& one
 // Lead strings
 
 
-// A bracket class the lead map may ask directly: its members are looked up
-// one character at a time (the width fold joins a letter and its sound mark).
-bool IsExactClass(const TRECharClassCode& charClass) {
-  if (charClass.GetOptions().Contains(roIgnoreWidth)) return false;
-  for (const auto& subCode : charClass.SubCodes()) {
-    if (!IsSetCodeKind(subCode->Kind())) return false;
-  }
-  return true;
-}
 
 
 bool AddLeadCode(TRESearchPlan& plan, const TRECode* code) {
@@ -513,7 +504,7 @@ bool AddLeadCode(TRESearchPlan& plan, const TRECode* code) {
     }
     case rckCharClass: {
       const auto* charClass = static_cast<const TRECharClassCode*>(code);
-      if (IsExactClass(*charClass)) {
+      if (IsExactLeadClass(*charClass)) {
         plan.LeadMap.AddExact(const_cast<TRECode*>(code));
         return true;
       }
@@ -958,6 +949,8 @@ void BuildSearchPlan(const TREProgram& program, const TGroupCollection& groups, 
   if (VerbBeforeFirstCharacter(program)) return;
   plan.LeadRepeatFollower = FindRepeatFollower(program, plan.LeadRepeat);
   plan.LeadTest = FindLeadTest(program);
+  // A straight attempt tests its first steps about as fast as the prefix.
+  if (!plan.Straight) plan.AttemptPrefix.Build(program);
   SetupLeadStrings(program, groups, offsetSearchSafe, plan);
   if (plan.LeadCharMode == lcmNone || plan.LeadCharMode == lcmHasLead || plan.LeadCharMode == lcmMap) {
     SetupPreMatchStrings(program, offsetSearchSafe, windowCutSafe, plan);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "regex/attempt_prefix.h"
 #include "regex/groups.h"
 #include "regex/lead_map.h"
 #include "regex/literal_trie.h"
@@ -99,6 +100,10 @@ struct TRESearchPlan {
   const TRENFAState* LeadRepeat = nullptr;
   char16_t LeadRepeatFollower = 0;
   TRELeadTest LeadTest;
+  // Under run-time optimisation, for a program that is not straight: the
+  // units its attempts begin with at fixed offsets; a start that fails them
+  // gets no attempt.
+  TREAttemptPrefix AttemptPrefix;
   // Per transition serial: the test the way on from that state head must
   // pass first (null = none known; empty when the search is not optimised).
   std::vector<TRECode*> FirstTests;

@@ -358,6 +358,14 @@ TEST(Optimize, StartSearchesFindWhatThePlainSearchFinds) {
       {u"[a-cX-Z]+", ignoreCase, u"AbCxyZd"},
       {u"[ｱ-ｳ]+", width, u"ｱｲｳアイウｶﾞ"},
       {u"[ア-ウ]+", widthKana, u"アいｳエ"},
+      // Attempts passed over when their first units fail the fixed-offset
+      // prefix; a surrogate in the way, or a fold, leaves it to the attempt.
+      {u"\\d{2}\\w-(?:a|b)", {}, u"12x-a 12\U00020BB7-b 1\U00020BB7x-a 123-b"},
+      {u"a.b(?:c|d)", {}, u"axbc a\U00020BB7bd a\xD842" u"bc"},
+      {u"(?m)^(?:WARN|ERROR)\\b(?:x|y)?", {}, u"WARN\nERRORS\nERROR\nWARNING\n\U00020BB7WARN"},
+      {u"(?:WARN|ERR)\\s(?:a|b)", ignoreCase, u"warn a Err b ERR  a"},
+      {u"[ｶｷ]\\d(?:a|b)", width, u"ｶﾞ1a ｶ1a カ2b"},
+      {u"[a-c]{2}\\d(?:x|y)", ignoreCase, u"AB1x Bc2y ab3 ad1x"},
       // Fixed counts before what could take their characters.
       {u"〒\\s?\\d{3}-?\\d{4}", {}, u"〒1234567 〒 123-4567 〒123-45678 〒12-34567"},
       {u"(\\w{2})\\w*\\1", {}, u"abcab abab aa"},
@@ -404,6 +412,32 @@ TEST(Optimize, LeadTreeOfManyLiteralsFindsWhatThePlainSearchFinds) {
                 AllMatches(c.Pattern, subject, c.Options, opNone, index))
           << WideToUtf8(c.Pattern) << " from " << index;
     }
+  }
+}
+
+// Attempts of a program that is not straight begin with the units of its
+// fixed-offset prefix: through group begins, counted repeats, zero-width
+// tests and one alternation of plain literals.
+TEST(Optimize, AttemptPrefixOfFixedOffsets) {
+  struct TPrefixCase {
+    const char16_t* Pattern;
+    TREOptions Options;
+    bool Prefix;
+  };
+  const TPrefixCase cases[] = {
+      {u"(?m)^\\d{4}-\\d{2} (?:WARN|ERROR)\\b", {}, true},
+      {u"\\b(?:hotel|inn)\\b", {roIgnoreCase}, false},
+      {u"(\\d)x(?:a|b)\\1", {}, true},
+      {u"(?=a)\\S*(?:a|b)", {}, false},
+      {u"[ｶｷ]\\d(?:a|b)", {roIgnoreWidth}, false},
+      {u"\\d{3}", {}, false},  // straight: its own first steps serve
+  };
+  for (const TPrefixCase& c : cases) {
+    TMxRegExp regExp;
+    regExp.SetOptionSet(c.Options);
+    regExp.SetExpression(c.Pattern);
+    regExp.Compile();
+    EXPECT_EQ(!TREStageAccess::Plan(regExp).AttemptPrefix.IsEmpty(), c.Prefix) << WideToUtf8(c.Pattern);
   }
 }
 
