@@ -34,44 +34,37 @@ const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t unit) 
   }
   return end;
 }
+
 namespace {
 
-#if defined(__SSE2__)
-// The lanes of a block that hold a line-break unit (IsLineBreakUnit's set).
-class TLineBreakLanes {
- public:
-  __m128i Hits(__m128i block) const {
-    // U+000A..U+000D: unit - 0x0A, taken unsigned, at most 3.
-    const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(block, controlLow_), three_), zero_);
-    // U+2028 and U+2029 alike once the lowest bit is set.
-    const __m128i separator = _mm_cmpeq_epi16(_mm_or_si128(block, one_), paragraphSeparator_);
-    return _mm_or_si128(_mm_or_si128(control, separator), _mm_cmpeq_epi16(block, nextLine_));
-  }
-
- private:
-  __m128i zero_ = _mm_setzero_si128();
-  __m128i one_ = _mm_set1_epi16(1);
-  __m128i three_ = _mm_set1_epi16(3);
-  __m128i controlLow_ = _mm_set1_epi16(0x0A);
-  __m128i nextLine_ = _mm_set1_epi16(0x85);
-  __m128i paragraphSeparator_ = _mm_set1_epi16(0x2029);
-};
-#endif
-
-bool IsLineBreak(char16_t unit) { return (unit >= 0x0A && unit <= 0x0D) || unit == 0x85 || unit == 0x2028 || unit == 0x2029; }
+bool IsLineBreak(char16_t unit) {
+  return (unit >= 0x0A && unit <= 0x0D) || unit == 0x85 || unit == 0x2028 || unit == 0x2029;
+}
 
 }  // namespace
 
 const char16_t* FindLineBreak(const char16_t* p, const char16_t* end) {
 #if defined(__SSE2__)
-  // Breaks are far apart: two blocks a step, one test of both.
-  const TLineBreakLanes breaks;
+  // Sixteen units a step, packed into bytes with unsigned saturation: units
+  // up to 0xFF keep their value and no wider one becomes 0x0A..0x0D or 0x85,
+  // so those breaks are found among the bytes; U+2028 and U+2029 are looked
+  // for in the units themselves. A byte lane stands for one unit.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i controlLow = _mm_set1_epi8(0x0A);
+  const __m128i three = _mm_set1_epi8(3);
+  const __m128i nextLine = _mm_set1_epi8(static_cast<char>(0x85));
+  const __m128i one = _mm_set1_epi16(1);
+  const __m128i paragraphSeparator = _mm_set1_epi16(0x2029);
   for (; end - p >= 2 * BlockUnits; p += 2 * BlockUnits) {
-    const __m128i first = breaks.Hits(LoadBlock(p));
-    const __m128i second = breaks.Hits(LoadBlock(p + BlockUnits));
-    if (_mm_movemask_epi8(_mm_or_si128(first, second)) == 0) continue;
-    const int mask = _mm_movemask_epi8(first);
-    return mask != 0 ? p + FirstLane(mask) : p + BlockUnits + FirstLane(_mm_movemask_epi8(second));
+    const __m128i first = LoadBlock(p);
+    const __m128i second = LoadBlock(p + BlockUnits);
+    const __m128i bytes = _mm_packus_epi16(first, second);
+    const __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(bytes, controlLow), three), zero);
+    const __m128i separators = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_or_si128(first, one), paragraphSeparator),
+                                               _mm_cmpeq_epi16(_mm_or_si128(second, one), paragraphSeparator));
+    const int mask =
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(control, _mm_cmpeq_epi8(bytes, nextLine)), separators));
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
   }
 #endif
   for (; p < end; ++p) {
