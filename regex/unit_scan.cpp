@@ -43,27 +43,43 @@ bool IsLineBreak(char16_t unit) {
 
 }  // namespace
 
-const char16_t* FindLineBreak(const char16_t* p, const char16_t* end) {
 #if defined(__SSE2__)
-  // Sixteen units a step, packed into bytes with unsigned saturation: units
-  // up to 0xFF keep their value and no wider one becomes 0x0A..0x0D or 0x85,
-  // so those breaks are found among the bytes; U+2028 and U+2029 are looked
-  // for in the units themselves. A byte lane stands for one unit.
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i controlLow = _mm_set1_epi8(0x0A);
-  const __m128i three = _mm_set1_epi8(3);
-  const __m128i nextLine = _mm_set1_epi8(static_cast<char>(0x85));
-  const __m128i one = _mm_set1_epi16(1);
-  const __m128i paragraphSeparator = _mm_set1_epi16(0x2029);
-  for (; end - p >= 2 * BlockUnits; p += 2 * BlockUnits) {
+namespace {
+
+// Line breaks among sixteen units, packed into bytes with unsigned
+// saturation: units up to 0xFF keep their value and no wider one becomes
+// 0x0A..0x0D or 0x85, so those breaks are found among the bytes; U+2028 and
+// U+2029 are looked for in the units themselves. Bit i of the mask stands
+// for unit i.
+class TPackedLineBreaks {
+ public:
+  int Mask(const char16_t* p) const {
     const __m128i first = LoadBlock(p);
     const __m128i second = LoadBlock(p + BlockUnits);
     const __m128i bytes = _mm_packus_epi16(first, second);
-    const __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(bytes, controlLow), three), zero);
-    const __m128i separators = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_or_si128(first, one), paragraphSeparator),
-                                               _mm_cmpeq_epi16(_mm_or_si128(second, one), paragraphSeparator));
-    const int mask =
-        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(control, _mm_cmpeq_epi8(bytes, nextLine)), separators));
+    const __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(bytes, controlLow_), three_), zero_);
+    const __m128i separators = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_or_si128(first, one_), paragraphSeparator_),
+                                               _mm_cmpeq_epi16(_mm_or_si128(second, one_), paragraphSeparator_));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(control, _mm_cmpeq_epi8(bytes, nextLine_)), separators));
+  }
+
+ private:
+  __m128i zero_ = _mm_setzero_si128();
+  __m128i controlLow_ = _mm_set1_epi8(0x0A);
+  __m128i three_ = _mm_set1_epi8(3);
+  __m128i nextLine_ = _mm_set1_epi8(static_cast<char>(0x85));
+  __m128i one_ = _mm_set1_epi16(1);
+  __m128i paragraphSeparator_ = _mm_set1_epi16(0x2029);
+};
+
+}  // namespace
+#endif
+
+const char16_t* FindLineBreak(const char16_t* p, const char16_t* end) {
+#if defined(__SSE2__)
+  const TPackedLineBreaks breaks;
+  for (; end - p >= 2 * BlockUnits; p += 2 * BlockUnits) {
+    const int mask = breaks.Mask(p);
     if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
   }
 #endif
@@ -301,12 +317,24 @@ const char16_t* SkipUnitsInRanges(const char16_t* p, const char16_t* end, const 
 const char16_t* FindLineBreakBeforeRanges(const char16_t* p, const char16_t* end, const char16_t* lows,
                                           const char16_t* highs, int count) {
   if (end - p < 2) return end;
-  // Breaks are few, so each one found has its next unit tested on its own.
-  for (const char16_t* last = end - 1;; ++p) {
-    p = FindLineBreak(p, last);
-    if (p == last) return end;
-    if (p[1] >= 256 || InRanges(p[1], lows, highs, count)) return p;
+  // A break counts only with its next unit before end. Breaks are few, so
+  // each one found has its next unit tested on its own, and the scan goes on
+  // from the same block.
+  const char16_t* const last = end - 1;
+  const auto nextFits = [&](const char16_t* q) { return q[1] >= 256 || InRanges(q[1], lows, highs, count); };
+#if defined(__SSE2__)
+  const TPackedLineBreaks breaks;
+  for (; last - p >= 2 * BlockUnits; p += 2 * BlockUnits) {
+    for (unsigned mask = static_cast<unsigned>(breaks.Mask(p)); mask != 0; mask &= mask - 1) {
+      const char16_t* q = p + __builtin_ctz(mask);
+      if (nextFits(q)) return q;
+    }
   }
+#endif
+  for (; p < last; ++p) {
+    if (IsLineBreak(*p) && nextFits(p)) return p;
+  }
+  return end;
 }
 
 const char16_t* SkipSmallOutsideRanges(const char16_t* p, const char16_t* end, const char16_t* lows,
