@@ -121,6 +121,16 @@ struct TUnitTests {
       Value[Count++] = static_cast<char16_t>(members[i] | bit);
     }
   }
+  // Whether the tests hold the same for units packed into bytes with
+  // unsigned saturation (see TByteLanes): every value below 0xFF, which a
+  // wide unit turned 0xFF never meets, and not met by 0, which units from
+  // 0x8000 up turn into.
+  bool FitBytes() const {
+    for (int i = 0; i < Count; ++i) {
+      if (Value[i] >= 0xFF || (Value[i] & ~Or[i]) == 0) return false;
+    }
+    return true;
+  }
   bool Accepts(char16_t unit) const {
     for (int i = 0; i < Count; ++i) {
       if ((unit | Or[i]) == Value[i]) return true;
@@ -143,6 +153,29 @@ class TMemberLanes {
   __m128i Hits(__m128i block) const {
     __m128i hits = _mm_cmpeq_epi16(_mm_or_si128(block, or_[0]), value_[0]);
     for (int i = 1; i < N; ++i) hits = _mm_or_si128(hits, _mm_cmpeq_epi16(_mm_or_si128(block, or_[i]), value_[i]));
+    return hits;
+  }
+
+ private:
+  __m128i or_[N];
+  __m128i value_[N];
+};
+
+// The same tests on sixteen units packed into bytes, for tests that fit
+// them (TUnitTests::FitBytes): each byte lane stands for one unit.
+template <int N>
+class TByteLanes {
+ public:
+  explicit TByteLanes(const TUnitTests& tests) {
+    for (int i = 0; i < N; ++i) {
+      or_[i] = _mm_set1_epi8(static_cast<char>(tests.Or[i]));
+      value_[i] = _mm_set1_epi8(static_cast<char>(tests.Value[i]));
+    }
+  }
+  __m128i Hits(const char16_t* p) const {
+    const __m128i bytes = _mm_packus_epi16(LoadBlock(p), LoadBlock(p + BlockUnits));
+    __m128i hits = _mm_cmpeq_epi8(_mm_or_si128(bytes, or_[0]), value_[0]);
+    for (int i = 1; i < N; ++i) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(_mm_or_si128(bytes, or_[i]), value_[i]));
     return hits;
   }
 
@@ -196,12 +229,22 @@ const char16_t* FindUnitPair(const char16_t* p, const char16_t* end, const char1
   const TUnitTests secondTests(second, secondCount);
 #if defined(__SSE2__)
   // The second block starts `distance` units later and must end by end too.
-  // Only the first side's count picks the loop: the second is tested after.
+  // Tests of units below 0xFF (letters of either case) take sixteen units a
+  // step as bytes.
+  const bool bytes = firstTests.FitBytes() && secondTests.FitBytes();
   p = WithLaneCount(firstTests, [&]<int N>() {
     return WithLaneCount(secondTests, [&]<int M>() {
+      const char16_t* q = p;
+      if (bytes) {
+        const TByteLanes<N> firstLanes(firstTests);
+        const TByteLanes<M> secondLanes(secondTests);
+        for (; end - q >= 2 * BlockUnits + distance; q += 2 * BlockUnits) {
+          const int mask = _mm_movemask_epi8(_mm_and_si128(firstLanes.Hits(q), secondLanes.Hits(q + distance)));
+          if (mask != 0) return q + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+      }
       const TMemberLanes<N> firstLanes(firstTests);
       const TMemberLanes<M> secondLanes(secondTests);
-      const char16_t* q = p;
       for (; end - q >= BlockUnits + distance; q += BlockUnits) {
         const __m128i hits = _mm_and_si128(firstLanes.Hits(LoadBlock(q)), secondLanes.Hits(LoadBlock(q + distance)));
         const int mask = _mm_movemask_epi8(hits);

@@ -203,6 +203,30 @@ TEST(UnitScan, FindLineBreakBeforeRangesNeedsTheNextUnitInPlace) {
   }
 }
 
+// Members below 0xFF are tested as packed bytes sixteen units a step: wide
+// units and units from 0x8000 up, which pack to 0xFF and 0, and the other
+// case's neighbours must not pass for them.
+TEST(UnitScan, FindUnitPairOfSmallMembersAmongWideUnits) {
+  const char16_t first[] = {u'h', u'H'};
+  const char16_t second[] = {u'l', u'L', u'1'};
+  const char16_t fillers[] = {u'x', u'\u0168', u'\u8068', u'\uff48', u'\u00ff', u'\0', u'\u0148', u'\u004c' ^ 1};
+  constexpr int Units = 53;
+  for (const int distance : {1, 4, 9}) {
+    for (int at = 0; at + distance < Units; ++at) {
+      std::u16string text(Units, u'x');
+      for (int i = 0; i < Units; ++i) text[i] = fillers[(i * 5 + at) % std::size(fillers)];
+      const char16_t* begin = text.data();
+      const char16_t* end = begin + text.size();
+      ASSERT_EQ(FindUnitPair(begin, end, first, 2, second, 3, distance), end) << at << " " << distance;
+      text[at] = at % 2 == 0 ? u'h' : u'H';
+      text[at + distance] = at % 3 == 0 ? u'L' : u'1';
+      EXPECT_EQ(FindUnitPair(begin, end, first, 2, second, 3, distance), begin + at) << at << " " << distance;
+      EXPECT_EQ(FindUnitPair(begin, begin + at + distance, first, 2, second, 3, distance), begin + at + distance)
+          << at << " " << distance;
+    }
+  }
+}
+
 TEST(UnitScan, FindUnitPairNeedsBothUnitsInPlace) {
   const char16_t first[] = {u'h', u'H'};
   const char16_t second[] = {u'o', u'O', u'\uff4f'};
