@@ -57,8 +57,14 @@ void TREAttemptPrefix::Build(const TREProgram& program) {
         break;
       case nkNormal:
       case nkChar:
-        goesOn = IsZeroWidthTest(t->Code) || (IsPlainText(t->Code) ? AddText(static_cast<const TRETextCode*>(t->Code)->GetText())
-                                                                  : AddCode(t->Code));
+        if (IsZeroWidthTest(t->Code)) {
+          goesOn = true;
+        } else if (IsPlainText(t->Code)) {
+          AddText(static_cast<const TRETextCode*>(t->Code)->GetText());
+          goesOn = true;
+        } else {
+          goesOn = AddCode(t->Code);
+        }
         break;
       case nkBound:
       case nkPlus: {
@@ -85,7 +91,8 @@ bool TREAttemptPrefix::AddCode(const TRECode* code) {
   if (code->Kind() == rckAnyChar) {
     units.set();
   } else if (IsPlainText(code) && code->GetLength() == 1) {
-    return AddText(static_cast<const TRETextCode*>(code)->GetText());
+    AddText(static_cast<const TRETextCode*>(code)->GetText());
+    return true;
   } else if (IsSetCodeKind(code->Kind()) ||
              (code->Kind() == rckCharClass && IsExactLeadClass(*static_cast<const TRECharClassCode*>(code)))) {
     for (char16_t unit = 0; unit < 256; ++unit) units[unit] = AcceptsUnit(*code, unit);
@@ -97,7 +104,7 @@ bool TREAttemptPrefix::AddCode(const TRECode* code) {
   return true;
 }
 
-bool TREAttemptPrefix::AddText(const WideString& text) {
+void TREAttemptPrefix::AddText(const WideString& text) {
   for (char16_t unit : text) {
     if (small_.size() == MaxOffsets) break;
     std::bitset<256> units;
@@ -105,15 +112,14 @@ bool TREAttemptPrefix::AddText(const WideString& text) {
     small_.push_back(units);
     wide_.push_back(unit >= 256);
   }
-  return true;
 }
 
 // Alternatives that are all plain literals: each offset takes the units of
-// every literal long enough to reach it.
-bool TREAttemptPrefix::AddAlternatives(const TRENFAState* t) {
+// every literal long enough to reach it. Nothing is added for others.
+void TREAttemptPrefix::AddAlternatives(const TRENFAState* t) {
   size_t shortest = MaxOffsets;
   for (const TRENFAState* a = t; a != nullptr; a = a->Next) {
-    if ((a->Kind != nkNormal && a->Kind != nkChar) || !IsPlainText(a->Code)) return false;
+    if ((a->Kind != nkNormal && a->Kind != nkChar) || !IsPlainText(a->Code)) return;
     shortest = std::min(shortest, static_cast<const TRETextCode*>(a->Code)->GetText().size());
   }
   const size_t first = small_.size();
@@ -130,7 +136,6 @@ bool TREAttemptPrefix::AddAlternatives(const TRENFAState* t) {
       }
     }
   }
-  return true;
 }
 
 // Offsets that allow every unit tell nothing; the filter ends after the last

@@ -36,8 +36,8 @@ class TREAttemptPrefix {
 
  private:
   bool AddCode(const TRECode* code);
-  bool AddText(const WideString& text);
-  bool AddAlternatives(const TRENFAState* t);
+  void AddText(const WideString& text);
+  void AddAlternatives(const TRENFAState* t);
   void Trim();
 
   // Per offset: the units below 256 allowed there, and whether units of

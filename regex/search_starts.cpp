@@ -79,7 +79,9 @@ const char16_t* TREMatchEngine::LeadRunStart(const char16_t* end, const char16_t
     --x;
     int length = 0;
     bool reaches = code->IsEqual(x, length);
-    if (reaches && length > 0 && x + length < end) reaches = length == 1 ? nextReaches : length == 2 ? afterNextReaches : true;
+    if (reaches && length > 0 && x + length < end) {
+      reaches = length == 1 ? nextReaches : length == 2 ? afterNextReaches : true;
+    }
     if (reaches && !InsidePair(x, limit)) lowest = x;
     if (!reaches && !nextReaches) break;
     afterNextReaches = nextReaches;
