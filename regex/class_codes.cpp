@@ -219,12 +219,15 @@ void TRECharClassCode::BuildAsciiHits() {
   }
 }
 
+// Only for classes of wide characters (kana, kanji): the ASCII bit test
+// answers ASCII members faster on the short runs they make in text (a tag
+// name).
 void TRECharClassCode::CollectMemberRuns() {
   memberRunCount_ = 0;
   std::vector<std::pair<char32_t, char32_t>> runs;
   if (!subCodes_.empty() || !map_.MemberRuns(MaxScanRanges, runs) || runs.empty()) return;
   for (const auto& [first, last] : runs) {
-    if (last > 0xFFFF || (first <= 0xDFFF && last >= 0xD800)) return;
+    if (first < 0x80 || last > 0xFFFF || (first <= 0xDFFF && last >= 0xD800)) return;
   }
   for (const auto& [first, last] : runs) {
     memberRunLows_[memberRunCount_] = static_cast<char16_t>(first);

@@ -199,8 +199,8 @@ class TRECharClassCode : public TRECode {
   // that unit: a run of the class ends at its first occurrence, which a
   // vector scan finds. -1 otherwise; made with asciiHits_.
   int runStopUnit_ = -1;
-  // For a class of a few runs of single units and nothing else, such as
-  // [ぁ-ん] or [^ァ-ヶ], the runs: a run of the class ends at the first unit
+  // For a class of a few runs of single wide units and nothing else, such
+  // as [ぁ-ん] or [^ァ-ヶ], the runs: a run of the class ends at the first unit
   // outside them (or, negated, inside them), which a vector scan finds.
   // memberRunCount_ is 0 otherwise; made with asciiHits_.
   std::array<char16_t, MaxScanRanges> memberRunLows_{};

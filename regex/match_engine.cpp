@@ -475,10 +475,10 @@ bool TREMatchEngine::Match(const char16_t* start) {
 }
 
 bool TREMatchEngine::TryAt(const char16_t* p) {
-  if (!plan_.AttemptPrefix.IsEmpty() && !plan_.AttemptPrefix.Admits(p, state_.WindowEnd)) return false;
   // A straight attempt tests its first step before it is set up, which
   // does what the attempt tests would.
   if (plan_.Straight) return (!plan_.StraightDoubled || DoubledCharacterAt(p)) && RunStraight(p);
+  if (!plan_.AttemptPrefix.IsEmpty() && !plan_.AttemptPrefix.Admits(p, state_.WindowEnd)) return false;
   for (const TREAttemptTest& test : plan_.AttemptTests) {
     int length = 0;
     const bool passed = test.LookAround != nullptr ? TestLookAround(test.LookAround, test.Code, p) != nullptr

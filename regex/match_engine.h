@@ -291,8 +291,6 @@ class TREMatchEngine final : public TRECallStack {
   };
   std::vector<TLiteralFound> preMatchFound_;
   std::vector<TLiteralFound> leadLiteralFound_;
-  // The lead repeat's follower unit (see PassLeadRepeatRun).
-  TLiteralFound followerFound_;
   const char16_t* literalSubject_ = nullptr;
   const char16_t* literalWindowEnd_ = nullptr;
   void KeepLiteralsOfThisSubject();
@@ -372,6 +370,9 @@ class TREMatchEngine final : public TRECallStack {
   // False while a search runs: one that ended by an exception left its
   // path in the main memo.
   bool memoSettled_ = true;
+  // The lead repeat's follower unit (see PassLeadRepeatRun), for this
+  // subject and window end as the literals above.
+  TLiteralFound followerFound_;
 };
 
 }  // namespace mxre

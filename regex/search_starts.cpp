@@ -299,15 +299,13 @@ bool TREMatchEngine::SearchAnchor(const char16_t* p) {
   const char16_t* found = nullptr;
   int units = 0;
   while (from <= state_.WindowEnd && (found = anchor.Find(from, state_.WindowEnd, units)) != nullptr) {
-    // The starts before this occurrence end with the character at it.
-    const char16_t* const startsEnd = AdvanceOne(found);
     for (const char16_t* q = StepBack(found, reach, untried); q <= found; q = untried) {
-      if (plan_.ExtraLeadMap) {
-        q = plan_.LeadMap.Find(q, startsEnd);
-        if (q == startsEnd) {
-          untried = startsEnd;
-          break;
-        }
+      // Starts the lead map rules out are passed in place: the window before
+      // an occurrence is a few characters long.
+      while (plan_.ExtraLeadMap && q <= found && !plan_.LeadMap.IsExists(q, state_.WindowEnd)) q = AdvanceOne(q);
+      if (q > found) {
+        untried = q;
+        break;
       }
       if (FailsLeadTest(q)) {
         untried = AdvanceOne(q);
