@@ -1,6 +1,5 @@
 #pragma once
 #include <algorithm>
-#include <cstddef>
 #include <vector>
 
 #include "regex/code.h"
@@ -43,7 +42,8 @@ class TREStraightRunner {
   }
 
   // The first start from `from` on where an attempt of `straight` may
-  // match, as far as its first step shows (end when there is none).
+  // match, as far as its first step shows: end when there is none, from
+  // itself when it lies past end, so the search still moves on.
   static const char16_t* FirstPossibleStart(const TREStraightProgram& straight, const char16_t* from,
                                             const char16_t* end) {
     if (!straight.BeginsDoubled) return from;
@@ -52,7 +52,7 @@ class TREStraightRunner {
     for (const char16_t* q = from; q + 1 < end; ++q) {
       if (q[0] == q[1] || IsHighSurrogate(q[0])) return q;
     }
-    return end;
+    return std::max(from, end);
   }
 
  private:
