@@ -79,7 +79,7 @@ class TREBoundaryCode : public TREAssertionCode {
 
  private:
   // Whether the character at q (before end) is a word character, and its
-  // units; one that starts before q when `before`.
+  // units; whether the one that ends at q (after start) is.
   bool WordCharAt(const char16_t* q, const char16_t* end, int& units) const;
   bool WordCharBefore(const char16_t* q, const char16_t* start) const;
 
