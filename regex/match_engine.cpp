@@ -471,6 +471,10 @@ bool TREMatchEngine::TryAt(const char16_t* p) {
   // A straight attempt tests its first step before it is set up, which
   // does what the attempt tests would.
   if (plan_.Straight) return straightRunner_.Run(*this, plan_.StraightProgram, p, state_.WindowEnd);
+  return TryGeneralAt(p);
+}
+
+bool TREMatchEngine::TryGeneralAt(const char16_t* p) {
   for (const TREAttemptTest& test : plan_.AttemptTests) {
     int length = 0;
     const bool passed = test.LookAround != nullptr ? TestLookAround(test.LookAround, test.Code, p) != nullptr

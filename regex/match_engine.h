@@ -126,6 +126,9 @@ class TREMatchEngine final : public TRECallStack {
 
   bool MatchStart(const char16_t*& p);
   bool TryAt(const char16_t* p);
+  // An attempt of the general run, after the plan's attempt tests; a call
+  // of its own, so that a straight attempt sets up nothing it needs.
+  [[gnu::noinline]] bool TryGeneralAt(const char16_t* p);
   // What every attempt sets up, and records when it matched ending at p.
   void BeginAttempt(const char16_t* p);
   void RecordWholeMatch(const char16_t* p);
