@@ -139,11 +139,16 @@ void TREAttemptPrefix::AddAlternatives(const TRENFAState* t) {
 }
 
 // Offsets that allow every unit tell nothing; the filter ends after the last
-// one that does.
+// one that does. A single offset is left to the lead map, which the search
+// asks before any attempt anyway.
 void TREAttemptPrefix::Trim() {
   while (!small_.empty() && small_.back().all() && wide_.back()) {
     small_.pop_back();
     wide_.pop_back();
+  }
+  if (small_.size() < 2) {
+    small_.clear();
+    wide_.clear();
   }
 }
 

@@ -303,14 +303,7 @@ bool TREMatchEngine::SearchAnchor(const char16_t* p) {
   int units = 0;
   while (from <= state_.WindowEnd && (found = anchor.Find(from, state_.WindowEnd, units)) != nullptr) {
     for (const char16_t* q = StepBack(found, reach, untried); q <= found; q = untried) {
-      // Starts the lead map rules out are passed in place: the window before
-      // an occurrence is a few characters long.
-      while (plan_.ExtraLeadMap && q <= found && !plan_.LeadMap.IsExists(q, state_.WindowEnd)) q = AdvanceOne(q);
-      if (q > found) {
-        untried = q;
-        break;
-      }
-      if (FailsLeadTest(q)) {
+      if (LeadMissing(q) || FailsLeadTest(q)) {
         untried = AdvanceOne(q);
         continue;
       }

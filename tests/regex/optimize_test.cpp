@@ -431,6 +431,7 @@ TEST(Optimize, AttemptPrefixOfFixedOffsets) {
       {u"(?=a)\\S*(?:a|b)", {}, false},
       {u"[ｶｷ]\\d(?:a|b)", {roIgnoreWidth}, false},
       {u"\\d{3}", {}, false},  // straight: its own first steps serve
+      {u"\\b\\d{1,3}(?:\\.\\d{1,3}){3}\\b", {}, false},  // one offset: the lead map's own
   };
   for (const TPrefixCase& c : cases) {
     TMxRegExp regExp;
