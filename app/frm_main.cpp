@@ -97,7 +97,7 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
   // itself once the worker's end call has arrived (FinishRun).
   event->ignore();
   if (!env_.dialogs->Question(this, msg::CloseDuringRun, msg::CaptionCloseConfirm, true)) return;
-  runStatus = runStatus == rsCloseAsked ? rsCloseStopping : rsCloseAsked;
+  runStatus = runStatus == TRunStatus::CloseAsked ? TRunStatus::CloseStopping : TRunStatus::CloseAsked;
   btnCancelClick();
 }
 

@@ -40,19 +40,20 @@ struct TFrmMainEnv {
   std::chrono::milliseconds waitSlice{300};
 };
 
-// Why a run is ending.
-enum TRunStatus : int {
-  rsRunning = 0,        // in progress; at the end: completed
-  rsNothingFound = 1,   // ended without writing a facility row
-  rsCancelled = 2,      // the user cancelled
-  rsCloseAsked = 5,     // the user closed the window during the run
-  rsCloseStopping = 6,  // close asked and the worker told to stop
-  rsAreaDbFailed = 7,   // the area database failed while building the targets
-  rsOutputFailed = 8,   // the output file could not be created or written
-  rsFetchFailed = 9,    // nothing at all could be fetched from the site
-  rsIncomplete = 10,    // something is missing that a later run on the file can fetch
-  rsLayoutChanged = 11, // the pages no longer look as the rules expect, and no row was written
-  rsLocalFailed = 12,   // the page file could not be written: a cause on this computer
+// Why a run is ending (the window's runStatus). The numbers are the ones the
+// close question and the end-of-run handler have always used.
+enum class TRunStatus {
+  Running = 0,         // in progress; at the end: completed
+  NothingFound = 1,    // ended without writing a facility row
+  Cancelled = 2,       // the user cancelled
+  CloseAsked = 5,      // the user closed the window during the run
+  CloseStopping = 6,   // close asked and the worker told to stop
+  AreaDbFailed = 7,    // the area database failed while building the targets
+  OutputFailed = 8,    // the output file could not be created or written
+  FetchFailed = 9,     // nothing at all could be fetched from the site
+  Incomplete = 10,     // something is missing that a later run on the file can fetch
+  LayoutChanged = 11,  // the pages no longer look as the rules expect, and no row was written
+  LocalFailed = 12,    // the page file could not be written: a cause on this computer
 };
 
 class TFrmMain : public QWidget {
@@ -87,7 +88,7 @@ class TFrmMain : public QWidget {
   TRunOutcome runOutcome = TRunOutcome::NothingFound;
   bool taskbarReady = false;
   QString saveFileName;
-  int runStatus = rsRunning;
+  TRunStatus runStatus = TRunStatus::Running;
   // Detail-area mode: the prefecture box index the run's targets were built
   // from (BuildTargets), for the status line.
   int prefIndex = 0;
@@ -115,7 +116,7 @@ class TFrmMain : public QWidget {
   void btnActionClick();
   void btnCancelClick();
   void btnClearClick();
-  void FinishRun(int status);
+  void FinishRun(TRunStatus status);
 
   // The worker's steps, run on this window's thread while the worker waits
   // (frm_main_run_steps.cpp).

@@ -73,7 +73,7 @@ void TFrmMain::btnActionClick() {
   }
   if (!ChooseRunStart(settings)) return;
 
-  runStatus = rsRunning;
+  runStatus = TRunStatus::Running;
   QApplication::setOverrideCursor(Qt::BusyCursor);
   busyCursor_ = true;
   btnAction->setEnabled(false);
@@ -134,7 +134,7 @@ bool TFrmMain::ChooseRunStart(TWorkerSettings& settings) {
   areaDbError_.clear();
   TJournalState state;
   const TJournalCheck check = CheckJournal(
-      csvFile, {settings.outputEncoding, SiteIdentity(settings.site), selection.prefectureMode, selection.TargetList},
+      csvFile, {settings.outputEncoding, SiteIdentity(settings.site), selection.PrefectureMode, selection.TargetList},
       state);
   if (check != TJournalCheck::Matches) {
     return env_.dialogs->Question(this,
@@ -162,7 +162,7 @@ void TFrmMain::StartWorker(TWorkerSettings settings) {
   ++workerNumber_;
   myThread = worker_.get();
   myThread->Run().saveFileName = saveFileName.toStdString();
-  myThread->Run().prefectureMode = rdSelArea1->isChecked();
+  myThread->Run().PrefectureMode = rdSelArea1->isChecked();
   myThread->Start();
 }
 
@@ -171,22 +171,22 @@ void TFrmMain::StartWorker(TWorkerSettings settings) {
 void TFrmMain::btnCancelClick() {
   if (!myThread) {
     // The end call arrived while the close question was open.
-    if (runStatus == rsCloseAsked) FinishRun(rsCloseAsked);
+    if (runStatus == TRunStatus::CloseAsked) FinishRun(TRunStatus::CloseAsked);
     return;
   }
   switch (runStatus) {
-    case rsRunning:
+    case TRunStatus::Running:
       // Asked for as long as the end call has not come, also in the moments
       // before the worker marks itself running and after it has cleared the
       // mark: the run ends only through its end call.
       if (!env_.dialogs->Question(this, msg::CancelQuestion, msg::CaptionCancelConfirm, true)) return;
-      runStatus = rsCancelled;
+      runStatus = TRunStatus::Cancelled;
       // The run may have ended while the question was open.
       if (myThread) myThread->Terminate();
       return;
-    case rsCloseAsked:
+    case TRunStatus::CloseAsked:
       myThread->Terminate();
-      runStatus = rsCloseStopping;
+      runStatus = TRunStatus::CloseStopping;
       return;
     default:
       // Cancel pressed again while the worker is stopping: it has been told
@@ -221,34 +221,34 @@ void TFrmMain::EndNotify(TMyThread& thread) {
   myThread = nullptr;
   if (destroying_) return;
   const QScopedValueRollback endCall(endCallRunning_, true);
-  if (runStatus == rsRunning) {
+  if (runStatus == TRunStatus::Running) {
     switch (runOutcome) {
       case TRunOutcome::Completed:
       case TRunOutcome::Stopped:
         break;
       case TRunOutcome::NothingFound:
-        runStatus = rsNothingFound;
+        runStatus = TRunStatus::NothingFound;
         break;
       case TRunOutcome::Incomplete:
-        runStatus = rsIncomplete;
+        runStatus = TRunStatus::Incomplete;
         break;
       case TRunOutcome::SiteUnreachable:
-        runStatus = rsFetchFailed;
+        runStatus = TRunStatus::FetchFailed;
         break;
       case TRunOutcome::LayoutChanged:
         // Rows written under a changed layout end as before, with the warning.
-        runStatus = thread.Run().Account.layout.rowsWritten > 0 ? rsRunning : rsLayoutChanged;
+        runStatus = thread.Run().Account.layout.rowsWritten > 0 ? TRunStatus::Running : TRunStatus::LayoutChanged;
         break;
       case TRunOutcome::OutputBusy:
       case TRunOutcome::OutputNotCreated:
       case TRunOutcome::OutputWriteFailed:
-        runStatus = rsOutputFailed;
+        runStatus = TRunStatus::OutputFailed;
         break;
       case TRunOutcome::LocalFailure:
-        runStatus = rsLocalFailed;
+        runStatus = TRunStatus::LocalFailed;
         break;
     }
-    if (!areaDbError_.isEmpty()) runStatus = rsAreaDbFailed;
+    if (!areaDbError_.isEmpty()) runStatus = TRunStatus::AreaDbFailed;
   }
   FinishRun(runStatus);
   // Collect the finished thread once the worker has left this step. Posted
@@ -262,12 +262,12 @@ void TFrmMain::EndNotify(TMyThread& thread) {
       Qt::QueuedConnection);
 }
 
-void TFrmMain::FinishRun(int status) {
+void TFrmMain::FinishRun(TRunStatus status) {
   if (busyCursor_) {
     QApplication::restoreOverrideCursor();
     busyCursor_ = false;
   }
-  if (status != rsCancelled && status != rsCloseAsked && status != rsCloseStopping) {
+  if (status != TRunStatus::Cancelled && status != TRunStatus::CloseAsked && status != TRunStatus::CloseStopping) {
     env_.desktop->Beep();
     env_.desktop->Flash(this);
     // Behind the final message the run is over: nothing is being fetched
@@ -276,16 +276,16 @@ void TFrmMain::FinishRun(int status) {
     SetStatusText(msg::StatusEnded);
   }
   switch (status) {
-    case rsRunning:
+    case TRunStatus::Running:
       if (env_.dialogs->Question(this, WithRunSummary(WithLayoutNotice(msg::CompletedOpenQuestion)),
                                  msg::CaptionFinished, false)) {
         OpenFinishedFile();
       }
       break;
-    case rsNothingFound:
+    case TRunStatus::NothingFound:
       env_.dialogs->Notice(this, WithRunSummary(WithLayoutNotice(msg::NoDataFound)), msg::CaptionSearchFinished);
       break;
-    case rsIncomplete: {
+    case TRunStatus::Incomplete: {
       // The missing parts come first; the file is offered when it holds rows.
       const QString text = QString::fromUtf8(IncompleteText) + QStringLiteral("\n") + missingText_ +
                            QStringLiteral("\n") + (earlierFileKept_ ? msg::IncompleteStartAgain : msg::IncompleteRetry);
@@ -298,22 +298,22 @@ void TFrmMain::FinishRun(int status) {
       }
       break;
     }
-    case rsLayoutChanged: {
+    case TRunStatus::LayoutChanged: {
       QString text = QString::fromUtf8(LayoutChangedText);
       if (!missingText_.isEmpty()) text += QStringLiteral("\n") + missingText_;
       env_.dialogs->Warning(this, WithRunSummary(WithEarlierFileNotice(text)), msg::CaptionError);
       break;
     }
-    case rsCloseAsked:
-    case rsCloseStopping:
+    case TRunStatus::CloseAsked:
+    case TRunStatus::CloseStopping:
       btnCancel->setEnabled(false);
       SaveSettings();
       env_.endApplication();
       return;
-    case rsAreaDbFailed:
+    case TRunStatus::AreaDbFailed:
       env_.dialogs->Warning(this, msg::AreaDbFailed + QStringLiteral("\n") + areaDbError_, msg::CaptionError);
       break;
-    case rsOutputFailed:
+    case TRunStatus::OutputFailed:
       if (!journalWriteFailure_.isEmpty()) {
         env_.dialogs->Warning(this,
                              WithRunSummary(msg::JournalWriteFailed + QStringLiteral("\n") + journalWriteFailure_ +
@@ -329,12 +329,12 @@ void TFrmMain::FinishRun(int status) {
                                                 outputWriteProblem_ + QStringLiteral("）\n") + msg::OutputRowsKept),
                            msg::CaptionError);
       break;
-    case rsFetchFailed:
+    case TRunStatus::FetchFailed:
       env_.dialogs->Warning(
           this, WithRunSummary(WithLayoutNotice(WithEarlierFileNotice(WithFailureCause(msg::SiteUnreachable)))),
           msg::CaptionError);
       break;
-    case rsLocalFailed:
+    case TRunStatus::LocalFailed:
       env_.dialogs->Warning(this, fetchFailure_ + QStringLiteral("。"), msg::CaptionError);
       break;
     default:
@@ -348,7 +348,7 @@ void TFrmMain::FinishRun(int status) {
   missingText_.clear();
   earlierFileKept_ = false;
   layoutMayHaveChanged_ = false;
-  if (taskbarReady) env_.taskbar->SetTaskbarProgressState(TTaskBarProgressState::tbpsNone);
+  if (taskbarReady) env_.taskbar->SetTaskbarProgressState(TTaskBarProgressState::None);
   prgBar->setValue(0);
   SetStatusText(QString());
   btnAction->setEnabled(true);
@@ -359,7 +359,7 @@ void TFrmMain::FinishRun(int status) {
   EnableByMode();
   // The rows written so far stay in the file and its journal, so the next
   // run into the same file can continue.
-  if (status == rsCancelled) SetStatusText(msg::StatusCancelled);
+  if (status == TRunStatus::Cancelled) SetStatusText(msg::StatusCancelled);
 }
 
 void TFrmMain::OpenFinishedFile() {

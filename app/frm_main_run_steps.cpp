@@ -19,9 +19,9 @@ namespace stf {
 
 void TFrmMain::BuildTargets(TRunState& run) {
   run.TargetList.clear();
-  run.prefectureMode = rdSelArea1->isChecked();
+  run.PrefectureMode = rdSelArea1->isChecked();
   bool built = false;
-  if (run.prefectureMode) {
+  if (run.PrefectureMode) {
     std::vector<int> areaIds;
     for (int i = 0; i < clstArea->Count(); ++i) {
       if (clstArea->Checked(i)) areaIds.push_back(i + 1);

@@ -31,8 +31,8 @@ bool TLauncherEntryTaskbar::SetTaskbarProgressState(TTaskBarProgressState state)
   // The launcher entry knows only shown or hidden progress, and an urgent
   // mark that stands in for the error state.
   return SendUpdate({{QStringLiteral("progress"), progress_},
-                     {QStringLiteral("progress-visible"), state != TTaskBarProgressState::tbpsNone},
-                     {QStringLiteral("urgent"), state == TTaskBarProgressState::tbpsError}});
+                     {QStringLiteral("progress-visible"), state != TTaskBarProgressState::None},
+                     {QStringLiteral("urgent"), state == TTaskBarProgressState::Error}});
 }
 
 bool TLauncherEntryTaskbar::SetTaskbarProgressValue(std::uint64_t completed, std::uint64_t total) {

@@ -8,7 +8,7 @@
 namespace stf {
 
 // Progress states of a taskbar entry.
-enum class TTaskBarProgressState { tbpsNone, tbpsIndeterminate, tbpsNormal, tbpsError, tbpsPaused };
+enum class TTaskBarProgressState { None, Indeterminate, Normal, Error, Paused };
 
 class TTaskbarProgress {
  public:

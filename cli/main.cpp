@@ -33,15 +33,15 @@ namespace {
 
 using stf::cli::TResolvedTargets;
 
-enum TExitCode {
-  exCompleted = 0,
-  exNothingFound = 1,
-  exBadUsage = 2,
-  exSiteUnreachable = 3,
-  exSetupFailed = 4,
-  exLayoutChanged = 5,
-  exIncomplete = 6,
-  exStopped = 130,
+enum class TExitCode {
+  Completed = 0,
+  NothingFound = 1,
+  BadUsage = 2,
+  SiteUnreachable = 3,
+  SetupFailed = 4,
+  LayoutChanged = 5,
+  Incomplete = 6,
+  Stopped = 130,
 };
 
 // The worker's steps, run directly on the worker thread: there is no window
@@ -53,7 +53,7 @@ class TCliHost : public stf::TCrawlHost {
 
   void BuildTargets(stf::TRunState& run) override {
     run.TargetList = targets_.lines;
-    run.prefectureMode = targets_.prefectureMode;
+    run.PrefectureMode = targets_.prefectureMode;
   }
   void InitProgress(stf::TRunState& run) override { total_ = run.TargetList.size(); }
   void StepProgress(stf::TRunState&) override { ++current_; }
@@ -88,9 +88,9 @@ class TCliHost : public stf::TCrawlHost {
 };
 
 // A usage error is one line and the way to the help, not the whole help.
-int Fail(int code, const std::string& message) {
+TExitCode Fail(TExitCode code, const std::string& message) {
   std::cerr << "stayfetch-cli: " << message << "\n";
-  if (code == exBadUsage) std::cerr << "詳しくは stayfetch-cli --help\n";
+  if (code == TExitCode::BadUsage) std::cerr << "詳しくは stayfetch-cli --help\n";
   return code;
 }
 
@@ -131,7 +131,7 @@ void SayMissing(const stf::TRunAccount& account) {
 }
 
 // The exit status and the closing message, from the run's one outcome.
-int ReportRun(const stf::TMyThread& thread, const std::string& outputFile) {
+TExitCode ReportRun(const stf::TMyThread& thread, const std::string& outputFile) {
   const stf::TRunAccount& account = thread.Run().Account;
   const stf::TRunOutcome outcome = thread.Outcome();
   if (account.earlierFileKept && outcome != stf::TRunOutcome::NothingFound) {
@@ -139,49 +139,49 @@ int ReportRun(const stf::TMyThread& thread, const std::string& outputFile) {
   }
   switch (outcome) {
     case stf::TRunOutcome::OutputBusy:
-      return Fail(exSetupFailed, "出力ファイル " + outputFile +
+      return Fail(TExitCode::SetupFailed, "出力ファイル " + outputFile +
                                      " には別の取得が書き込んでいます。その取得が終わってから実行してください。");
     case stf::TRunOutcome::OutputNotCreated:
-      return Fail(exSetupFailed, "出力ファイル " + outputFile + " を作成できませんでした。");
+      return Fail(TExitCode::SetupFailed, "出力ファイル " + outputFile + " を作成できませんでした。");
     case stf::TRunOutcome::OutputWriteFailed:
       if (thread.JournalError() != 0) {
-        return Fail(exSetupFailed, "取得の記録 " + stf::JournalFileName(outputFile) + " に書き込めません (" +
+        return Fail(TExitCode::SetupFailed, "取得の記録 " + stf::JournalFileName(outputFile) + " に書き込めません (" +
                                        stf::OutputWriteProblem(thread.JournalError()) +
                                        ")。書き込めた施設までは出力ファイルに残っています。");
       }
-      return Fail(exSetupFailed, "出力ファイル " + outputFile + " に書き込めませんでした (" +
+      return Fail(TExitCode::SetupFailed, "出力ファイル " + outputFile + " に書き込めませんでした (" +
                                      stf::OutputWriteProblem(thread.OutputError()) +
                                      ")。書き込めた施設まではファイルに残っています。");
     case stf::TRunOutcome::Stopped:
       if (thread.LayoutMayHaveChanged()) std::cerr << "stayfetch-cli: " << stf::LayoutChangedText << "\n";
-      return Fail(exStopped, "中断しました。それまでに取得した施設は " + outputFile +
+      return Fail(TExitCode::Stopped, "中断しました。それまでに取得した施設は " + outputFile +
                                  " に保存されています。--resume を付けて同じ指定で実行すると続きから取得します。");
     // Every page passes through the page file: a local cause, like the
     // output file's, that no wait for the site mends.
     case stf::TRunOutcome::LocalFailure:
-      return Fail(exSetupFailed, account.localFailure->text + "。");
+      return Fail(TExitCode::SetupFailed, account.localFailure->text + "。");
     case stf::TRunOutcome::SiteUnreachable:
-      return Fail(exSiteUnreachable,
+      return Fail(TExitCode::SiteUnreachable,
                   "サイトへのアクセスができませんでした。しばらく時間を置いてから再度実行してください。\n" +
                       stf::FailureCauseLine(thread.Run()));
     case stf::TRunOutcome::LayoutChanged:
       std::cerr << "stayfetch-cli: " << stf::LayoutChangedText << "\n";
       SayMissing(account);
-      return exLayoutChanged;
+      return TExitCode::LayoutChanged;
     case stf::TRunOutcome::Incomplete:
       std::cerr << "stayfetch-cli: " << stf::IncompleteText << "\n";
       SayMissing(account);
       std::cerr << (account.earlierFileKept
                         ? "同じ指定でもう一度実行すると取得し直します。\n"
                         : "--resume を付けて同じ指定で実行すると、取得できなかった分だけを取得します。\n");
-      return exIncomplete;
+      return TExitCode::Incomplete;
     case stf::TRunOutcome::Completed:
       Note("取得が完了しました: " + outputFile);
-      return exCompleted;
+      return TExitCode::Completed;
     case stf::TRunOutcome::NothingFound:
       break;
   }
-  return Fail(exNothingFound, "該当する施設がありませんでした。");
+  return Fail(TExitCode::NothingFound, "該当する施設がありませんでした。");
 }
 
 // Waits for the end of the run; SIGINT, SIGTERM or SIGHUP becomes a stop
@@ -215,7 +215,7 @@ bool ChooseRunStart(const stf::cli::TCliOptions& options, const stf::TJournalHea
     return true;
   }
   if (check != stf::TJournalCheck::Matches) {
-    Fail(exSetupFailed, "続きから取得できません: " + stf::JournalCheckText(check, stf::JournalFileName(options.outputFile)) +
+    Fail(TExitCode::SetupFailed, "続きから取得できません: " + stf::JournalCheckText(check, stf::JournalFileName(options.outputFile)) +
                             " --resume を付けずに実行すると最初から取得します。");
     return false;
   }
@@ -224,31 +224,29 @@ bool ChooseRunStart(const stf::cli::TCliOptions& options, const stf::TJournalHea
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+TExitCode RunCli(int argc, char** argv) {
   stf::cli::TCliOptions options;
   std::string errorText;
   if (!stf::cli::ParseCliArguments(std::vector<std::string>(argv + 1, argv + argc), options, errorText)) {
-    return Fail(exBadUsage, errorText);
+    return Fail(TExitCode::BadUsage, errorText);
   }
   if (options.showHelp) {
     std::cout << stf::cli::UsageText();
-    return exCompleted;
+    return TExitCode::Completed;
   }
   if (options.showVersion) {
     std::cout << "stayfetch-cli " STF_VERSION "\n";
-    return exCompleted;
+    return TExitCode::Completed;
   }
   quietRun = options.quiet;
   if (options.compare) {
     switch (stf::cli::CompareFiles(options)) {
       case stf::cli::TCompareExit::Changed:
-        return exCompleted;
+        return TExitCode::Completed;
       case stf::cli::TCompareExit::NothingChanged:
-        return exNothingFound;
+        return TExitCode::NothingFound;
       case stf::cli::TCompareExit::FileProblem:
-        return exSetupFailed;
+        return TExitCode::SetupFailed;
     }
   }
   const stf::TProgramFiles files =
@@ -258,23 +256,23 @@ int main(int argc, char** argv) {
     switch (stf::cli::ListAreas(options.listAreasPrefecture, options.dbFile.empty() ? files.areaDbFile : options.dbFile,
                                 std::cout, errorText)) {
       case stf::cli::TResolveError::None:
-        return exCompleted;
+        return TExitCode::Completed;
       case stf::cli::TResolveError::BadUsage:
-        return Fail(exBadUsage, errorText);
+        return Fail(TExitCode::BadUsage, errorText);
       case stf::cli::TResolveError::Database:
-        return Fail(exSetupFailed, errorText);
+        return Fail(TExitCode::SetupFailed, errorText);
     }
   }
   if (options.refreshAreas) {
     switch (stf::cli::RefreshAreas(options, files)) {
       case stf::cli::TRefreshExit::Completed:
-        return exCompleted;
+        return TExitCode::Completed;
       case stf::cli::TRefreshExit::SiteUnreachable:
-        return exSiteUnreachable;
+        return TExitCode::SiteUnreachable;
       case stf::cli::TRefreshExit::SetupFailed:
-        return exSetupFailed;
+        return TExitCode::SetupFailed;
       case stf::cli::TRefreshExit::LayoutChanged:
-        return exLayoutChanged;
+        return TExitCode::LayoutChanged;
     }
   }
   const std::string iniFile = options.iniFile.empty() ? files.settingsFile : options.iniFile;
@@ -287,26 +285,26 @@ int main(int argc, char** argv) {
                                                 {dbFile, "エリアデータベース"},
                                                 {options.pageFile, "作業ファイル"},
                                                 {secondPageFile, "作業ファイル"}});
-  if (!clash.empty()) return Fail(exSetupFailed, clash);
+  if (!clash.empty()) return Fail(TExitCode::SetupFailed, clash);
   TResolvedTargets targets;
   switch (stf::cli::ResolveTargets(options.targets, dbFile, targets, errorText)) {
     case stf::cli::TResolveError::BadUsage:
-      return Fail(exBadUsage, errorText);
+      return Fail(TExitCode::BadUsage, errorText);
     case stf::cli::TResolveError::Database:
-      return Fail(exSetupFailed, errorText);
+      return Fail(TExitCode::SetupFailed, errorText);
     case stf::cli::TResolveError::None:
       break;
   }
 
-  if (!IsRegularOutput(options.outputFile, errorText)) return Fail(exSetupFailed, errorText);
+  if (!IsRegularOutput(options.outputFile, errorText)) return Fail(TExitCode::SetupFailed, errorText);
   stf::TWorkerSettings settings;
-  if (!stf::ReadSiteConfig(iniFile, files.baseFolder, settings.site, errorText)) return Fail(exSetupFailed, errorText);
+  if (!stf::ReadSiteConfig(iniFile, files.baseFolder, settings.site, errorText)) return Fail(TExitCode::SetupFailed, errorText);
   if (options.pacing) settings.site.pacing = *options.pacing;
   // Without --page-file the run makes a private page file of its own.
   settings.pageFileName = options.pageFile;
   settings.outputEncoding = options.encoding;
   if (!settings.pageFileName.empty() && !CanWrite(settings.pageFileName)) {
-    return Fail(exSetupFailed, "作業ファイル " + settings.pageFileName + " を作成できません。");
+    return Fail(TExitCode::SetupFailed, "作業ファイル " + settings.pageFileName + " を作成できません。");
   }
 
   // A file-size limit (ulimit -f) then shows as a failed write of the
@@ -327,7 +325,7 @@ int main(int argc, char** argv) {
 
   const stf::TJournalHead journalHead{options.encoding, stf::SiteIdentity(settings.site), targets.prefectureMode,
                                       targets.lines};
-  if (!ChooseRunStart(options, journalHead, settings)) return exSetupFailed;
+  if (!ChooseRunStart(options, journalHead, settings)) return TExitCode::SetupFailed;
 
   TCliHost host(std::move(targets), options.quiet);
   std::future<void> ended = host.Ended();
@@ -337,7 +335,7 @@ int main(int argc, char** argv) {
   WaitForRun(thread, ended, signalFd);
   ended.get();
   close(signalFd);
-  const int exitCode = ReportRun(thread, options.outputFile);
+  const TExitCode exitCode = ReportRun(thread, options.outputFile);
   // A run that could not have its file fetched nothing to account for.
   const stf::TRunOutcome outcome = thread.Outcome();
   if (outcome != stf::TRunOutcome::OutputNotCreated && outcome != stf::TRunOutcome::OutputBusy) {
@@ -345,3 +343,7 @@ int main(int argc, char** argv) {
   }
   return exitCode;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return static_cast<int>(RunCli(argc, argv)); }

@@ -92,7 +92,7 @@ void TCrawler::CrawlTarget(std::size_t targetIndex, const std::string& sitePath)
   page_ = 1;
   TLayoutTally& layout = run_.Account.layout;
   TPageLines lines;
-  const std::string firstAddress = SearchAddress(site_.searchHost, sitePath, run_.prefectureMode, 1);
+  const std::string firstAddress = SearchAddress(site_.searchHost, sitePath, run_.PrefectureMode, 1);
   const TFetchResult first = Fetch(firstAddress, lines);
   if (first == TFetchResult::Stopped) {
     Target().walk = TWalkEnd::Stopped;
@@ -122,7 +122,7 @@ void TCrawler::CrawlTarget(std::size_t targetIndex, const std::string& sitePath)
 void TCrawler::WalkResultPages(const std::string& sitePath, std::vector<TFacilityEntry> entries) {
   TPageLines lines;
   for (int page = 2;; ++page) {
-    const std::string address = SearchAddress(site_.searchHost, sitePath, run_.prefectureMode, page);
+    const std::string address = SearchAddress(site_.searchHost, sitePath, run_.PrefectureMode, page);
     if (!RecordPage() || CrawlResultPage(entries, address) == 0 || run_.TargetDone >= run_.TargetTotal ||
         stop_.IsSet()) {
       return;
@@ -272,10 +272,10 @@ bool TCrawler::ExtractFacility(const std::string& detailAddress, const std::stri
   FacilityRecord record = ReadFacilityPage(lines, detailAddress, price, site_.domain, stop_, lineCharacters_);
   if (stop_.IsSet()) return false;
   const int lostFields = lineCharacters_ == TLineCharacters::Cp932 ? LostCharacterFields(lines, detailAddress, price, record) : 0;
-  if (!record[fdId].empty()) {
-    switch (ReadInfectionMeasures(record[fdId])) {
+  if (!record[FacilityField::Id].empty()) {
+    switch (ReadInfectionMeasures(record[FacilityField::Id])) {
       case TMeasures::Listed:
-        record[fdInfectionMeasures] = "有り";
+        record[FacilityField::InfectionMeasures] = "有り";
         break;
       case TMeasures::NotListed:
         break;
@@ -329,7 +329,7 @@ bool TCrawler::WriteRow(const FacilityRecord& record) {
   }
   TLayoutTally& layout = run_.Account.layout;
   ++layout.rowsWritten;
-  lastRowWithoutNameOrAddress_ = record[fdName].empty() || record[fdAddress].empty();
+  lastRowWithoutNameOrAddress_ = record[FacilityField::Name].empty() || record[FacilityField::Address].empty();
   if (lastRowWithoutNameOrAddress_) ++layout.rowsWithoutNameOrAddress;
   return true;
 }

@@ -21,10 +21,10 @@ class TValueRule {
   }
   std::string KeyOf(TFacilityRow row) const {
     std::string key;
-    if (!row[fdId].empty()) {
-      key = "i" + std::string(row[fdId]);
-    } else if (!row[fdDetailUrl].empty()) {
-      key = "u" + std::string(row[fdDetailUrl]);
+    if (!row[FacilityField::Id].empty()) {
+      key = "i" + std::string(row[FacilityField::Id]);
+    } else if (!row[FacilityField::DetailUrl].empty()) {
+      key = "u" + std::string(row[FacilityField::DetailUrl]);
     } else {
       key = "r";
       for (const std::string_view value : row) (key += value) += '\x1F';

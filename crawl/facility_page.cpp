@@ -66,7 +66,7 @@ std::string CleanValue(std::string value) {
 std::string ReadLabelledValue(const TPageLines& lines, std::size_t labelIndex, std::size_t field,
                               const TStopSignal& stop, TLineCharacters characters) {
   const std::string_view join = LabelTable[field - FirstLabelField].join;
-  const bool collectsFreeText = field == fdCancelPolicy || field == fdNoShow;
+  const bool collectsFreeText = field == FacilityField::CancelPolicy || field == FacilityField::NoShow;
   std::string value;
   for (std::size_t i = labelIndex + 1; i + 1 < lines.size() && !stop.IsSet(); ++i) {
     const std::string_view line = lines[i];
@@ -89,11 +89,11 @@ void StoreAddress(FacilityRecord& record, std::string address) {
   if (Contains(address, "〒")) {
     const std::string code = ExtractPostalCode(address);
     if (!code.empty()) {
-      record[fdPostalCode] = code;
+      record[FacilityField::PostalCode] = code;
       address = StringReplace(address, code, "");
     }
   }
-  record[fdAddress] = CleanValue(address);
+  record[FacilityField::Address] = CleanValue(address);
 }
 
 // The bytes of the UTF-8 character whose lead byte is `lead`.
@@ -116,14 +116,14 @@ void ReadReviews(FacilityRecord& record, std::string_view rawLine, TLineCharacte
     if (const std::size_t quote = link.find('"'); quote != std::string::npos) {
       link.resize(quote);
       if (!Contains(link, "https")) link = "https:" + link;
-      record[fdReviewUrl] = link;
+      record[FacilityField::ReviewUrl] = link;
     }
   }
   if (const std::size_t open = line.find('('); open != std::string::npos) {
     std::string count = line.substr(open + 1);
     if (const std::size_t close = count.find(')'); close != std::string::npos) {
       count.resize(close);
-      record[fdReviewCount] = Trim(StripTags(count));
+      record[FacilityField::ReviewCount] = Trim(StripTags(count));
     }
   }
 }
@@ -154,9 +154,9 @@ std::string FacilityIdOf(const std::string& detailAddress) {
 FacilityRecord ReadFacilityPage(const TPageLines& lines, const std::string& detailAddress, const std::string& price,
                                 const std::string& domain, const TStopSignal& stop, TLineCharacters characters) {
   FacilityRecord record;
-  record[fdLowestPrice] = price;
-  record[fdDetailUrl] = detailAddress;
-  record[fdId] = FacilityIdOf(detailAddress);
+  record[FacilityField::LowestPrice] = price;
+  record[FacilityField::DetailUrl] = detailAddress;
+  record[FacilityField::Id] = FacilityIdOf(detailAddress);
   std::array<std::size_t, FacilityFieldCount> lastLabelLine;
   lastLabelLine.fill(lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -168,14 +168,14 @@ FacilityRecord ReadFacilityPage(const TPageLines& lines, const std::string& deta
       continue;
     }
     if (LineBeginsWith(line, "<h2")) {
-      if (Contains(line, domain)) record[fdName] = LineText(line, characters);
+      if (Contains(line, domain)) record[FacilityField::Name] = LineText(line, characters);
     } else if (LineBeginsWith(line, "<p ")) {
-      if (Contains(line, "hotel-description")) record[fdDescription] = LineText(line, characters);
+      if (Contains(line, "hotel-description")) record[FacilityField::Description] = LineText(line, characters);
     } else if (LineBeginsWith(line, "<st")) {
-      if (Contains(line, "rating") && i + 1 < lines.size()) record[fdRating] = LineText(lines[i + 1], characters);
+      if (Contains(line, "rating") && i + 1 < lines.size()) record[FacilityField::Rating] = LineText(lines[i + 1], characters);
     } else if (LineBeginsWith(line, "<a ")) {
       if (Contains(line, "breadcrumb-small") || Contains(line, "breadcrumb-detail")) {
-        record[fdArea] = LineText(line, characters);
+        record[FacilityField::Area] = LineText(line, characters);
       } else if (Contains(line, "reviewCount")) {
         ReadReviews(record, line, characters);
       }
@@ -183,7 +183,7 @@ FacilityRecord ReadFacilityPage(const TPageLines& lines, const std::string& deta
       const int field = FindLabelColumn(LineText(line, characters));
       if (field > 0) {
         lastLabelLine[static_cast<std::size_t>(field)] = i;
-        if (field == fdOther) break;
+        if (field == FacilityField::Other) break;
       }
     }
     if (stop.IsSet()) break;
@@ -191,7 +191,7 @@ FacilityRecord ReadFacilityPage(const TPageLines& lines, const std::string& deta
   for (std::size_t field = FirstLabelField; field < FirstLabelField + LabelTable.size(); ++field) {
     if (lastLabelLine[field] == lines.size()) continue;
     const std::string value = ReadLabelledValue(lines, lastLabelLine[field], field, stop, characters);
-    if (field == fdAddress) {
+    if (field == FacilityField::Address) {
       StoreAddress(record, value);
     } else {
       record[field] = CleanValue(value);

@@ -10,24 +10,28 @@ namespace stf {
 constexpr std::size_t FacilityFieldCount = 30;
 using FacilityRecord = std::array<std::string, FacilityFieldCount>;
 
-// Field numbers used by name in the extraction.
-enum TFacilityField : std::size_t {
-  fdId = 0,
-  fdName = 1,
-  fdDescription = 2,
-  fdArea = 3,
-  fdPostalCode = 4,
-  fdAddress = 5,
-  fdCancelPolicy = 20,
-  fdNoShow = 21,
-  fdOther = 23,
-  fdInfectionMeasures = 24,
-  fdLowestPrice = 25,
-  fdRating = 26,
-  fdReviewCount = 27,
-  fdReviewUrl = 28,
-  fdDetailUrl = 29,
+// Positions of the fields the extraction fills by name. They index a
+// FacilityRecord, so they are plain numbers in a namespace of their own
+// rather than an enum class.
+namespace FacilityField {
+enum : std::size_t {
+  Id = 0,
+  Name = 1,
+  Description = 2,
+  Area = 3,
+  PostalCode = 4,
+  Address = 5,
+  CancelPolicy = 20,
+  NoShow = 21,
+  Other = 23,
+  InfectionMeasures = 24,
+  LowestPrice = 25,
+  Rating = 26,
+  ReviewCount = 27,
+  ReviewUrl = 28,
+  DetailUrl = 29,
 };
+}  // namespace FacilityField
 
 // The CSV header names, field 0 to 29.
 extern const std::array<std::string_view, FacilityFieldCount> FacilityHeaderNames;

@@ -17,10 +17,12 @@
 
 namespace stf {
 
-// The values of one run shared by the worker and the host's steps.
+// The values of one run shared by the worker and the host's steps. Its
+// fields are capitalised like the long-standing TargetList, TargetTotal and
+// TargetDone; saveFileName keeps the window's name for the same value.
 struct TRunState {
   std::string saveFileName;               // set by the host before Start()
-  bool prefectureMode = true;             // the by-prefecture selection; set before Start() or in BuildTargets
+  bool PrefectureMode = true;             // the by-prefecture selection; set before Start() or in BuildTargets
   std::vector<std::string> TargetList;    // "display name,site path" lines, filled by BuildTargets
   std::string CurrentTargetName;
   int TargetTotal = 0;                    // facilities the site reports for the current target
@@ -43,7 +45,7 @@ class TMyThread;
 class TCrawlHost {
  public:
   virtual ~TCrawlHost() = default;
-  // Fills run.TargetList and run.prefectureMode from the selection.
+  // Fills run.TargetList and run.PrefectureMode from the selection.
   virtual void BuildTargets(TRunState& run) = 0;
   // Prepares the progress display for run.TargetList.size() targets.
   virtual void InitProgress(TRunState& run) = 0;

@@ -132,7 +132,7 @@ void TMyThread::RunCrawl(const std::string& pageFileName) {
   if (csv.WriteError() == 0) {
     if (resumed) {
       run_.TargetList = resumed->head.targets;
-      run_.prefectureMode = resumed->head.prefectureMode;
+      run_.PrefectureMode = resumed->head.prefectureMode;
     } else {
       host_.BuildTargets(run_);
     }
@@ -207,7 +207,7 @@ bool TMyThread::OpenJournal(TRunJournal& journal, TCsvWriter& csv, const std::st
   const bool opened =
       settings_.resumeFrom
           ? journal.Continue(journalFile, *settings_.resumeFrom)
-          : journal.Create(journalFile, {settings_.outputEncoding, SiteIdentity(settings_.site), run_.prefectureMode,
+          : journal.Create(journalFile, {settings_.outputEncoding, SiteIdentity(settings_.site), run_.PrefectureMode,
                                          run_.TargetList});
   if (!opened && journal.WriteError() == 0 && csv.WriteError() == 0) run_.Account.outputError = EIO;
   return opened;

@@ -72,7 +72,7 @@ class TMyThread {
   TMyThread(const TMyThread&) = delete;
   TMyThread& operator=(const TMyThread&) = delete;
 
-  // The run state; fill saveFileName (and prefectureMode) before Start().
+  // The run state; fill saveFileName (and PrefectureMode) before Start().
   TRunState& Run() { return run_; }
   const TRunState& Run() const { return run_; }
 

@@ -81,14 +81,14 @@ void TREParser::Parse() {
 // of any length is read without deep recursion.
 TRECode* TREParser::RegExpr(bool termOnly) {
   std::vector<TScope> scopes(1);
-  scopes.front().Kind = termOnly ? skTerm : skExpression;
+  scopes.front().Kind = termOnly ? TScopeKind::Term : TScopeKind::Expression;
   for (;;) {
     TScope& top = scopes.back();
     const TREToken token = lex_.Token();
-    if (token == tkUnion && top.Kind != skKeep && top.Kind != skTerm) {
+    if (token == tkUnion && top.Kind != TScopeKind::Keep && top.Kind != TScopeKind::Term) {
       // Alternatives make the option scope a node of its own, one level
       // deeper; the factors it took along go back to the enclosing term.
-      if (top.Kind == skOption && top.Alternatives.empty()) {
+      if (top.Kind == TScopeKind::Option && top.Alternatives.empty()) {
         EnterNesting();
         top.Nested = true;
         const auto own = top.Factors.begin() + static_cast<std::ptrdiff_t>(top.Inherited);
@@ -115,7 +115,7 @@ TRECode* TREParser::RegExpr(bool termOnly) {
         // The scope carries on the enclosing term; it takes that term's
         // factors along, so closing it hands them back in one move.
         TScope option;
-        option.Kind = skOption;
+        option.Kind = TScopeKind::Option;
         option.Factors = std::move(top.Factors);
         option.Inherited = option.Factors.size();
         top.Factors.clear();
@@ -126,10 +126,10 @@ TRECode* TREParser::RegExpr(bool termOnly) {
       lex_.GetToken();
       // "\K...\K..." keeps from the last one either way, so a second keep
       // closes the first instead of nesting in it.
-      if (top.Kind == skKeep) CloseInto(scopes);
+      if (top.Kind == TScopeKind::Keep) CloseInto(scopes);
       EnterNesting();
       TScope& keep = scopes.emplace_back();
-      keep.Kind = skKeep;
+      keep.Kind = TScopeKind::Keep;
       keep.Nested = true;
       continue;
     }
@@ -153,12 +153,12 @@ void TREParser::CloseInto(std::vector<TScope>& scopes) {
   TScope closed = std::move(scopes.back());
   scopes.pop_back();
   std::vector<TRECode*>& factors = scopes.back().Factors;
-  if (closed.Kind == skOption && closed.Alternatives.empty()) {
+  if (closed.Kind == TScopeKind::Option && closed.Alternatives.empty()) {
     factors = std::move(closed.Factors);
     return;
   }
   TRECode* body = CloseScope(closed);
-  factors.push_back(closed.Kind == skKeep ? NewBinCode(opKeepPattern, body, nullptr) : body);
+  factors.push_back(closed.Kind == TScopeKind::Keep ? NewBinCode(opKeepPattern, body, nullptr) : body);
 }
 
 TRECode* TREParser::TermOf(const std::vector<TRECode*>& factors) {

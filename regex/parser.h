@@ -55,9 +55,9 @@ class TREParser {
 
   // What an open scope of RegExpr runs to: the group's end (expression), the
   // alternative's end (term, keep), or the enclosing group's end (option).
-  enum TScopeKind : uint8_t { skExpression, skTerm, skOption, skKeep };
+  enum class TScopeKind : uint8_t { Expression, Term, Option, Keep };
   struct TScope {
-    TScopeKind Kind = skExpression;
+    TScopeKind Kind = TScopeKind::Expression;
     std::vector<TRECode*> Alternatives;
     std::vector<TRECode*> Factors;
     size_t Inherited = 0;  // option scope: leading factors of the enclosing term

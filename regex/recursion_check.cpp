@@ -115,35 +115,35 @@ void TLeadingGraph::CollectLeading(const TRECode* code, std::vector<int>& edges)
   }
 }
 
-enum TVisit : uint8_t { vNew, vOnPath, vDone };
+enum class TVisit : uint8_t { New, OnPath, Done };
 
 // Depth-first search with a heap stack, as a chain of calls may be as long
 // as the pattern.
 int TLeadingGraph::FindCycle() const {
   const int groupCount = static_cast<int>(edges_.size());
-  std::vector<TVisit> visit(edges_.size(), vNew);
+  std::vector<TVisit> visit(edges_.size(), TVisit::New);
   struct TStep {
     int Group;
     size_t NextEdge;
   };
   std::vector<TStep> path;
   for (int start = 0; start < groupCount; ++start) {
-    if (visit[start] != vNew) continue;
-    visit[start] = vOnPath;
+    if (visit[start] != TVisit::New) continue;
+    visit[start] = TVisit::OnPath;
     path.push_back({start, 0});
     while (!path.empty()) {
       TStep& step = path.back();
       const std::vector<int>& edges = edges_[step.Group];
       if (step.NextEdge == edges.size()) {
-        visit[step.Group] = vDone;
+        visit[step.Group] = TVisit::Done;
         path.pop_back();
         continue;
       }
       const int target = edges[step.NextEdge++];
       if (target < 0 || target >= groupCount) continue;
-      if (visit[target] == vOnPath) return target;
-      if (visit[target] == vNew) {
-        visit[target] = vOnPath;
+      if (visit[target] == TVisit::OnPath) return target;
+      if (visit[target] == TVisit::New) {
+        visit[target] = TVisit::OnPath;
         path.push_back({target, 0});
       }
     }

@@ -47,12 +47,12 @@ std::string Prose(std::mt19937& random, std::size_t pieces) {
 stf::FacilityRecord Facility(std::mt19937& random, int id) {
   stf::FacilityRecord record;
   const std::string number = std::to_string(id);
-  record[stf::fdId] = number;
-  record[stf::fdName] = "ホテル" + number;
-  record[stf::fdDescription] = Prose(random, 12);
-  record[stf::fdArea] = "札幌・定山渓";
-  record[stf::fdPostalCode] = "060-0001";
-  record[stf::fdAddress] = "北海道札幌市中央区北1条西" + std::to_string(id % 20) + "丁目";
+  record[stf::FacilityField::Id] = number;
+  record[stf::FacilityField::Name] = "ホテル" + number;
+  record[stf::FacilityField::Description] = Prose(random, 12);
+  record[stf::FacilityField::Area] = "札幌・定山渓";
+  record[stf::FacilityField::PostalCode] = "060-0001";
+  record[stf::FacilityField::Address] = "北海道札幌市中央区北1条西" + std::to_string(id % 20) + "丁目";
   record[6] = "011-" + std::to_string(100 + id % 900) + "-" + std::to_string(1000 + id % 9000);
   record[7] = record[6];
   record[8] = Prose(random, 3);
@@ -61,11 +61,11 @@ stf::FacilityRecord Facility(std::mt19937& random, int id) {
   record[11] = "10:00";
   record[12] = std::to_string(10 + id % 200) + "室";
   for (std::size_t k = 13; k <= 24; ++k) record[k] = Prose(random, 1 + random() % 6);
-  record[stf::fdLowestPrice] = std::to_string(4000 + (id % 60) * 100) + "円～";
-  record[stf::fdRating] = "4.2";
-  record[stf::fdReviewCount] = std::to_string(id % 500);
-  record[stf::fdReviewUrl] = "https://search.example.jp/yado/hokkaido/" + number + "/review.html";
-  record[stf::fdDetailUrl] = "https://search.example.jp/yado/hokkaido/" + number + "/" + number + "_std.html";
+  record[stf::FacilityField::LowestPrice] = std::to_string(4000 + (id % 60) * 100) + "円～";
+  record[stf::FacilityField::Rating] = "4.2";
+  record[stf::FacilityField::ReviewCount] = std::to_string(id % 500);
+  record[stf::FacilityField::ReviewUrl] = "https://search.example.jp/yado/hokkaido/" + number + "/review.html";
+  record[stf::FacilityField::DetailUrl] = "https://search.example.jp/yado/hokkaido/" + number + "/" + number + "_std.html";
   return record;
 }
 
@@ -84,7 +84,7 @@ void WriteRuns(int facilities, stf::TOutputEncoding oldEncoding, stf::TOutputEnc
     const int fate = id % 100;
     if (fate != 0 && fate != 1) oldCsv.WriteCsvRow(record);  // 0 and 1: opened since
     if (fate == 2 || fate == 3) continue;                    // closed since
-    if (fate >= 10 && fate < 15) record[stf::fdLowestPrice] = "9,999円～";
+    if (fate >= 10 && fate < 15) record[stf::FacilityField::LowestPrice] = "9,999円～";
     if (fate == 20) {
       record[6] = "011-000-0000";
       record[12] = "1室";

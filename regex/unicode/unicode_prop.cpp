@@ -70,14 +70,16 @@ TUnicodeProperty GetUnicodeBlock(char32_t codePoint) {
 
 char32_t GetUnicodeUpperCase(char32_t codePoint) {
   const TUnicodeCharType& type = GetCharType(codePoint);
-  if (type.CaseKind == ckUpper || type.CaseKind == ckBoth) return codePoint - type.CaseDelta;
+  const auto caseKind = static_cast<TUnicodeCaseKind>(type.CaseKind);
+  if (caseKind == TUnicodeCaseKind::Upper || caseKind == TUnicodeCaseKind::Both) return codePoint - type.CaseDelta;
   return codePoint;
 }
 
 char32_t GetUnicodeLowerCase(char32_t codePoint) {
   const TUnicodeCharType& type = GetCharType(codePoint);
-  if (type.CaseKind == ckLower) return codePoint - type.CaseDelta;
-  if (type.CaseKind == ckBoth) return codePoint + type.CaseDelta;
+  const auto caseKind = static_cast<TUnicodeCaseKind>(type.CaseKind);
+  if (caseKind == TUnicodeCaseKind::Lower) return codePoint - type.CaseDelta;
+  if (caseKind == TUnicodeCaseKind::Both) return codePoint + type.CaseDelta;
   return codePoint;
 }
 

@@ -185,18 +185,18 @@ constexpr bool IsUnicodeScript(TUnicodeProperty p) { return p >= upFirstScript &
 constexpr bool IsUnicodeBlock(TUnicodeProperty p) { return p >= upFirstBlock && p < upNoBlock; }
 
 // Which simple case mappings a type record's delta gives.
-enum TUnicodeCaseKind : uint8_t {
-  ckNone,   // no mapping
-  ckUpper,  // upper case = c - delta (c is a lower-case form)
-  ckLower,  // lower case = c - delta (c is an upper-case form)
-  ckBoth,   // title-case digraph: upper case = c - delta, lower case = c + delta
+enum class TUnicodeCaseKind : uint8_t {
+  None,   // no mapping
+  Upper,  // upper case = c - delta (c is a lower-case form)
+  Lower,  // lower case = c - delta (c is an upper-case form)
+  Both,   // title-case digraph: upper case = c - delta, lower case = c + delta
 };
 
 // One type record, shared by every code point with the same data.
 struct TUnicodeCharType {
   uint8_t Script;    // TUnicodeProperty = upFirstScript + Script
   uint8_t Category;  // TUnicodeProperty = upFirstFineCategory + Category
-  uint8_t CaseKind;  // TUnicodeCaseKind
+  uint8_t CaseKind;  // a TUnicodeCaseKind; a number so the generated table stays plain data
   uint8_t Reserved;
   int32_t CaseDelta;
 };

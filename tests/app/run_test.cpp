@@ -268,7 +268,7 @@ TEST_F(RunTest, FullRunAgainstTheSampleSiteWritesTheCsvAndOffersToOpenIt) {
   EXPECT_NE(std::find(taskbar_.values.begin(), taskbar_.values.end(), Progress{ProgressStepsPerTarget, 2 * ProgressStepsPerTarget}),
             taskbar_.values.end());
   EXPECT_EQ(taskbar_.values.back(), (Progress{2 * ProgressStepsPerTarget, 2 * ProgressStepsPerTarget}));
-  EXPECT_EQ(taskbar_.states, std::vector<TTaskBarProgressState>{TTaskBarProgressState::tbpsNone});
+  EXPECT_EQ(taskbar_.states, std::vector<TTaskBarProgressState>{TTaskBarProgressState::None});
 
   QFile csv(W().saveFileName);
   ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
@@ -301,12 +301,12 @@ TEST_F(RunTest, CancelAnsweredNoGoesOnAndYesStopsWithoutAMessage) {
   EXPECT_EQ(dialogs_.shown[0].text, QStringLiteral("取得処理を中断します。\nよろしいですか？"));
   EXPECT_EQ(dialogs_.shown[0].caption, QStringLiteral("中断確認"));
   EXPECT_TRUE(dialogs_.shown[0].yesIsDefault);
-  EXPECT_EQ(W().runStatus, rsRunning);
+  EXPECT_EQ(W().runStatus, TRunStatus::Running);
   EXPECT_FALSE(W().myThread->Terminated());
 
   dialogs_.answers = {true};
   W().btnCancel->click();
-  EXPECT_EQ(W().runStatus, rsCancelled);
+  EXPECT_EQ(W().runStatus, TRunStatus::Cancelled);
   TMyThread* stopping = W().myThread;
   ASSERT_NE(stopping, nullptr) << "the end call needs this thread, so it cannot have come yet";
 
@@ -321,7 +321,7 @@ TEST_F(RunTest, CancelAnsweredNoGoesOnAndYesStopsWithoutAMessage) {
   ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
   EXPECT_EQ(dialogs_.shown.size(), 2u) << "a cancelled run ends without a message";
   EXPECT_EQ(desktop_.beeps, 0);
-  EXPECT_EQ(W().runStatus, rsCancelled);
+  EXPECT_EQ(W().runStatus, TRunStatus::Cancelled);
   EXPECT_TRUE(ReadAll(W().saveFileName).startsWith(QLatin1Char('"')));
   ExpectIdleInPrefectureMode(msg::StatusCancelled);
   EXPECT_TRUE(W().lblStatus->text().contains(QStringLiteral("同じファイルで取得すると続きから")));
@@ -544,7 +544,7 @@ TEST_F(RunTest, ClosingDuringARunAsksThenEndsAfterTheWorkerWithSettingsWritten) 
 
   dialogs_.answers = {true};
   EXPECT_FALSE(W().close());
-  EXPECT_EQ(W().runStatus, rsCloseStopping);
+  EXPECT_EQ(W().runStatus, TRunStatus::CloseStopping);
   ASSERT_TRUE(WaitUntil([&] { return endRequests_ > 0; }));
   EXPECT_EQ(endRequests_, 1);
   EXPECT_EQ(W().myThread, nullptr);

@@ -128,7 +128,7 @@ TEST_F(SelectionTest, TargetsFollowTheSelection) {
   UserToggle(W().clstArea, 0);
   TRunState run;
   W().BuildTargets(run);
-  EXPECT_TRUE(run.prefectureMode);
+  EXPECT_TRUE(run.PrefectureMode);
   EXPECT_EQ(run.TargetList, (std::vector<std::string>{"北海道,hokkaido", "沖縄県,okinawa"}));
 
   {
@@ -140,7 +140,7 @@ TEST_F(SelectionTest, TargetsFollowTheSelection) {
   UserPicks(W().cmbArea, 2);
   W().chkDetail->setChecked(true);
   W().BuildTargets(run);
-  EXPECT_FALSE(run.prefectureMode);
+  EXPECT_FALSE(run.PrefectureMode);
   EXPECT_EQ(W().prefIndex, 2);
   EXPECT_EQ(run.TargetList, (std::vector<std::string>{"O'Hara,aomori/ohara.html", "奥入瀬,aomori/oirase.html"}));
 }

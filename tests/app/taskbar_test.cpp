@@ -48,7 +48,7 @@ TEST(LauncherEntryTaskbar, ProgressGoesOutAsLauncherEntryUpdates) {
     ASSERT_TRUE(watch.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
                               QStringLiteral("Update"), &watcher, SLOT(Update(QDBusMessage))));
     EXPECT_TRUE(taskbar.SetTaskbarProgressValue(3, 10));
-    EXPECT_TRUE(taskbar.SetTaskbarProgressState(TTaskBarProgressState::tbpsNone));
+    EXPECT_TRUE(taskbar.SetTaskbarProgressState(TTaskBarProgressState::None));
     ASSERT_TRUE(WaitUntil([&] { return watcher.messages.size() >= 2; }, std::chrono::seconds(10)));
 
     EXPECT_EQ(watcher.messages[0].arguments().at(0).toString(), QStringLiteral("application://stayfetch.desktop"));

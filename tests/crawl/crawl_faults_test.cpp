@@ -109,13 +109,13 @@ TEST_F(CrawlFaults, BrokenFacilityPagesCostOnlyThemselves) {
   ASSERT_TRUE(Run(host, site_.Host()).ended);
   const auto rows = Rows();
   ASSERT_EQ(rows.size(), 2u) << "an error page is no facility page: no row";
-  EXPECT_EQ(rows[0][fdId], "10002");
-  EXPECT_EQ(rows[0][fdName], "") << "a line that is not UTF-8 gives no text";
-  EXPECT_EQ(rows[0][fdDescription], "説明");
-  EXPECT_EQ(rows[1][fdId], "10005");
-  EXPECT_EQ(rows[1][fdName], "最後の宿");
+  EXPECT_EQ(rows[0][FacilityField::Id], "10002");
+  EXPECT_EQ(rows[0][FacilityField::Name], "") << "a line that is not UTF-8 gives no text";
+  EXPECT_EQ(rows[0][FacilityField::Description], "説明");
+  EXPECT_EQ(rows[1][FacilityField::Id], "10005");
+  EXPECT_EQ(rows[1][FacilityField::Name], "最後の宿");
   EXPECT_EQ(rows[1][6], "03-0000-0000");
-  EXPECT_EQ(rows[1][fdInfectionMeasures], "有り");
+  EXPECT_EQ(rows[1][FacilityField::InfectionMeasures], "有り");
   EXPECT_EQ(site_.Requests("/h/10001/10001_std.html"), 2) << "an error status is retried once";
   EXPECT_EQ(site_.Requests("/share/actionvirus/2/10001.js"), 0);
   EXPECT_EQ(site_.Requests("/h/10003/10003_std.html"), 2) << "one retry";
@@ -171,7 +171,7 @@ TEST_P(CrawlFaultsStop, AStopDuringASlowTransferEndsPromptlyAndKeepsTheRows) {
   EXPECT_LT(std::chrono::steady_clock::now() - stopAt, 2s);
   const auto rows = Rows();
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[1][fdName], "二");
+  EXPECT_EQ(rows[1][FacilityField::Name], "二");
   EXPECT_EQ(host.endOutcome, TRunOutcome::Stopped) << "a stop is not a failure of the site";
   EXPECT_EQ(site_.Requests("/ds/yado/next/p1"), 0) << "no target is begun after a stop";
   EXPECT_FALSE(std::filesystem::exists(dir_.File("db/tmp.dat")));
@@ -228,10 +228,10 @@ TEST_F(CrawlFaults, AMissingScriptMeansNoMeasuresAndABrokenOneCostsTheRow) {
   ASSERT_TRUE(Run(host, site_.Host()).ended);
   const auto rows = Rows();
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0][fdId], "10001");
-  EXPECT_EQ(rows[0][fdInfectionMeasures], "");
-  EXPECT_EQ(rows[1][fdId], "10003");
-  EXPECT_EQ(rows[1][fdInfectionMeasures], "有り");
+  EXPECT_EQ(rows[0][FacilityField::Id], "10001");
+  EXPECT_EQ(rows[0][FacilityField::InfectionMeasures], "");
+  EXPECT_EQ(rows[1][FacilityField::Id], "10003");
+  EXPECT_EQ(rows[1][FacilityField::InfectionMeasures], "有り");
   EXPECT_EQ(site_.Requests("/share/actionvirus/2/10001.js"), 1) << "a missing script is an answer, not a failure";
   EXPECT_EQ(site_.Requests("/share/actionvirus/2/10002.js"), TRetryPolicy{}.busyAttempts) << "503: the site is busy";
   EXPECT_EQ(host.endOutcome, TRunOutcome::Incomplete);
@@ -264,7 +264,7 @@ TEST_F(CrawlFaults, LaterResultPagesEndTheWalkWhenTheyBringNoNewFacility) {
     TRecordingHost host({"W,w"});
     ASSERT_TRUE(Run(host, site.Host()).ended);
     std::vector<std::string> ids;
-    for (const auto& row : Rows()) ids.push_back(row[fdId]);
+    for (const auto& row : Rows()) ids.push_back(row[FacilityField::Id]);
     EXPECT_EQ(ids, c.expectedIds);
     EXPECT_EQ(site.Requests("/ds/yado/w/p3"), c.thirdPageRequests);
     // The site said 30: what the walk found falls short of it.

@@ -207,9 +207,9 @@ TEST_F(CrawlNetworkFaults, CompressedBodiesAreDecodedWhetherAskedForOrNot) {
   ASSERT_TRUE(Run(host).ended);
   const auto rows = Rows();
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0][fdName], "圧縮の宿");
-  EXPECT_EQ(rows[0][fdDescription], "説明");
-  EXPECT_EQ(rows[0][fdInfectionMeasures], "有り");
+  EXPECT_EQ(rows[0][FacilityField::Name], "圧縮の宿");
+  EXPECT_EQ(rows[0][FacilityField::Description], "説明");
+  EXPECT_EQ(rows[0][FacilityField::InfectionMeasures], "有り");
   EXPECT_EQ(CauseOf(host), site_.Host() + ": 圧縮を展開できません");
   ASSERT_EQ(host.endSummary.skippedFacilities.size(), 1u);
   EXPECT_EQ(host.endSummary.skippedFacilities[0].reason.text, site_.Host() + ": 圧縮を展開できません");
@@ -288,9 +288,9 @@ TEST_F(CrawlNetworkFaults, HostilePagesNeitherExhaustMemoryNorPutNulBytesInTheFi
   EXPECT_EQ(csv.find('\0'), std::string::npos);
   const auto rows = Rows();
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0][fdName], "宿名");
-  EXPECT_EQ(rows[1][fdId], "10002");
-  EXPECT_EQ(rows[1][fdName], "");
+  EXPECT_EQ(rows[0][FacilityField::Name], "宿名");
+  EXPECT_EQ(rows[1][FacilityField::Id], "10002");
+  EXPECT_EQ(rows[1][FacilityField::Name], "");
 }
 
 }  // namespace

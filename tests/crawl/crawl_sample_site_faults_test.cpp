@@ -48,7 +48,7 @@ class CrawlSampleSiteFaults : public ::testing::Test {
 
   static std::vector<std::string> IdsOf(const std::vector<std::vector<std::string>>& rows) {
     std::vector<std::string> ids;
-    for (const auto& row : rows) ids.push_back(row[fdId]);
+    for (const auto& row : rows) ids.push_back(row[FacilityField::Id]);
     return ids;
   }
 
@@ -113,7 +113,7 @@ TEST_F(CrawlSampleSiteFaults, FacilityPagesAnswering503WriteNoRow) {
   }
   ASSERT_LT(expected.size(), sample::ListingOf(key + "/p").ids.size()) << "the listing has an unavailable facility";
   EXPECT_EQ(IdsOf(rows), expected);
-  for (const auto& row : rows) EXPECT_FALSE(row[fdName].empty());
+  for (const auto& row : rows) EXPECT_FALSE(row[FacilityField::Name].empty());
   EXPECT_EQ(host.endOutcome, TRunOutcome::Incomplete);
   EXPECT_EQ(host.endSummary.skippedFacilities.size(), sample::ListingOf(key + "/p").ids.size() - expected.size());
 }
@@ -125,10 +125,10 @@ TEST_F(CrawlSampleSiteFaults, AMultiByteCharacterAfterTheEqualsSignStaysOutOfThe
   ASSERT_EQ(IdsOf(rows), ListedIds("okinawa/p"));
   int reviewLinks = 0;
   for (const auto& row : rows) {
-    EXPECT_FALSE(row[fdName].empty()) << "the row keeps all its fields";
-    if (row[fdReviewUrl].empty()) continue;
+    EXPECT_FALSE(row[FacilityField::Name].empty()) << "the row keeps all its fields";
+    if (row[FacilityField::ReviewUrl].empty()) continue;
     ++reviewLinks;
-    EXPECT_EQ(row[fdReviewUrl], "https://" + HttpsHost() + "/review/" + row[fdId] + "/");
+    EXPECT_EQ(row[FacilityField::ReviewUrl], "https://" + HttpsHost() + "/review/" + row[FacilityField::Id] + "/");
   }
   EXPECT_GT(reviewLinks, 0);
 }
@@ -151,7 +151,7 @@ TEST_P(CrawlSampleSiteStop, AStopDuringASlowScriptWritesNoHalfRow) {
     thread.Terminate();
   });
   ASSERT_EQ(IdsOf(rows), std::vector<std::string>{listed[0]}) << "only the facility finished before the stop";
-  EXPECT_EQ(rows[0][fdInfectionMeasures], sample::HasMeasures(std::stoul(listed[0])) ? "有り" : "");
+  EXPECT_EQ(rows[0][FacilityField::InfectionMeasures], sample::HasMeasures(std::stoul(listed[0])) ? "有り" : "");
   EXPECT_EQ(host.endOutcome, TRunOutcome::Stopped);
 }
 

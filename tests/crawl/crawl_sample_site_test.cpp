@@ -79,7 +79,7 @@ TEST_F(CrawlSampleSite, WalksEveryResultPageOfTwoTargetsInOrder) {
   ASSERT_EQ(records.size(), expected.size() + 1);
   EXPECT_EQ(records[0][0], "施設ID");
   EXPECT_EQ(records[0][29], "詳細ページURL");
-  for (std::size_t row = 0; row < expected.size(); ++row) EXPECT_EQ(records[row + 1][fdId], expected[row]) << row;
+  for (std::size_t row = 0; row < expected.size(); ++row) EXPECT_EQ(records[row + 1][FacilityField::Id], expected[row]) << row;
   EXPECT_EQ(records[1], records[sample::EntriesPerPage]) << "a facility listed twice is written twice";
 
   EXPECT_EQ(host.endOutcome, TRunOutcome::Completed);
@@ -114,7 +114,7 @@ TEST_F(CrawlSampleSite, DetailAreaTargetReadsItsOwnListing) {
   const auto records = Run(host);
   const auto expected = IdsOf(sample::ListingOf("hokkaido/sapporo-p"));
   ASSERT_EQ(records.size(), expected.size() + 1);
-  for (std::size_t row = 0; row < expected.size(); ++row) EXPECT_EQ(records[row + 1][fdId], expected[row]);
+  for (std::size_t row = 0; row < expected.size(); ++row) EXPECT_EQ(records[row + 1][FacilityField::Id], expected[row]);
 }
 
 TEST_F(CrawlSampleSite, APrefecturesFacilitiesLieInItAndItsAreas) {
@@ -135,8 +135,8 @@ TEST_F(CrawlSampleSite, APrefecturesFacilitiesLieInItAndItsAreas) {
     ASSERT_GT(records.size(), 1u);
     for (std::size_t row = 1; row < records.size(); ++row) {
       const auto& r = records[row];
-      EXPECT_NE(r[fdAddress].find(c.prefecture), std::string::npos) << r[fdAddress];
-      EXPECT_NE(std::ranges::find(c.areas, r[fdArea]), c.areas.end()) << r[fdArea];
+      EXPECT_NE(r[FacilityField::Address].find(c.prefecture), std::string::npos) << r[FacilityField::Address];
+      EXPECT_NE(std::ranges::find(c.areas, r[FacilityField::Area]), c.areas.end()) << r[FacilityField::Area];
     }
   }
 }
@@ -150,11 +150,11 @@ TEST_F(CrawlSampleSite, ColumnsFollowTheFacilityPage) {
   bool seenMultiLine = false;
   for (std::size_t row = 1; row < records.size(); ++row) {
     const auto& r = records[row];
-    const std::uint32_t id = static_cast<std::uint32_t>(std::stoul(r[fdId]));
-    SCOPED_TRACE(r[fdId]);
-    EXPECT_EQ(r[fdDetailUrl], "https://" + httpsHost + "/hotel/" + r[fdId] + "/" + r[fdId] + "_std.html");
-    EXPECT_FALSE(r[fdName].empty());
-    EXPECT_NE(r[fdDescription].find("\"静かな\"時間を過ごせる宿です。露天風呂、サウナ、朝食付き。"), std::string::npos);
+    const std::uint32_t id = static_cast<std::uint32_t>(std::stoul(r[FacilityField::Id]));
+    SCOPED_TRACE(r[FacilityField::Id]);
+    EXPECT_EQ(r[FacilityField::DetailUrl], "https://" + httpsHost + "/hotel/" + r[FacilityField::Id] + "/" + r[FacilityField::Id] + "_std.html");
+    EXPECT_FALSE(r[FacilityField::Name].empty());
+    EXPECT_NE(r[FacilityField::Description].find("\"静かな\"時間を過ごせる宿です。露天風呂、サウナ、朝食付き。"), std::string::npos);
     EXPECT_EQ(r[6 + 2], "JR線　中央駅より徒歩" + std::to_string(id % 15 + 1) + "分 空港より車で約40分");
     // Every sixth facility has a second line under its single-line labels.
     const auto more = [id](const std::string& extra) { return id % 6 == 0 ? " " + extra : std::string(); };
@@ -168,40 +168,40 @@ TEST_F(CrawlSampleSite, ColumnsFollowTheFacilityPage) {
     EXPECT_EQ(r[17], "温泉 かけ流し" + more("貸切風呂あり"));
     EXPECT_EQ(r[18], "VISA、JCB、AMEX");
     EXPECT_EQ(r[19], "全館禁煙です。\"ペット\"同伴は不可、ご了承ください。" + more("未成年者のみの宿泊不可"));
-    EXPECT_EQ(r[fdCancelPolicy], "当日：100% 前日：50% 3日前まで：無料");
-    EXPECT_EQ(r[fdNoShow], "宿泊料金の100%" + more("（事前決済の場合）"));
+    EXPECT_EQ(r[FacilityField::CancelPolicy], "当日：100% 前日：50% 3日前まで：無料");
+    EXPECT_EQ(r[FacilityField::NoShow], "宿泊料金の100%" + more("（事前決済の場合）"));
     EXPECT_EQ(r[22], "車いす対応エレベーター、スロープ");
-    EXPECT_EQ(r[fdOther], "全室Wi-Fi完備 チェックイン 21時以降はご連絡ください 星空観察会（20?22時）?");
+    EXPECT_EQ(r[FacilityField::Other], "全室Wi-Fi完備 チェックイン 21時以降はご連絡ください 星空観察会（20?22時）?");
     EXPECT_EQ(r[7].empty(), id % 3 == 0) << "FAX only where the page has it";
     if (!r[7].empty()) {
       EXPECT_TRUE(r[7].ends_with("-9999" + more("（24時間受付）")));
     }
     EXPECT_EQ(r[15], id % 4 == 1 ? "" : "ウェルカムドリンク" + more("駐車場無料")) << "特典 only where the page has it";
-    EXPECT_TRUE(r[6].ends_with(r[fdId].substr(0, 4) + more("（代表）")));
-    EXPECT_EQ(r[fdInfectionMeasures], sample::HasMeasures(id) ? "有り" : "");
-    EXPECT_NE(r[fdRating], "1.00") << "the rating after その他 is not read";
-    EXPECT_EQ(r[fdRating].size(), 4u);
+    EXPECT_TRUE(r[6].ends_with(r[FacilityField::Id].substr(0, 4) + more("（代表）")));
+    EXPECT_EQ(r[FacilityField::InfectionMeasures], sample::HasMeasures(id) ? "有り" : "");
+    EXPECT_NE(r[FacilityField::Rating], "1.00") << "the rating after その他 is not read";
+    EXPECT_EQ(r[FacilityField::Rating].size(), 4u);
     if (id % 5 == 4) {
-      EXPECT_EQ(r[fdReviewCount], "");
-      EXPECT_EQ(r[fdReviewUrl], "");
+      EXPECT_EQ(r[FacilityField::ReviewCount], "");
+      EXPECT_EQ(r[FacilityField::ReviewUrl], "");
     } else {
-      EXPECT_EQ(r[fdReviewCount], std::to_string(id % 500) + "件");
-      EXPECT_EQ(r[fdReviewUrl], "https://" + httpsHost + "/review/" + r[fdId] + "/");
+      EXPECT_EQ(r[FacilityField::ReviewCount], std::to_string(id % 500) + "件");
+      EXPECT_EQ(r[FacilityField::ReviewUrl], "https://" + httpsHost + "/review/" + r[FacilityField::Id] + "/");
     }
-    EXPECT_NE(r[fdArea], "") << "the last breadcrumb wins";
-    EXPECT_EQ(r[fdArea].find("県"), std::string::npos);
+    EXPECT_NE(r[FacilityField::Area], "") << "the last breadcrumb wins";
+    EXPECT_EQ(r[FacilityField::Area].find("県"), std::string::npos);
     // Digits and dashes of the address are ASCII; a found postal code is
     // no longer part of it.
-    EXPECT_EQ(r[fdAddress].find("１"), std::string::npos);
-    EXPECT_EQ(r[fdAddress].find("－"), std::string::npos);
-    EXPECT_NE(r[fdAddress].find(std::to_string(id % 9 + 1) + "-" + std::to_string(id % 20 + 1) + "-5"),
+    EXPECT_EQ(r[FacilityField::Address].find("１"), std::string::npos);
+    EXPECT_EQ(r[FacilityField::Address].find("－"), std::string::npos);
+    EXPECT_NE(r[FacilityField::Address].find(std::to_string(id % 9 + 1) + "-" + std::to_string(id % 20 + 1) + "-5"),
               std::string::npos);
-    if (!r[fdPostalCode].empty()) {
-      EXPECT_EQ(r[fdAddress].find(r[fdPostalCode]), std::string::npos);
+    if (!r[FacilityField::PostalCode].empty()) {
+      EXPECT_EQ(r[FacilityField::Address].find(r[FacilityField::PostalCode]), std::string::npos);
     }
-    EXPECT_EQ(r[fdPostalCode], ExtractPostalCode(r[fdPostalCode].empty() ? r[fdAddress] : r[fdPostalCode]));
+    EXPECT_EQ(r[FacilityField::PostalCode], ExtractPostalCode(r[FacilityField::PostalCode].empty() ? r[FacilityField::Address] : r[FacilityField::PostalCode]));
     seenMultiLine = seenMultiLine || id % 6 == 0;
-    seenPrice[r[fdLowestPrice].empty() ? "none" : r[fdLowestPrice].substr(r[fdLowestPrice].size() - 6)] = true;
+    seenPrice[r[FacilityField::LowestPrice].empty() ? "none" : r[FacilityField::LowestPrice].substr(r[FacilityField::LowestPrice].size() - 6)] = true;
   }
   EXPECT_TRUE(seenMultiLine);
   EXPECT_TRUE(seenPrice["none"]);
@@ -230,15 +230,15 @@ TEST_F(CrawlSampleSite, Utf8OutputKeepsTheCharactersCodePage932Lacks) {
   EXPECT_EQ(utf8[0], cp932[0]);
   bool sawAstralName = false;
   for (std::size_t row = 1; row < utf8.size(); ++row) {
-    SCOPED_TRACE(utf8[row][fdId]);
+    SCOPED_TRACE(utf8[row][FacilityField::Id]);
     ASSERT_EQ(utf8[row].size(), FacilityFieldCount);
-    EXPECT_TRUE(utf8[row][fdOther].ends_with(" 星空観察会（20–22時）🌌"));
-    EXPECT_TRUE(cp932[row][fdOther].ends_with(" 星空観察会（20?22時）?"));
-    if (utf8[row][fdName].find("𠮷田屋") != std::string::npos) {
+    EXPECT_TRUE(utf8[row][FacilityField::Other].ends_with(" 星空観察会（20–22時）🌌"));
+    EXPECT_TRUE(cp932[row][FacilityField::Other].ends_with(" 星空観察会（20?22時）?"));
+    if (utf8[row][FacilityField::Name].find("𠮷田屋") != std::string::npos) {
       sawAstralName = true;
-      EXPECT_NE(cp932[row][fdName].find("?田屋"), std::string::npos);
+      EXPECT_NE(cp932[row][FacilityField::Name].find("?田屋"), std::string::npos);
     }
-    for (const int field : {int{fdId}, int{fdPostalCode}, int{fdAddress}, int{fdLowestPrice}, int{fdDetailUrl}}) {
+    for (const int field : {int{FacilityField::Id}, int{FacilityField::PostalCode}, int{FacilityField::Address}, int{FacilityField::LowestPrice}, int{FacilityField::DetailUrl}}) {
       EXPECT_EQ(utf8[row][field], cp932[row][field]) << "the same cleanup in both encodings";
     }
   }

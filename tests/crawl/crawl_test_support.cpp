@@ -25,7 +25,7 @@ TTempDir::~TTempDir() {
 void TRecordingHost::BuildTargets(TRunState& run) {
   steps.push_back("BuildTargets");
   run.TargetList = targets_;
-  run.prefectureMode = prefectureMode_;
+  run.PrefectureMode = prefectureMode_;
 }
 
 void TRecordingHost::InitProgress(TRunState& run) {

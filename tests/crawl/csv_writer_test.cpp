@@ -61,18 +61,18 @@ TEST(TCsvWriter, BrokenUtf8CostsOneCharacterOfItsFieldOnly) {
   TCsvWriter writer;
   ASSERT_TRUE(writer.Open(file));
   FacilityRecord record;
-  record[fdId] = "123";
-  record[fdReviewUrl] = "\x82\xbchttps://h/review/123/";  // the tail of a character cut in two
-  record[fdDetailUrl] = "https://h/123_std.html";
+  record[FacilityField::Id] = "123";
+  record[FacilityField::ReviewUrl] = "\x82\xbchttps://h/review/123/";  // the tail of a character cut in two
+  record[FacilityField::DetailUrl] = "https://h/123_std.html";
   EXPECT_TRUE(writer.WriteCsvRow(record));
   EXPECT_TRUE(writer.Close());
   bool wellFormed = false;
   const auto records = test::ReadCsvFile(file, wellFormed);
   EXPECT_TRUE(wellFormed);
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[1][fdId], "123");
-  EXPECT_EQ(records[1][fdReviewUrl], "?https://h/review/123/");
-  EXPECT_EQ(records[1][fdDetailUrl], "https://h/123_std.html");
+  EXPECT_EQ(records[1][FacilityField::Id], "123");
+  EXPECT_EQ(records[1][FacilityField::ReviewUrl], "?https://h/review/123/");
+  EXPECT_EQ(records[1][FacilityField::DetailUrl], "https://h/123_std.html");
 }
 
 TEST(TCsvWriter, Utf8OutputKeepsEveryCharacterBehindAByteOrderMark) {
@@ -81,8 +81,8 @@ TEST(TCsvWriter, Utf8OutputKeepsEveryCharacterBehindAByteOrderMark) {
   TCsvWriter writer;
   ASSERT_TRUE(writer.Open(file, TOutputEncoding::Utf8Bom));
   FacilityRecord record;
-  record[fdName] = "𠮷田屋 – 🌌 髙島屋～";
-  record[fdReviewUrl] = "\x82\xbchttps://h/review/123/";  // a broken sequence, as in code page 932 output
+  record[FacilityField::Name] = "𠮷田屋 – 🌌 髙島屋～";
+  record[FacilityField::ReviewUrl] = "\x82\xbchttps://h/review/123/";  // a broken sequence, as in code page 932 output
   EXPECT_TRUE(writer.WriteCsvRow(record));
   EXPECT_TRUE(writer.Close());
   EXPECT_EQ(test::ReadFileBytes(file).substr(0, 3), "\xEF\xBB\xBF");
@@ -91,8 +91,8 @@ TEST(TCsvWriter, Utf8OutputKeepsEveryCharacterBehindAByteOrderMark) {
   EXPECT_TRUE(wellFormed);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0][0], "施設ID");
-  EXPECT_EQ(records[1][fdName], "𠮷田屋 – 🌌 髙島屋～");
-  EXPECT_EQ(records[1][fdReviewUrl], "?https://h/review/123/");
+  EXPECT_EQ(records[1][FacilityField::Name], "𠮷田屋 – 🌌 髙島屋～");
+  EXPECT_EQ(records[1][FacilityField::ReviewUrl], "?https://h/review/123/");
 }
 
 TEST(OutputEncoding, NamesReadBackAndOthersAreRefused) {

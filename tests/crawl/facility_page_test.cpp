@@ -64,22 +64,22 @@ TEST(ReadFacilityPage, MarkedLinesLastOneWinsAndOtherEndsTheScan) {
       "<h2><a href=\"https://www.example.jp/other/\">別の宿</a></h2>",
       "</html>",
   });
-  EXPECT_EQ(r[fdArea], "丸の内");
-  EXPECT_EQ(r[fdName], "宿&quot;A&quot;");
-  EXPECT_EQ(r[fdDescription], "静かな宿");
-  EXPECT_EQ(r[fdRating], "4.50");
-  EXPECT_EQ(r[fdReviewUrl], "https://www.example.jp/review/123/");
-  EXPECT_EQ(r[fdReviewCount], "12件");
-  EXPECT_EQ(r[fdOther], "最後");
-  EXPECT_EQ(r[fdId], "123");
-  EXPECT_EQ(r[fdLowestPrice], "1,000円");
-  EXPECT_EQ(r[fdDetailUrl], "https://h/y/123/123_std.html");
+  EXPECT_EQ(r[FacilityField::Area], "丸の内");
+  EXPECT_EQ(r[FacilityField::Name], "宿&quot;A&quot;");
+  EXPECT_EQ(r[FacilityField::Description], "静かな宿");
+  EXPECT_EQ(r[FacilityField::Rating], "4.50");
+  EXPECT_EQ(r[FacilityField::ReviewUrl], "https://www.example.jp/review/123/");
+  EXPECT_EQ(r[FacilityField::ReviewCount], "12件");
+  EXPECT_EQ(r[FacilityField::Other], "最後");
+  EXPECT_EQ(r[FacilityField::Id], "123");
+  EXPECT_EQ(r[FacilityField::LowestPrice], "1,000円");
+  EXPECT_EQ(r[FacilityField::DetailUrl], "https://h/y/123/123_std.html");
 }
 
 TEST(ReadFacilityPage, AddressIsNormalisedAndKeepsAMarkWithoutCode) {
   const FacilityRecord r = Read({"<dt>住所</dt>", "<dd>〒 １００－０００１</dd>", "<dd>東京都千代田区（丸の内）１‐１</dd>", "</html>"});
-  EXPECT_EQ(r[fdAddress], "〒 100-0001 東京都千代田区(丸の内)1-1");
-  EXPECT_EQ(r[fdPostalCode], "");
+  EXPECT_EQ(r[FacilityField::Address], "〒 100-0001 東京都千代田区(丸の内)1-1");
+  EXPECT_EQ(r[FacilityField::PostalCode], "");
 }
 
 TEST(ReadFacilityPage, TheReviewLinkSkipsOneWholeCharacterAfterTheEqualsSign) {
@@ -92,7 +92,7 @@ TEST(ReadFacilityPage, TheReviewLinkSkipsOneWholeCharacterAfterTheEqualsSign) {
       {"<a href=「https://www.example.jp/review/1/\" class=\"reviewCount\">(3件)</a>", "https://www.example.jp/review/1/"},
       {"<a reviewCount=", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(Read({c.line, "</html>"})[fdReviewUrl], c.link) << c.line;
+  for (const auto& c : cases) EXPECT_EQ(Read({c.line, "</html>"})[FacilityField::ReviewUrl], c.link) << c.line;
 }
 
 TEST(ReadFacilityPage, UnclosedValuesRunToThePageEndAndARepeatedLabelTakesItsLastValue) {
@@ -106,8 +106,8 @@ TEST(ReadFacilityPage, UnclosedValuesRunToThePageEndAndARepeatedLabelTakesItsLas
   });
   EXPECT_EQ(r[6], "3 〒100-0001 東京都");
   EXPECT_EQ(r[7], "2 3 〒100-0001 東京都");
-  EXPECT_EQ(r[fdAddress], "大阪府");
-  EXPECT_EQ(r[fdPostalCode], "") << "the postal code belongs to the address it is read with";
+  EXPECT_EQ(r[FacilityField::Address], "大阪府");
+  EXPECT_EQ(r[FacilityField::PostalCode], "") << "the postal code belongs to the address it is read with";
 }
 
 TEST(ReadFacilityPage, AStopRequestEndsTheScanButKeepsWhatWasRead) {
@@ -116,7 +116,7 @@ TEST(ReadFacilityPage, AStopRequestEndsTheScanButKeepsWhatWasRead) {
   const FacilityRecord r =
       ReadFacilityPage({"<p class=\"hotel-description\">a</p>", "<p class=\"hotel-description\">b</p>", "x"},
                        "https://h/1/1_std.html", "", "example.jp", stop, TLineCharacters::Cp932);
-  EXPECT_EQ(r[fdDescription], "a");
+  EXPECT_EQ(r[FacilityField::Description], "a");
 }
 
 TEST(FacilityIdOf, TakesTheLastSegmentUpToTheUnderscore) {

@@ -40,10 +40,10 @@ TEST_F(FacilityTableTest, ReadsWhatASpreadsheetSavesAgain) {
             TTableReadError::None)
       << errorText;
   ASSERT_EQ(table_.RowCount(), 2u);
-  EXPECT_EQ(table_.Row(0)[fdId], "1001");
-  EXPECT_EQ(table_.Row(0)[fdDetailUrl], "a \"b\", c\r\nd");
-  EXPECT_EQ(table_.Row(1)[fdId], "");
-  EXPECT_EQ(table_.Row(1)[fdDetailUrl], "x");
+  EXPECT_EQ(table_.Row(0)[FacilityField::Id], "1001");
+  EXPECT_EQ(table_.Row(0)[FacilityField::DetailUrl], "a \"b\", c\r\nd");
+  EXPECT_EQ(table_.Row(1)[FacilityField::Id], "");
+  EXPECT_EQ(table_.Row(1)[FacilityField::DetailUrl], "x");
 }
 
 TEST_F(FacilityTableTest, RefusesRowsThatCannotBeOursWithTheirLine) {

@@ -56,8 +56,8 @@ TEST(PostalCode, FacilityAddressColumns) {
     const std::string value = std::string("<dd>") + c.Value + "</dd>";
     const FacilityRecord record =
         ReadFacilityPage({"<dt>住所</dt>", value, "</html>"}, "https://h/y/123/123_std.html", "1,000円", "example.jp", stop, TLineCharacters::Cp932);
-    EXPECT_EQ(record[fdPostalCode], c.Code) << c.Value;
-    EXPECT_EQ(record[fdAddress], c.Address) << c.Value;
+    EXPECT_EQ(record[FacilityField::PostalCode], c.Code) << c.Value;
+    EXPECT_EQ(record[FacilityField::Address], c.Address) << c.Value;
   }
 }
 
