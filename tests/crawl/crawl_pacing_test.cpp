@@ -17,10 +17,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::chrono::milliseconds Pause{300};
-// The site notes the end of an answer once its server thread has written
-// it, which on a busy machine may be a moment after the client already has
-// it and has begun its pause.
-constexpr std::chrono::microseconds LogSkew{500};
 
 class CrawlPacing : public ::testing::Test {
  protected:
@@ -69,7 +65,7 @@ void ExpectEachHostSpared(const std::vector<sample::TLoggedRequest>& log) {
     std::ranges::sort(requests, {}, &sample::TLoggedRequest::start);
     for (std::size_t next = 1; next < requests.size(); ++next) {
       const auto gap = requests[next].start - requests[next - 1].end;
-      EXPECT_GE(gap, Pause - LogSkew) << host << ": " << requests[next - 1].path << " then " << requests[next].path << " after "
+      EXPECT_GE(gap, Pause) << host << ": " << requests[next - 1].path << " then " << requests[next].path << " after "
                             << std::chrono::duration_cast<std::chrono::microseconds>(gap).count() << " µs";
     }
   }

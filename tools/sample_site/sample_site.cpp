@@ -87,8 +87,10 @@ void TSampleSite::ClearRequestLog() {
 }
 
 // A server thread reads a request, answers it and only then reads the next,
-// so the start noted on the thread belongs to the answer it logs. The
-// latency is spent inside the request's time, as a distant site spends it.
+// so the start noted on the thread belongs to the answer it logs. The end is
+// noted when the answer is ready to be sent, the last moment that surely
+// comes before the client has it. The latency is spent inside the request's
+// time, as a distant site spends it.
 void TSampleSite::LogRequests(httplib::Server& server, int& port) {
   static thread_local std::chrono::steady_clock::time_point requestStart;
   server.set_pre_routing_handler([latency = faults_.latency](const httplib::Request&, httplib::Response&) {
@@ -96,7 +98,7 @@ void TSampleSite::LogRequests(httplib::Server& server, int& port) {
     if (latency.count() > 0) std::this_thread::sleep_for(latency);
     return httplib::Server::HandlerResponse::Unhandled;
   });
-  server.set_logger([this, &port](const httplib::Request& request, const httplib::Response&) {
+  server.set_post_routing_handler([this, &port](const httplib::Request& request, httplib::Response&) {
     const auto end = std::chrono::steady_clock::now();
     std::lock_guard lock(logMutex_);
     log_.push_back({std::string(Loopback) + ":" + std::to_string(port), request.path, requestStart, end});

@@ -22,7 +22,7 @@ class SSLServer;
 namespace stf::sample {
 
 // One request as the site saw it: from the moment it was read to the moment
-// its answer was written.
+// its answer was ready to be sent.
 struct TLoggedRequest {
   std::string host;  // "127.0.0.1:<port>" of the server that answered
   std::string path;
@@ -56,7 +56,7 @@ class TSampleSite {
   // The [Site] section a crawl needs to use this site.
   std::string SiteSection(const std::string& caFile) const;
 
-  // The requests answered so far, in the order their answers were written.
+  // The requests answered so far, in the order their answers were ready.
   std::vector<TLoggedRequest> RequestLog() const;
   void ClearRequestLog();
 
