@@ -241,13 +241,14 @@ int TCrawler::CrawlResultPage(const std::vector<TFacilityEntry>& entries, const 
 // without changing anything: the facilities a continued run has complete
 // are begun without a fetch, and none is begun past the target's total.
 std::string TCrawler::NextSearchAddress(const std::vector<TFacilityEntry>& entries, std::size_t index,
-                                        const std::string& nextPage) {
+                                        const std::string& nextPage) const {
   int done = run_.TargetDone;
   std::map<std::string, int> listedAfter;  // listings of each facility after entry `index`
   for (std::size_t next = index + 1; next < entries.size() && done < run_.TargetTotal; ++next) {
     ++done;
     const std::string key = FacilityKeyOf(entries[next]);
-    const int occurrence = occurrences_[key] + ++listedAfter[key];
+    const auto before = occurrences_.find(key);
+    const int occurrence = (before == occurrences_.end() ? 0 : before->second) + ++listedAfter[key];
     if (resumed_ && resumed_->completeFacilities.contains({targetIndex_, occurrence, key})) continue;
     return entries[next].detailAddress;
   }

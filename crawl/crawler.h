@@ -51,7 +51,7 @@ class TCrawler {
   // (begun last), unless something fails or a stop comes: the next entry's
   // facility page, or `nextPage`; empty when there is none.
   std::string NextSearchAddress(const std::vector<TFacilityEntry>& entries, std::size_t index,
-                                const std::string& nextPage);
+                                const std::string& nextPage) const;
   // True when the page lists a facility none of the earlier pages listed.
   bool ListsNewFacility(const std::vector<TFacilityEntry>& entries) const;
   TMeasures ReadInfectionMeasures(const std::string& id);

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
+#include "crawl/run_journal.h"
 #include "tests/crawl/crawl_test_support.h"
 #include "tools/sample_site/sample_site.h"
 #include "tools/sample_site/site_pages.h"
@@ -20,9 +22,14 @@ constexpr std::chrono::milliseconds Pause{300};
 
 class CrawlPacing : public ::testing::Test {
  protected:
+  // Starts the site with `faults`, on the ports of the one before if any.
   void StartSite(const sample::TSiteFaults& faults) {
+    const int httpsPort = site_ ? site_->HttpsPort() : 0;
+    const int httpPort = site_ ? site_->HttpPort() : 0;
+    const int staticPort = site_ ? site_->StaticPort() : 0;
+    site_.reset();
     site_ = std::make_unique<sample::TSampleSite>("stayfetch.test", faults);
-    ASSERT_TRUE(site_->Start(0, 0));
+    ASSERT_TRUE(site_->Start(httpsPort, httpPort, staticPort));
     ASSERT_TRUE(site_->Certificate().WriteCertPem(dir_.File("ca.pem")));
   }
 
@@ -34,9 +41,17 @@ class CrawlPacing : public ::testing::Test {
   }
 
   // One run into `csvName`; the host keeps what the run showed.
-  void Run(TRecordingHost& host, TWorkerSettings settings, const std::string& csvName) {
+  void Run(TRecordingHost& host, TWorkerSettings settings, const std::string& csvName,
+           TRunOutcome outcome = TRunOutcome::Completed) {
     ASSERT_TRUE(RunWorker(host, settings, dir_.File(csvName), {}, 60s).ended);
-    EXPECT_EQ(host.endOutcome, TRunOutcome::Completed);
+    EXPECT_EQ(host.endOutcome, outcome);
+  }
+
+  // The paths the site was asked for, each as often as it was asked.
+  std::multiset<std::string> PathsAsked() const {
+    std::multiset<std::string> paths;
+    for (const sample::TLoggedRequest& request : site_->RequestLog()) paths.insert(request.path);
+    return paths;
   }
 
   TTempDir dir_;
@@ -104,24 +119,56 @@ TEST_F(CrawlPacing, PerHostPacingWritesTheBytesOfRunPacingAndSparesEachHost) {
   EXPECT_TRUE(HostsOverlap(logs[TPacing::PerHost])) << "the hosts' requests overlap";
 }
 
-// Two targets, the first over three result pages with a facility listed
+// Two targets, the first over two result pages with a facility listed
 // twice: the same bytes, steps, status lines and progress under either
-// pacing.
+// pacing, and the same pages asked for, none more. Then a run that found
+// every third facility page unavailable, continued once the site answers:
+// between the facilities it fetches again lie some it has, which are not
+// asked for under either pacing, and the continued files are the same.
 TEST_F(CrawlPacing, BothPacingsWriteAndShowTheSameWhateverTheWalkMeets) {
   StartSite({});
-  const std::vector<std::string> targets = {"三頁," + KeyWithTotal(21, 25, true), "小," + KeyWithTotal(3, 5)};
+  const std::vector<std::string> targets = {"二頁," + KeyWithTotal(11, 15, true), "小," + KeyWithTotal(3, 5)};
   std::map<TPacing, TRecordingHost> hosts;
+  std::map<TPacing, std::multiset<std::string>> asked;
   for (const TPacing pacing : {TPacing::Run, TPacing::PerHost}) {
     SCOPED_TRACE(NameOf(pacing));
+    site_->ClearRequestLog();
     TRecordingHost& host = hosts.try_emplace(pacing, targets).first->second;
     Run(host, Settings(pacing), std::string(NameOf(pacing)) + ".csv");
+    asked[pacing] = PathsAsked();
   }
+  EXPECT_EQ(asked[TPacing::PerHost], asked[TPacing::Run]);
   EXPECT_EQ(ReadFileBytes(dir_.File("per-host.csv")), ReadFileBytes(dir_.File("run.csv")));
-  EXPECT_GT(ReadCsvRows(dir_.File("run.csv")).size(), 24u);
+  EXPECT_GT(ReadCsvRows(dir_.File("run.csv")).size(), 13u);
   EXPECT_EQ(hosts.at(TPacing::PerHost).steps, hosts.at(TPacing::Run).steps);
   EXPECT_EQ(hosts.at(TPacing::PerHost).statuses, hosts.at(TPacing::Run).statuses);
   EXPECT_EQ(hosts.at(TPacing::PerHost).progressValues, hosts.at(TPacing::Run).progressValues);
   EXPECT_EQ(hosts.at(TPacing::PerHost).endSummary.pagesFetched, hosts.at(TPacing::Run).endSummary.pagesFetched);
+
+  const std::size_t askedByAWholeRun = asked[TPacing::Run].size();
+  StartSite({.unavailableFacilityModulus = 3});
+  for (const TPacing pacing : {TPacing::Run, TPacing::PerHost}) {
+    TRecordingHost host(targets);
+    Run(host, Settings(pacing), std::string("continued-") + NameOf(pacing) + ".csv", TRunOutcome::Incomplete);
+  }
+  StartSite({});
+  for (const TPacing pacing : {TPacing::Run, TPacing::PerHost}) {
+    SCOPED_TRACE(NameOf(pacing));
+    const std::string csv = dir_.File(std::string("continued-") + NameOf(pacing) + ".csv");
+    TWorkerSettings settings = Settings(pacing);
+    TJournalState state;
+    ASSERT_EQ(CheckJournal(csv, {settings.outputEncoding, SiteIdentity(settings.site), true, targets}, state),
+              TJournalCheck::Matches);
+    settings.resumeFrom = state;
+    site_->ClearRequestLog();
+    TRecordingHost host(targets);
+    Run(host, settings, std::string("continued-") + NameOf(pacing) + ".csv");
+    asked[pacing] = PathsAsked();
+  }
+  EXPECT_EQ(ReadFileBytes(dir_.File("continued-per-host.csv")), ReadFileBytes(dir_.File("continued-run.csv")));
+  EXPECT_EQ(ReadCsvRows(dir_.File("continued-run.csv")).size(), ReadCsvRows(dir_.File("run.csv")).size());
+  EXPECT_EQ(asked[TPacing::PerHost], asked[TPacing::Run]);
+  EXPECT_LT(asked[TPacing::Run].size(), askedByAWholeRun) << "the continued runs fetch only what was missing";
 }
 
 }  // namespace
