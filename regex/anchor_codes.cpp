@@ -42,21 +42,39 @@ bool TRETextEndCode::IsEqual(const char16_t* p, int& length) {
   return p == State().WindowEnd;
 }
 
+TREBoundaryCode::TREBoundaryCode(TREMatchState& state, TREOptions options, bool negative)
+    : TREAssertionCode(state), options_(options), negative_(negative),
+      wordBits_(PredefinedSetBits(TPredefinedSet::Word, options.Contains(roDefinedCharClassLegacy))) {}
+
+// A unit outside the surrogates is looked up in the bit table; \b is
+// tested at every start of many searches.
+bool TREBoundaryCode::WordCharAt(const char16_t* q, const char16_t* end, int& units) const {
+  if (!IsSurrogate(*q)) {
+    units = 1;
+    return InBmpBits(wordBits_, *q);
+  }
+  return IsWordChar(ReadCodePoint(q, end, units), options_.Contains(roDefinedCharClassLegacy));
+}
+
+bool TREBoundaryCode::WordCharBefore(const char16_t* q, const char16_t* start) const {
+  if (!IsSurrogate(q[-1])) return InBmpBits(wordBits_, q[-1]);
+  int units = 0;
+  return IsWordChar(ReadPrevCodePoint(q, start, units), options_.Contains(roDefinedCharClassLegacy));
+}
+
 bool TREBoundaryCode::IsEqual(const char16_t* p, int& length) {
   length = 0;
   const TREMatchState& state = State();
-  const bool legacy = options_.Contains(roDefinedCharClassLegacy);
   int units;
-  const bool wordBefore = p > state.WindowStart && IsWordChar(ReadPrevCodePoint(p, state.WindowStart, units), legacy);
-  const bool wordAfter = p < state.WindowEnd && IsWordChar(ReadCodePoint(p, state.WindowEnd, units), legacy);
+  const bool wordBefore = p > state.WindowStart && WordCharBefore(p, state.WindowStart);
+  const bool wordAfter = p < state.WindowEnd && WordCharAt(p, state.WindowEnd, units);
   return (wordBefore != wordAfter) != negative_;
 }
 
 const char16_t* TREBoundaryCode::WordRunEnd(const char16_t* p) const {
   const char16_t* const end = State().WindowEnd;
-  const bool legacy = options_.Contains(roDefinedCharClassLegacy);
   int units = 0;
-  while (p < end && IsWordChar(ReadCodePoint(p, end, units), legacy)) p += units;
+  while (p < end && WordCharAt(p, end, units)) p += units;
   return p;
 }
 

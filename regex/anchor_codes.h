@@ -69,8 +69,7 @@ class TRETextEndCode : public TREAssertionCode {
 // whole code point before p and the one at p.
 class TREBoundaryCode : public TREAssertionCode {
  public:
-  TREBoundaryCode(TREMatchState& state, TREOptions options, bool negative)
-      : TREAssertionCode(state), options_(options), negative_(negative) {}
+  TREBoundaryCode(TREMatchState& state, TREOptions options, bool negative);
   TRECodeKind Kind() const override { return rckBoundary; }
   bool IsNegative() const { return negative_; }
   bool IsEqual(const char16_t* p, int& length) override;
@@ -79,8 +78,15 @@ class TREBoundaryCode : public TREAssertionCode {
   const char16_t* WordRunEnd(const char16_t* p) const;
 
  private:
+  // Whether the character at q (before end) is a word character, and its
+  // units; whether the one that ends at q (after start) is.
+  bool WordCharAt(const char16_t* q, const char16_t* end, int& units) const;
+  bool WordCharBefore(const char16_t* q, const char16_t* start) const;
+
   TREOptions options_;
   bool negative_;
+  // The word characters of the BMP under options_, as a bit table.
+  const uint64_t* wordBits_;
 };
 
 // \G : the end of the previous match, or the window start when there was none.

@@ -50,7 +50,8 @@ bool RepeatTest(const char16_t*& p, int min, int max, const TTest& test) {
 
 // --- Single-character sets -------------------------------------------------
 
-bool TRESetCode::TestAt(const char16_t* q, const char16_t* end, int& units) const {
+// Inline: a run of a set tests it once per character.
+inline bool TRESetCode::TestAt(const char16_t* q, const char16_t* end, int& units) const {
   if (bmpBits_ != nullptr && !IsSurrogate(*q)) {
     units = 1;
     return InBmpBits(bmpBits_, *q) != negative_;

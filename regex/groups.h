@@ -21,6 +21,21 @@ struct TRECapture {
   bool Success = false;
 };
 
+// What a group's begin writes: where the capture in progress starts, and
+// the committed start until the group has one.
+inline void OpenCapture(TRECapture& capture, const char16_t* p) {
+  capture.PendingStart = p;
+  if (capture.Start == nullptr) capture.Start = p;
+}
+
+// What a group's end writes: the capture in progress, ending at p, is
+// committed.
+inline void CloseCapture(TRECapture& capture, const char16_t* p) {
+  if (capture.PendingStart != nullptr) capture.Success = true;
+  capture.Start = capture.PendingStart;
+  capture.End = p;
+}
+
 // A group's captures as a stack for sub-routine calls: entries are reused and
 // never freed; the depth (starting at 1) names the live top.
 class TRECaptureCollection {

@@ -19,22 +19,6 @@ namespace {
 // (see SerialBits in search_plan.h).
 constexpr uint64_t ReachedBit = uint64_t{1} << (SerialBits + LoopKeyBits);
 
-// What a group's begin writes: where the capture in progress starts, and
-// the committed start until the group has one.
-void OpenCapture(TRECapture& capture, const char16_t* p) {
-  capture.PendingStart = p;
-  if (capture.Start == nullptr) capture.Start = p;
-}
-
-// What a group's end writes: the capture in progress, ending at p, is
-// committed.
-void CloseCapture(TRECapture& capture, const char16_t* p) {
-  if (capture.PendingStart != nullptr) capture.Success = true;
-  capture.Start = capture.PendingStart;
-  capture.End = p;
-}
-
-
 }  // namespace
 
 TREMatchEngine::TREMatchEngine(TREMatchState& state, const TREProgram& program, const TRESearchPlan& plan)
@@ -91,6 +75,15 @@ TRECapture& TREMatchEngine::ChangeCapture(int group) {
     TickMemory();
   }
   return *captures_[group];
+}
+
+// The stack stays empty in a straight attempt, so ChangeCapture keeps no
+// old values; inside an optional loop or alternative the straight runner
+// must be able to undo a change, and the old value is kept here.
+TRECapture& TREMatchEngine::ChangeCaptureUndoably(int group) {
+  captureTrail_.push_back(TCaptureChange{group, captureStamps_[group], *captures_[group]});
+  TickMemory();
+  return ChangeCapture(group);
 }
 
 TREMatchEngine::TLoopRun& TREMatchEngine::ChangeLoop(int loop) {
@@ -477,7 +470,11 @@ bool TREMatchEngine::Match(const char16_t* start) {
 bool TREMatchEngine::TryAt(const char16_t* p) {
   // A straight attempt tests its first step before it is set up, which
   // does what the attempt tests would.
-  if (plan_.Straight) return (!plan_.StraightDoubled || DoubledCharacterAt(p)) && RunStraight(p);
+  if (plan_.Straight) return straightRunner_.Run(*this, plan_.StraightProgram, p, state_.WindowEnd);
+  return TryGeneralAt(p);
+}
+
+bool TREMatchEngine::TryGeneralAt(const char16_t* p) {
   for (const TREAttemptTest& test : plan_.AttemptTests) {
     int length = 0;
     const bool passed = test.LookAround != nullptr ? TestLookAround(test.LookAround, test.Code, p) != nullptr
@@ -548,158 +545,6 @@ bool TREMatchEngine::MatchStart(const char16_t*& p) {
     return false;
   }
   return true;
-}
-
-bool TREMatchEngine::DoubledCharacterAt(const char16_t* p) const {
-  const char16_t* const end = state_.WindowEnd;
-  const ptrdiff_t units = p + 1 < end && IsHighSurrogate(p[0]) && IsLowSurrogate(p[1]) ? 2 : 1;
-  return end - p >= 2 * units && std::equal(p, p + units, p + units);
-}
-
-// Captures and the whole match are written as the general run writes
-// them, so both leave the same records behind. The steps are dispatched
-// here in one loop: a straight attempt is short, and a call per step
-// would cost about as much as the step.
-bool TREMatchEngine::RunStraight(const char16_t* p) {
-  const char16_t* const end = state_.WindowEnd;
-  const char16_t* const start = p;
-  // Most attempts that fail, fail at the first step: when it only tests,
-  // it is taken before the attempt is set up.
-  int i = 0;
-  if (plan_.StraightTestsFirst) {
-    const TREStraightStep& first = plan_.StraightSteps.front();
-    int length = 0;
-    switch (first.Kind) {
-      case skUnit:
-        if (p >= end || *p != first.Unit) return false;
-        ++p;
-        break;
-      case skTest:
-        if (!first.Code->IsEqual(p, length)) return false;
-        p += length;
-        break;
-      default:
-        if (TestLookAround(first.Transition, first.Code, p) == nullptr) return false;
-        break;
-    }
-    i = 1;
-  }
-  BeginAttempt(start);
-  openChoices_.clear();
-  const int count = static_cast<int>(plan_.StraightSteps.size());
-  while (i < count) {
-    const TREStraightStep& step = plan_.StraightSteps[i];
-    bool passed = true;
-    switch (step.Kind) {
-      case skUnit:
-        passed = p < end && *p == step.Unit;
-        if (passed) {
-          if (step.Group >= 0) CaptureStraight(step.Group, p, p + 1);
-          ++p;
-        }
-        break;
-      case skUnitRepeat: {
-        const char16_t* q = p;
-        int taken = 0;
-        while (q < end && *q == step.Unit && (step.Max >= UnboundedRepeat || taken < step.Max)) {
-          ++q;
-          ++taken;
-        }
-        passed = taken >= step.Min;
-        if (passed) {
-          if (step.Group >= 0) CaptureStraight(step.Group, p, q);
-          p = q;
-        }
-        break;
-      }
-      case skTest: {
-        int length = 0;
-        passed = step.Code->IsEqual(p, length);
-        if (passed) {
-          if (step.Group >= 0) CaptureStraight(step.Group, p, p + length);
-          p += length;
-        }
-        break;
-      }
-      case skRepeat: {
-        const char16_t* from = p;
-        passed = step.Code->ExecRepeat(p, step.Min, step.Max);
-        if (passed && step.Group >= 0) CaptureStraight(step.Group, from, p);
-        break;
-      }
-      case skLookAround:
-        passed = TestLookAround(step.Transition, step.Code, p) != nullptr;
-        break;
-      case skGroupBegin:
-        OpenCapture(ChangeStraightCapture(step.Group), p);
-        break;
-      case skGroupEnd:
-        CloseCapture(ChangeStraightCapture(step.Group), p);
-        break;
-      case skOptionalBegin:
-      case skAlternative:
-        openChoices_.push_back({step.After, p, static_cast<int>(captureTrail_.size())});
-        break;
-      case skAccept:
-        RecordWholeMatch(p);
-        return true;
-      case skLookAheadBegin:
-        openChoices_.push_back(
-            {step.After, p, static_cast<int>(captureTrail_.size()), step.Transition->Kind == nkAheadMatch});
-        break;
-      case skLookAheadEnd: {
-        // The body matched: a positive look-ahead holds, a negative one
-        // fails; either way the position is where it was met.
-        const TOpenChoice open = openChoices_.back();
-        openChoices_.pop_back();
-        p = open.Start;
-        passed = open.FailsOn;
-        break;
-      }
-      case skOptionalEnd:
-        // Its changes stay on the trail: an enclosing optional loop or
-        // alternative that fails later undoes them too.
-        openChoices_.pop_back();
-        break;
-    }
-    if (passed) {
-      ++i;
-      continue;
-    }
-    // The innermost open choice takes the failure.
-    for (;;) {
-      if (openChoices_.empty()) return false;
-      const TOpenChoice open = openChoices_.back();
-      openChoices_.pop_back();
-      Unwind(open.CaptureMark, 0);
-      p = open.Start;
-      if (!open.FailsOn) {
-        i = open.After;
-        break;
-      }
-    }
-  }
-  RecordWholeMatch(p);
-  return true;
-}
-
-// The stack stays empty in a straight attempt, so ChangeCapture keeps no
-// old values; inside an optional loop or alternative they are kept here.
-TRECapture& TREMatchEngine::ChangeStraightCapture(int group) {
-  if (!openChoices_.empty()) {
-    captureTrail_.push_back(TCaptureChange{group, captureStamps_[group], *captures_[group]});
-    TickMemory();
-  }
-  return ChangeCapture(group);
-}
-
-// What the group's begin and end write around a step that matched
-// [start, end); when the step fails the attempt or optional loop fails,
-// which undoes the begin, so it is not written then.
-void TREMatchEngine::CaptureStraight(int group, const char16_t* start, const char16_t* end) {
-  TRECapture& capture = ChangeStraightCapture(group);
-  OpenCapture(capture, start);
-  CloseCapture(capture, end);
 }
 
 // The runs nest on runs_: a transition that begins a nested run pushes it

@@ -10,6 +10,7 @@
 #include "regex/program.h"
 #include "regex/search_plan.h"
 #include "regex/straight_program.h"
+#include "regex/straight_runner.h"
 
 namespace mxre {
 
@@ -125,15 +126,20 @@ class TREMatchEngine final : public TRECallStack {
 
   bool MatchStart(const char16_t*& p);
   bool TryAt(const char16_t* p);
+  // An attempt of the general run, after the plan's attempt tests; a call
+  // of its own, so that a straight attempt sets up nothing it needs.
+  [[gnu::noinline]] bool TryGeneralAt(const char16_t* p);
   // What every attempt sets up, and records when it matched ending at p.
   void BeginAttempt(const char16_t* p);
   void RecordWholeMatch(const char16_t* p);
-  // An attempt of a straight program (see straight_program.h).
-  bool RunStraight(const char16_t* p);
-  // ChangeCapture inside an optional loop or alternative, which must be
-  // able to undo it.
-  TRECapture& ChangeStraightCapture(int group);
-  void CaptureStraight(int group, const char16_t* start, const char16_t* end);
+  // What the straight runner asks of the engine (see straight_runner.h).
+  friend class TREStraightRunner;
+  TRECapture& ChangeCaptureUndoably(int group);
+  int CaptureMark() const { return static_cast<int>(captureTrail_.size()); }
+  void UndoCaptures(int mark) { Unwind(mark, static_cast<int>(loopTrail_.size())); }
+  bool LookAroundHolds(const TRENFAState* t, TRECode* body, const char16_t* p) {
+    return TestLookAround(t, body, p) != nullptr;
+  }
   TRunResult MatchCore(const TRENFAState* current, const char16_t*& p);
   // Executes one transition; returns the next one or nullptr on failure.
   const TRENFAState* MatchPrim(const TRENFAState* t, const char16_t*& p, TRun& run, TRunResult& stop);
@@ -293,19 +299,8 @@ class TREMatchEngine final : public TRECallStack {
   const char16_t* NextOccurrence(const TREQuickSearchCollection& searchers, std::vector<TLiteralFound>& known,
                                  int index, const char16_t* p);
 
-  // --- the straight runner's state -------------------------------------------
-  bool DoubledCharacterAt(const char16_t* p) const;
-  // The optional loops, look-aheads and the alternative a straight attempt
-  // is inside: where to go on when one fails, from where, and the trail
-  // size to undo its captures to. When the body of a positive look-ahead
-  // fails, so does the step that holds it (FailsOn).
-  struct TOpenChoice {
-    int After;
-    const char16_t* Start;
-    int CaptureMark;
-    bool FailsOn = false;
-  };
-  std::vector<TOpenChoice> openChoices_;
+  // Runs the attempts of straight programs; keeps its own open choices.
+  TREStraightRunner straightRunner_;
 
   // Run state of one attempt.
   std::vector<TRECapture*> captures_;

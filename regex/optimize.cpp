@@ -925,14 +925,15 @@ void BuildSearchPlan(const TREProgram& program, const TGroupCollection& groups, 
   if (!OptimizesRunTime(kind)) return;
   PrepareLookAroundTests(program, plan.OneCodeLookArounds);
   PrepareLeafLoops(program, plan);
-  plan.Straight = BuildStraightProgram(program, &plan.OneCodeLookArounds, plan.StraightSteps);
-  // A straight attempt tests its first step itself (see RunStraight).
+  TREStraightProgram& straight = plan.StraightProgram;
+  plan.Straight = BuildStraightProgram(program, &plan.OneCodeLookArounds, straight.Steps);
+  // A straight attempt tests its first step itself (see TREStraightRunner).
   if (!plan.Straight) PrepareAttemptTests(program, plan);
-  const TREStraightSteps& steps = plan.StraightSteps;
-  plan.StraightDoubled = plan.Straight && BeginsWithDoubledCharacter(steps);
-  plan.StraightTestsFirst = !steps.empty() && steps.front().Group < 0 &&
-                            (steps.front().Kind == skUnit || steps.front().Kind == skTest ||
-                             steps.front().Kind == skLookAround);
+  const TREStraightSteps& steps = straight.Steps;
+  straight.BeginsDoubled = plan.Straight && BeginsWithDoubledCharacter(steps);
+  straight.TestsFirst = !steps.empty() && steps.front().Group < 0 &&
+                        (steps.front().Kind == skUnit || steps.front().Kind == skTest ||
+                         steps.front().Kind == skLookAround);
   plan.LeadRepeat = FindLeadRepeat(program);
   plan.FirstTests.assign(program.StateList.TransitionCount(), nullptr);
   for (int state = 0; state < program.StateList.Count(); ++state) {

@@ -116,13 +116,7 @@ struct TRESearchPlan {
   std::vector<TREAttemptTest> AttemptTests;
   // Under run-time optimisation, when the program is straight: its steps.
   bool Straight = false;
-  TREStraightSteps StraightSteps;
-  // The straight program begins with a character and its reference (see
-  // BeginsWithDoubledCharacter), checked before an attempt is set up.
-  bool StraightDoubled = false;
-  // Its first step is a test that captures nothing (skUnit, skTest or
-  // skLookAround), taken before the attempt is set up.
-  bool StraightTestsFirst = false;
+  TREStraightProgram StraightProgram;
 };
 
 // Runs after every compilation: under run-time optimisation makes repeats

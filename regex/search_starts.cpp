@@ -23,14 +23,17 @@ const char16_t* TREMatchEngine::AdvanceOne(const char16_t* p) const {
 const char16_t* TREMatchEngine::NextStart(const char16_t* attempt) const {
   if (attemptCommitted_) return nullptr;
   if (skipPosition_ != nullptr && skipPosition_ > attempt) return skipPosition_;
+  const char16_t* next = AdvanceOne(attempt);
   if (plan_.LeadRepeat != nullptr && attempt < state_.WindowEnd) {
     // Every start inside the lead repeat's run, and its end, fails as the
     // attempt did (see FindLeadRepeat).
     const char16_t* runEnd = attempt;
     plan_.LeadRepeat->Code->ExecRepeat(runEnd, 0, UnboundedRepeat);
-    if (runEnd > attempt) return AdvanceOne(runEnd);
+    if (runEnd > attempt) next = AdvanceOne(runEnd);
   }
-  return AdvanceOne(attempt);
+  // The starts a straight program's first step rules out are passed over.
+  if (plan_.Straight) next = TREStraightRunner::FirstPossibleStart(plan_.StraightProgram, next, state_.WindowEnd);
+  return next;
 }
 
 // When what follows the lead repeat must begin with plan_.LeadRepeatFollower,

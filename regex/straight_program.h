@@ -50,6 +50,18 @@ struct TREStraightStep {
 
 using TREStraightSteps = std::vector<TREStraightStep>;
 
+// A straight program as its attempts run it (straight_runner.h): its steps
+// and what an attempt checks before it is set up.
+struct TREStraightProgram {
+  TREStraightSteps Steps;
+  // The steps begin with a character and its reference (see
+  // BeginsWithDoubledCharacter).
+  bool BeginsDoubled = false;
+  // The first step is a test that captures nothing (skUnit, skTest or
+  // skLookAround).
+  bool TestsFirst = false;
+};
+
 // oneCodeLookArounds: per transition serial, the body code of a
 // look-around that can be decided in place (null for any other
 // transition); without the table no look-around is straight.

@@ -34,7 +34,7 @@ REGEX_STAGES = [
     ("lexer", r"lexer\."),
     ("code tree", r"(code|code_tree|leaf_codes|\w+_codes|char_map|groups|match_state|quick_search)\."),
     ("parser", r"(parser|recursion_check)\."),
-    ("program", r"(program|straight_program|nfa_state|loop_state|optimize_data)\."),
+    ("program", r"(program|straight_program|straight_runner|nfa_state|loop_state|optimize_data)\."),
     ("nfa builder", r"(nfa|behind_reach)\."),
     ("optimiser", r"(optimize|search_plan|lead_map)\."),
     ("match engine", r"(match_engine|search_starts|memo_table|compiled_form)\."),

@@ -407,6 +407,20 @@ TEST_F(Leaves, WordBoundaryDecodesThePrecedingCodePoint) {
   EXPECT_EQ(Match(legacy, 2), -1);  // the math letter is no ASCII word character
 }
 
+// A letter outside ASCII is a word character only under Unicode rules,
+// before and after the position alike.
+TEST_F(Leaves, WordBoundaryFollowsTheLegacyOption) {
+  Subject(u"\u00E9t\u00E9 x");
+  TREBoundaryCode unicode(state, NoOptions, false);
+  TREBoundaryCode legacy(state, TREOptions{roDefinedCharClassLegacy}, false);
+  EXPECT_EQ(Match(unicode, 0), 0);
+  EXPECT_EQ(Match(legacy, 0), -1);
+  EXPECT_EQ(Match(unicode, 1), -1);
+  EXPECT_EQ(Match(legacy, 1), 0);
+  EXPECT_EQ(Match(unicode, 3), 0);
+  EXPECT_EQ(Match(legacy, 3), -1);
+}
+
 TEST_F(Leaves, BackReferencesUseTheLastCapture) {
   Subject(u"abcABC");
   TGroupCollection& groups = regExp.Groups();

@@ -114,6 +114,14 @@ TEST(StraightProgram, SameMatchesAndGroupsAsTheGeneralRun) {
       {u"(\\w)\\1", u"abb\U0002000B\U0002000Bc", "2:bb 2:b; 4:\U0002000B\U0002000B 4:\U0002000B; "},
       {u"(?i)(\\w)\\1", u"aAb", "1:aA 1:a; "},
       {u"(\\w)\\1", u"a", ""},
+      // The search passes over the starts without a character twice in a
+      // row, pairs of two units included.
+      {u"(\\w)\\1", u"xyzzy aab\U0002000B\U0002000C\U0002000Cqq",
+       "3:zz 3:z; 7:aa 7:a; 12:\U0002000C\U0002000C 12:\U0002000C; 16:qq 16:q; "},
+      {u"(.)\\1", u"aaa", "1:aa 1:a; "},
+      {u"(.)\\1x", u"aab aaax", "6:aax 6:a; "},
+      // Line tops up to the end of the subject, the last an empty line.
+      {u"(?m)^(.)\\1", u"ab\ncc\nd\n", "4:cc 4:c; "},
       // A failed alternative's captures are undone before the next is tried.
       {u"(a)(x)|(a)y|(b)", u"ay b ax", "1:ay - - 1:a -; 4:b - - - 4:b; 6:ax 6:a 7:x - -; "},
       {u"(?<=x)(\\d+)(?!\\d)", u"x12 y3 x4", "2:12 2:12; 9:4 9:4; "},

@@ -1,0 +1,228 @@
+#pragma once
+#include <algorithm>
+#include <vector>
+
+#include "regex/code.h"
+#include "regex/groups.h"
+#include "regex/nfa_state.h"
+#include "regex/repeat_count.h"
+#include "regex/straight_program.h"
+#include "regex/wide_text.h"
+
+namespace mxre {
+
+// Runs the attempts of a straight program (straight_program.h) as its list
+// of steps, without the back-track stack, trail of choices or nested runs
+// the general run of the match engine sets up. The captures stay the
+// engine's: the runner writes them through the engine, as the general run
+// would, so both leave the same records. What the runner keeps of its own
+// is the optional loops, look-aheads and alternative an attempt is inside.
+//
+// Run is a template over the engine and defined here: a straight attempt
+// is short, and a call between the engine and the runner per attempt or
+// per step would cost about as much as the attempt. The engine gives it
+//   void BeginAttempt(const char16_t* p)         what every attempt sets up
+//   void RecordWholeMatch(const char16_t* p)     group 0 ends at p
+//   TRECapture& ChangeCapture(int group)         the record about to change
+//   TRECapture& ChangeCaptureUndoably(int group) the same, its old value kept
+//   int CaptureMark() const                      the kept old values so far
+//   void UndoCaptures(int mark)                  back to the values at mark
+//   bool LookAroundHolds(const TRENFAState* t, TRECode* body, const char16_t* p)
+class TREStraightRunner {
+ public:
+  // One attempt of `straight` at p, in a window ending at end; group 0
+  // holds the match on success. The check of a doubled first character is
+  // made in the caller, where it costs a few instructions; the steps run
+  // in a call of their own, whose set-up only attempts that pass pay.
+  template <class TEngine>
+  [[gnu::always_inline]] inline bool Run(TEngine& engine, const TREStraightProgram& straight, const char16_t* p,
+                                         const char16_t* end) {
+    if (straight.BeginsDoubled && !DoubledCharacterAt(p, end)) return false;
+    return RunSteps(engine, straight, p, end);
+  }
+
+  // The first start from `from` on where an attempt of `straight` may
+  // match, as far as its first step shows: end when there is none, from
+  // itself when it lies past end, so the search still moves on.
+  static const char16_t* FirstPossibleStart(const TREStraightProgram& straight, const char16_t* from,
+                                            const char16_t* end) {
+    if (!straight.BeginsDoubled) return from;
+    // A character twice in a row: two equal units, or a pair whose
+    // repetition the attempt compares.
+    for (const char16_t* q = from; q + 1 < end; ++q) {
+      if (q[0] == q[1] || IsHighSurrogate(q[0])) return q;
+    }
+    return std::max(from, end);
+  }
+
+ private:
+  // The optional loops, look-aheads and the alternative an attempt is
+  // inside: where to go on when one fails, from where, and the capture mark
+  // to undo its captures to. When the body of a positive look-ahead fails,
+  // so does the step that holds it (FailsOn).
+  struct TOpenChoice {
+    int After;
+    const char16_t* Start;
+    int CaptureMark;
+    bool FailsOn;
+  };
+
+  static bool DoubledCharacterAt(const char16_t* p, const char16_t* end) {
+    if (end - p < 2) return false;
+    if (IsHighSurrogate(p[0]) && IsLowSurrogate(p[1])) return end - p >= 4 && p[2] == p[0] && p[3] == p[1];
+    return p[0] == p[1];
+  }
+
+  template <class TEngine>
+  [[gnu::noinline]] bool RunSteps(TEngine& engine, const TREStraightProgram& straight, const char16_t* p,
+                                  const char16_t* end);
+
+  // Outside every open choice nothing can fail back over a change, so no
+  // old value is kept.
+  template <class TEngine>
+  static TRECapture& ChangeCapture(TEngine& engine, int group, bool choicesOpen) {
+    return choicesOpen ? engine.ChangeCaptureUndoably(group) : engine.ChangeCapture(group);
+  }
+
+  // What the group's begin and end write around a step that matched
+  // [start, end); when the step fails the attempt or optional loop fails,
+  // which undoes the begin, so it is not written then.
+  template <class TEngine>
+  static void Capture(TEngine& engine, int group, bool choicesOpen, const char16_t* start, const char16_t* end) {
+    TRECapture& capture = ChangeCapture(engine, group, choicesOpen);
+    OpenCapture(capture, start);
+    CloseCapture(capture, end);
+  }
+
+  // One slot per step at most, as each choice opens at a step: an attempt
+  // fills them without a check of the room left.
+  std::vector<TOpenChoice> openChoices_;
+};
+
+// The steps are dispatched here in one loop: a call per step would cost
+// about as much as the step.
+template <class TEngine>
+bool TREStraightRunner::RunSteps(TEngine& engine, const TREStraightProgram& straight, const char16_t* p,
+                                 const char16_t* const end) {
+  const TREStraightStep* const steps = straight.Steps.data();
+  const char16_t* const start = p;
+  // Most attempts that fail, fail at the first step: when it only tests,
+  // it is taken before the attempt is set up.
+  int i = 0;
+  if (straight.TestsFirst) {
+    const TREStraightStep& first = steps[0];
+    int length = 0;
+    switch (first.Kind) {
+      case skUnit:
+        if (p >= end || *p != first.Unit) return false;
+        ++p;
+        break;
+      case skTest:
+        if (!first.Code->IsEqual(p, length)) return false;
+        p += length;
+        break;
+      default:
+        if (!engine.LookAroundHolds(first.Transition, first.Code, p)) return false;
+        break;
+    }
+    i = 1;
+  }
+  engine.BeginAttempt(start);
+  const int count = static_cast<int>(straight.Steps.size());
+  if (openChoices_.size() < straight.Steps.size()) openChoices_.resize(straight.Steps.size());
+  TOpenChoice* const choices = openChoices_.data();
+  int open = 0;
+  while (i < count) {
+    const TREStraightStep& step = steps[i];
+    bool passed = true;
+    switch (step.Kind) {
+      case skUnit:
+        passed = p < end && *p == step.Unit;
+        if (passed) {
+          if (step.Group >= 0) Capture(engine, step.Group, open > 0, p, p + 1);
+          ++p;
+        }
+        break;
+      case skUnitRepeat: {
+        const char16_t* q = p;
+        int taken = 0;
+        while (q < end && *q == step.Unit && (step.Max >= UnboundedRepeat || taken < step.Max)) {
+          ++q;
+          ++taken;
+        }
+        passed = taken >= step.Min;
+        if (passed) {
+          if (step.Group >= 0) Capture(engine, step.Group, open > 0, p, q);
+          p = q;
+        }
+        break;
+      }
+      case skTest: {
+        int length = 0;
+        passed = step.Code->IsEqual(p, length);
+        if (passed) {
+          if (step.Group >= 0) Capture(engine, step.Group, open > 0, p, p + length);
+          p += length;
+        }
+        break;
+      }
+      case skRepeat: {
+        const char16_t* from = p;
+        passed = step.Code->ExecRepeat(p, step.Min, step.Max);
+        if (passed && step.Group >= 0) Capture(engine, step.Group, open > 0, from, p);
+        break;
+      }
+      case skLookAround:
+        passed = engine.LookAroundHolds(step.Transition, step.Code, p);
+        break;
+      case skGroupBegin:
+        OpenCapture(ChangeCapture(engine, step.Group, open > 0), p);
+        break;
+      case skGroupEnd:
+        CloseCapture(ChangeCapture(engine, step.Group, open > 0), p);
+        break;
+      case skOptionalBegin:
+      case skAlternative:
+        choices[open++] = {step.After, p, engine.CaptureMark(), false};
+        break;
+      case skAccept:
+        engine.RecordWholeMatch(p);
+        return true;
+      case skLookAheadBegin:
+        choices[open++] = {step.After, p, engine.CaptureMark(), step.Transition->Kind == nkAheadMatch};
+        break;
+      case skLookAheadEnd: {
+        // The body matched: a positive look-ahead holds, a negative one
+        // fails; either way the position is where it was met.
+        const TOpenChoice& closed = choices[--open];
+        p = closed.Start;
+        passed = closed.FailsOn;
+        break;
+      }
+      case skOptionalEnd:
+        // Its changes stay kept: an enclosing optional loop or alternative
+        // that fails later undoes them too.
+        --open;
+        break;
+    }
+    if (passed) {
+      ++i;
+      continue;
+    }
+    // The innermost open choice takes the failure.
+    for (;;) {
+      if (open == 0) return false;
+      const TOpenChoice& failed = choices[--open];
+      engine.UndoCaptures(failed.CaptureMark);
+      p = failed.Start;
+      if (!failed.FailsOn) {
+        i = failed.After;
+        break;
+      }
+    }
+  }
+  engine.RecordWholeMatch(p);
+  return true;
+}
+
+}  // namespace mxre
