@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "crawl/crawl_fetches.h"
 #include "crawl/run_journal.h"
 #include "tests/crawl/crawl_test_support.h"
 #include "tools/sample_site/sample_site.h"
@@ -37,7 +38,7 @@ class CrawlPacing : public ::testing::Test {
     TSiteConfig site{site_->SearchHost(), "127.0.0.1:" + std::to_string(site_->HttpPort()), site_->StaticHost(),
                      site_->Domain(), dir_.File("ca.pem")};
     site.pacing = pacing;
-    return FastSettings(site, "");
+    return FastSettings(site, dir_.File("db/page.dat"));
   }
 
   // One run into `csvName`; the host keeps what the run showed.
@@ -45,6 +46,9 @@ class CrawlPacing : public ::testing::Test {
            TRunOutcome outcome = TRunOutcome::Completed) {
     ASSERT_TRUE(RunWorker(host, settings, dir_.File(csvName), {}, 60s).ended);
     EXPECT_EQ(host.endOutcome, outcome);
+    for (const std::size_t lane : {0, 1}) {
+      EXPECT_FALSE(std::filesystem::exists(LanePageFileName(settings.pageFileName, lane))) << "a page file outlives the run";
+    }
   }
 
   // The paths the site was asked for, each as often as it was asked.
