@@ -50,6 +50,9 @@ std::string UsageText() {
              {"-o, --output ファイル", "出力する CSV ファイル"},
              {"--encoding cp932|utf8-bom", "出力の文字コード: cp932 (既定。ない文字は"},
              {"", "「?」になる) か utf8-bom (BOM 付き UTF-8)"},
+             {"--pacing run|per-host", "要求の間隔: run (既定。1 件ずつ、毎回 0.3 秒"},
+             {"", "空ける) か per-host (ホストごとに 1 件ずつ"},
+             {"", "0.3 秒空け、別のホストへの要求は重ねる)"},
              {"--resume", "中断した取得を出力ファイルの横の記録"},
              {"", "(出力.csv.stayfetch-run) から続ける"},
              {"-q, --quiet", "進み具合を表示せず、エラーと結果だけ表示"},
@@ -126,6 +129,14 @@ bool ParseCliArguments(const std::vector<std::string>& args, TCliOptions& option
         return false;
       }
       options.encoding = *encoding;
+    } else if (arg == "--pacing") {
+      std::string name;
+      if (!TakeValue(args, i, name, errorText)) return false;
+      options.pacing = ParsePacing(name);
+      if (!options.pacing) {
+        errorText = "--pacing には run か per-host を指定してください: " + name;
+        return false;
+      }
     } else if (arg == "--resume") {
       options.resume = true;
     } else if (arg == "-q" || arg == "--quiet") {

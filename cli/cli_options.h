@@ -1,9 +1,11 @@
 #pragma once
 // The command line of stayfetch-cli.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "crawl/output_encoding.h"
+#include "crawl/site_config.h"
 
 namespace stf::cli {
 
@@ -22,6 +24,8 @@ struct TCliOptions {
   std::string pageFile;  // empty: a private page file per run
   std::vector<TTargetArgument> targets;
   TOutputEncoding encoding = TOutputEncoding::Cp932;
+  // Replaces the Pacing of the settings file's [Site] section.
+  std::optional<TPacing> pacing;
   // Continue the interrupted run whose journal is beside the output file.
   bool resume = false;
   bool showHelp = false;

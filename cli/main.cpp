@@ -13,6 +13,7 @@
 #include <iostream>
 
 #include "areadb/area_db.h"
+#include "crawl/crawl_fetches.h"
 #include "crawl/output_file_guard.h"
 #include "crawl/run_journal.h"
 #include "crawl/run_progress.h"
@@ -276,8 +277,14 @@ TExitCode RunCli(int argc, char** argv) {
   }
   const std::string iniFile = options.iniFile.empty() ? files.settingsFile : options.iniFile;
   const std::string dbFile = options.dbFile.empty() ? files.areaDbFile : options.dbFile;
-  const std::string clash = stf::OutputFileClash(
-      options.outputFile, {{iniFile, "設定ファイル"}, {dbFile, "エリアデータベース"}, {options.pageFile, "作業ファイル"}});
+  // Per-host pacing reads the static host's pages through a second page
+  // file beside the named one.
+  const std::string secondPageFile = options.pageFile.empty() ? "" : stf::LanePageFileName(options.pageFile, 1);
+  const std::string clash =
+      stf::OutputFileClash(options.outputFile, {{iniFile, "設定ファイル"},
+                                                {dbFile, "エリアデータベース"},
+                                                {options.pageFile, "作業ファイル"},
+                                                {secondPageFile, "作業ファイル"}});
   if (!clash.empty()) return Fail(TExitCode::SetupFailed, clash);
   TResolvedTargets targets;
   switch (stf::cli::ResolveTargets(options.targets, dbFile, targets, errorText)) {
@@ -292,6 +299,7 @@ TExitCode RunCli(int argc, char** argv) {
   if (!IsRegularOutput(options.outputFile, errorText)) return Fail(TExitCode::SetupFailed, errorText);
   stf::TWorkerSettings settings;
   if (!stf::ReadSiteConfig(iniFile, files.baseFolder, settings.site, errorText)) return Fail(TExitCode::SetupFailed, errorText);
+  if (options.pacing) settings.site.pacing = *options.pacing;
   // Without --page-file the run makes a private page file of its own.
   settings.pageFileName = options.pageFile;
   settings.outputEncoding = options.encoding;

@@ -64,13 +64,13 @@ TCrawler::TCrawler(TCrawlHost& host, const TWorkerSettings& settings, const std:
       run_(run),
       csv_(csv),
       stop_(stop),
-      fetcher_(pageFileName, settings.waitSlice, DownloadOptionsOf(settings, stop), settings.retry),
+      fetches_(settings.site.pacing, pageFileName, settings.waitSlice, DownloadOptionsOf(settings, stop), settings.retry),
       journal_(journal),
       resumed_(resumed),
       lineCharacters_(settings.outputEncoding == TOutputEncoding::Utf8Bom ? TLineCharacters::All
                                                                            : TLineCharacters::Cp932),
       hostFailureLimit_(settings.site.hostFailureLimit) {
-  fetcher_.onSiteWait = [this](std::chrono::seconds wait) { ShowSiteWait(wait); };
+  fetches_.onSiteWait = [this](std::chrono::seconds wait) { ShowSiteWait(wait); };
 }
 
 // A user asking for an area expects all of its facilities, so the result
@@ -121,10 +121,12 @@ void TCrawler::CrawlTarget(std::size_t targetIndex, const std::string& sitePath)
 
 void TCrawler::WalkResultPages(const std::string& sitePath, std::vector<TFacilityEntry> entries) {
   TPageLines lines;
-  for (int page = 2; RecordPage() && CrawlResultPage(entries) > 0 && run_.TargetDone < run_.TargetTotal &&
-                     !stop_.IsSet();
-       ++page) {
+  for (int page = 2;; ++page) {
     const std::string address = SearchAddress(site_.searchHost, sitePath, run_.PrefectureMode, page);
+    if (!RecordPage() || CrawlResultPage(entries, address) == 0 || run_.TargetDone >= run_.TargetTotal ||
+        stop_.IsSet()) {
+      return;
+    }
     const TFetchResult fetched = Fetch(address, lines);
     if (fetched == TFetchResult::Stopped) return;
     if (fetched != TFetchResult::Fetched) return CutWalk(page, address, LastMiss());
@@ -152,11 +154,11 @@ void TCrawler::SkipFacility(const std::string& address, const TMissReason& reaso
 }
 
 TFetchResult TCrawler::Fetch(const std::string& url, TPageLines& lines, TMissingPage missing) {
-  const TFetchResult result = fetcher_.FetchPage(url, lines, missing);
+  const TFetchResult result = fetches_.Fetch(url, lines, missing);
   const std::string origin = OriginOf(url);
   if (result == TFetchResult::Fetched || result == TFetchResult::Missing) failuresInARow_.erase(origin);
   if (result != TFetchResult::Failed) return result;
-  const TFetchFailure& failure = fetcher_.LastFailure();
+  const TFetchFailure& failure = fetches_.LastFailure();
   run_.LastFailure = failure;
   if (failure.IsLocal()) {
     run_.Account.localFailure = MissReasonOf(failure);
@@ -168,7 +170,7 @@ TFetchResult TCrawler::Fetch(const std::string& url, TPageLines& lines, TMissing
   return result;
 }
 
-TMissReason TCrawler::LastMiss() const { return MissReasonOf(fetcher_.LastFailure()); }
+TMissReason TCrawler::LastMiss() const { return MissReasonOf(fetches_.LastFailure()); }
 
 void TCrawler::ShowSiteWait(std::chrono::seconds wait) {
   run_.SiteWaitSeconds = wait.count();
@@ -190,9 +192,10 @@ void TCrawler::NoteTargetBegun(std::size_t entriesOnFirstPage) {
 }
 
 // The targets not begun yet are taken to be as large as the mean of those
-// begun: their totals are known only once their first page is read.
+// begun: their totals are known only once their first page is read. When
+// the hosts' requests overlap, the busiest host's requests take the time.
 void TCrawler::EstimateTimeLeft() {
-  const TFetchTally& fetches = fetcher_.Tally();
+  const TFetchTally fetches = fetches_.Tally();
   if (fetches.requests == 0 || targetsBegun_ == 0) return;
   TWorkLeft work;
   work.facilitiesLeft = run_.TargetTotal - run_.TargetDone + 1;
@@ -202,7 +205,8 @@ void TCrawler::EstimateTimeLeft() {
   work.facilitiesPerTarget = static_cast<double>(facilitiesOfTargetsBegun_) / targetsBegun_;
   const auto meanRequest =
       std::chrono::duration_cast<std::chrono::milliseconds>(fetches.requestTime / fetches.requests);
-  run_.SecondsLeft = TimeLeft(RequestsLeft(work), fetcher_.Pause(), meanRequest).count();
+  const long long requests = fetches_.OverlapsHosts() ? BusiestHostRequestsLeft(work) : RequestsLeft(work);
+  run_.SecondsLeft = TimeLeft(requests, fetches_.Pause(), meanRequest).count();
 }
 
 bool TCrawler::ListsNewFacility(const std::vector<TFacilityEntry>& entries) const {
@@ -212,9 +216,10 @@ bool TCrawler::ListsNewFacility(const std::vector<TFacilityEntry>& entries) cons
   return false;
 }
 
-int TCrawler::CrawlResultPage(const std::vector<TFacilityEntry>& entries) {
+int TCrawler::CrawlResultPage(const std::vector<TFacilityEntry>& entries, const std::string& nextPage) {
   int begun = 0;
-  for (const TFacilityEntry& entry : entries) {
+  for (std::size_t index = 0; index < entries.size(); ++index) {
+    const TFacilityEntry& entry = entries[index];
     if (run_.TargetDone >= run_.TargetTotal || stop_.IsSet()) break;
     const std::string key = FacilityKeyOf(entry);
     seenFacilities_.insert(key);
@@ -224,9 +229,30 @@ int TCrawler::CrawlResultPage(const std::vector<TFacilityEntry>& entries) {
     EstimateTimeLeft();
     host_.ShowStatus(run_);
     if (resumed_ && resumed_->completeFacilities.contains({targetIndex_, occurrence, key})) continue;
-    if (ExtractFacility(entry.detailAddress, entry.price)) RecordRow(key, occurrence, lastRowWithoutNameOrAddress_);
+    nextSearchAddress_ = NextSearchAddress(entries, index, nextPage);
+    const bool extracted = ExtractFacility(entry.detailAddress, entry.price);
+    nextSearchAddress_.clear();
+    if (extracted) RecordRow(key, occurrence, lastRowWithoutNameOrAddress_);
   }
   return begun;
+}
+
+// Follows the loop above (and the walk's test for a next result page)
+// without changing anything: the facilities a continued run has complete
+// are begun without a fetch, and none is begun past the target's total.
+std::string TCrawler::NextSearchAddress(const std::vector<TFacilityEntry>& entries, std::size_t index,
+                                        const std::string& nextPage) const {
+  int done = run_.TargetDone;
+  std::map<std::string, int> listedAfter;  // listings of each facility after entry `index`
+  for (std::size_t next = index + 1; next < entries.size() && done < run_.TargetTotal; ++next) {
+    ++done;
+    const std::string key = FacilityKeyOf(entries[next]);
+    const auto before = occurrences_.find(key);
+    const int occurrence = (before == occurrences_.end() ? 0 : before->second) + ++listedAfter[key];
+    if (resumed_ && resumed_->completeFacilities.contains({targetIndex_, occurrence, key})) continue;
+    return entries[next].detailAddress;
+  }
+  return done < run_.TargetTotal ? nextPage : std::string();
 }
 
 // A row is written only for a facility whose pages were all read: a stop
@@ -279,6 +305,9 @@ int TCrawler::LostCharacterFields(const TPageLines& lines, const std::string& de
 TCrawler::TMeasures TCrawler::ReadInfectionMeasures(const std::string& id) {
   const std::string address = InfectionMeasuresAddress(site_.staticHost, id);
   if (address.empty()) return TMeasures::NotListed;
+  // Under per-host pacing the search host's next page comes meanwhile.
+  fetches_.Begin(address, TMissingPage::Absent);
+  if (!nextSearchAddress_.empty()) fetches_.Begin(nextSearchAddress_);
   TPageLines lines;
   switch (Fetch(address, lines, TMissingPage::Absent)) {
     case TFetchResult::Fetched:

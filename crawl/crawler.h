@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "crawl/crawl_fetches.h"
 #include "crawl/csv_writer.h"
-#include "crawl/page_fetcher.h"
 #include "crawl/run_journal.h"
 #include "crawl/run_state.h"
 #include "crawl/search_page.h"
@@ -38,13 +38,20 @@ class TCrawler {
   // Values of the rows written that lost characters code page 932 lacks
   // (always 0 for UTF-8 output).
   int FieldsWithLostCharacters() const { return fieldsWithLostCharacters_; }
-  const TFetchTally& FetchTally() const { return fetcher_.Tally(); }
+  TFetchTally FetchTally() const { return fetches_.Tally(); }
 
  private:
   enum class TMeasures { Listed, NotListed, Unknown };
 
   // Walks the entries of one result page; returns how many it began.
-  int CrawlResultPage(const std::vector<TFacilityEntry>& entries);
+  // `nextPage` is the address of the result page the walk asks for next if
+  // this one leaves facilities of the total unbegun.
+  int CrawlResultPage(const std::vector<TFacilityEntry>& entries, const std::string& nextPage);
+  // The address the walk asks the search host for after entry `index`
+  // (begun last), unless something fails or a stop comes: the next entry's
+  // facility page, or `nextPage`; empty when there is none.
+  std::string NextSearchAddress(const std::vector<TFacilityEntry>& entries, std::size_t index,
+                                const std::string& nextPage) const;
   // True when the page lists a facility none of the earlier pages listed.
   bool ListsNewFacility(const std::vector<TFacilityEntry>& entries) const;
   TMeasures ReadInfectionMeasures(const std::string& id);
@@ -80,13 +87,16 @@ class TCrawler {
   TRunState& run_;
   TCsvWriter& csv_;
   TStopSignal& stop_;
-  TPageFetcher fetcher_;
+  TCrawlFetches fetches_;
   TRunJournal& journal_;
   const TJournalState* resumed_;
   std::set<std::string> seenFacilities_;       // of the current target
   std::map<std::string, int> occurrences_;     // listings of each facility in the current target
   std::size_t targetIndex_ = 0;
   int page_ = 0;
+  // What the search host is asked for after the facility being read
+  // (NextSearchAddress): begun while that facility's script is fetched.
+  std::string nextSearchAddress_;
   bool lastRowWithoutNameOrAddress_ = false;
   // The characters the page readers keep: all of them for UTF-8 output.
   const TLineCharacters lineCharacters_;

@@ -64,12 +64,13 @@ bool LoadPageFile(const std::string& fileName, TPageLines& lines) {
 }
 
 TPageFetcher::TPageFetcher(std::string pageFileName, std::chrono::milliseconds waitSlice, TDownloadOptions options,
-                           TRetryPolicy retry)
+                           TRetryPolicy retry, TPauseAt pauseAt)
     : pageFileName_(std::move(pageFileName)),
       waitSlice_(waitSlice),
       stop_(options.stop),
       downloader_(std::move(options)),
-      retry_(retry) {}
+      retry_(retry),
+      pauseAt_(pauseAt) {}
 
 void TPageFetcher::WaitSlices(int count) {
   for (int slice = 0; slice < std::max(count, 1); ++slice) {
@@ -86,6 +87,14 @@ void TPageFetcher::Wait(std::chrono::milliseconds duration) {
     std::this_thread::sleep_for(duration);
   } else if (!stop_->IsSet()) {
     stop_->WaitFor(duration);
+  }
+}
+
+void TPageFetcher::PauseAfterAnswer() {
+  if (pauseAt_ == TPauseAt::BeforeReturn) {
+    WaitSlices(1);
+  } else {
+    pauseEnd_ = std::chrono::steady_clock::now() + waitSlice_;
   }
 }
 
@@ -106,6 +115,11 @@ std::chrono::milliseconds TPageFetcher::RetryWait(int attempt, bool busy) const 
 TFetchResult TPageFetcher::FetchPage(const std::string& url, TPageLines& lines, TMissingPage missing) {
   lines.clear();
   lastFailure_ = {};
+  if (pauseAt_ == TPauseAt::BeforeNextRequest) {
+    const auto rest = pauseEnd_ - std::chrono::steady_clock::now();
+    if (rest > rest.zero()) Wait(std::chrono::ceil<std::chrono::milliseconds>(rest));
+    if (stop_ && stop_->IsSet()) return TFetchResult::Stopped;
+  }
   bool busy = false;
   for (int attempt = 0;; ++attempt) {
     std::remove(pageFileName_.c_str());
@@ -117,11 +131,11 @@ TFetchResult TPageFetcher::FetchPage(const std::string& url, TPageLines& lines, 
     if (download == TDownloadResult::Stopped) return TFetchResult::Stopped;
     if (download == TDownloadResult::ErrorStatus && missing == TMissingPage::Absent &&
         downloader_.LastStatus() == NotFoundStatus) {
-      WaitSlices(1);
+      PauseAfterAnswer();
       return TFetchResult::Missing;
     }
     if (download == TDownloadResult::Saved) {
-      WaitSlices(1);
+      PauseAfterAnswer();
       if (LoadPageFile(pageFileName_, lines)) {
         ++tally_.pagesFetched;
         return TFetchResult::Fetched;

@@ -51,10 +51,21 @@ struct TRetryPolicy {
   int busyAttempts = 4;
 };
 
+// Where the pause after an answered fetch is spent.
+enum class TPauseAt {
+  // Before FetchPage returns: nothing is asked of the site until it ends
+  // (run pacing: one fetcher for every host).
+  BeforeReturn,
+  // Before the next request of this fetcher: FetchPage returns with the
+  // answer at once, so the caller reads it while the host rests (per-host
+  // pacing: one fetcher per host).
+  BeforeNextRequest,
+};
+
 class TPageFetcher {
  public:
   TPageFetcher(std::string pageFileName, std::chrono::milliseconds waitSlice, TDownloadOptions options,
-               TRetryPolicy retry = {});
+               TRetryPolicy retry = {}, TPauseAt pauseAt = TPauseAt::BeforeReturn);
 
   // Downloads `url` into the page file and loads it into `lines` (cleared
   // first). A failed download is retried once after up to three wait
@@ -62,8 +73,8 @@ class TPageFetcher {
   // after the wait the site asked for or a doubling back-off. An address
   // off the site and a page file that cannot be written are not retried:
   // another request would fail the same way. When no attempt succeeds
-  // LastFailure() says why. Every answered fetch pauses one slice before it
-  // returns.
+  // LastFailure() says why. Every answered fetch is followed by a pause of
+  // one slice, where `pauseAt` puts it.
   TFetchResult FetchPage(const std::string& url, TPageLines& lines,
                          TMissingPage missing = TMissingPage::Failure);
 
@@ -82,12 +93,16 @@ class TPageFetcher {
   // The wait before the retry that follows attempt `attempt` (from 0).
   std::chrono::milliseconds RetryWait(int attempt, bool busy) const;
   void Wait(std::chrono::milliseconds duration);
+  void PauseAfterAnswer();
 
   std::string pageFileName_;
   std::chrono::milliseconds waitSlice_;
   const TStopSignal* stop_;
   TDownloader downloader_;
   TRetryPolicy retry_;
+  TPauseAt pauseAt_;
+  // TPauseAt::BeforeNextRequest: no request before this.
+  std::chrono::steady_clock::time_point pauseEnd_{};
   TFetchTally tally_;
   TFetchFailure lastFailure_;
 };

@@ -20,12 +20,25 @@ int ProgressValue(int targetNumber, int done, int total) {
   return before + static_cast<int>(within);
 }
 
+namespace {
+
+double FacilitiesLeft(const TWorkLeft& work) {
+  return std::max(work.facilitiesLeft, 0) + work.targetsAfter * work.facilitiesPerTarget;
+}
+
+long long ResultPagesLeft(const TWorkLeft& work) {
+  return PagesFor(work.facilitiesUnlisted, work.facilitiesPerPage) +
+         work.targetsAfter * PagesFor(work.facilitiesPerTarget, work.facilitiesPerPage);
+}
+
+}  // namespace
+
 long long RequestsLeft(const TWorkLeft& work) {
-  const double laterFacilities = work.targetsAfter * work.facilitiesPerTarget;
-  const double facilities = std::max(work.facilitiesLeft, 0) + laterFacilities;
-  const long long resultPages = PagesFor(work.facilitiesUnlisted, work.facilitiesPerPage) +
-                                work.targetsAfter * PagesFor(work.facilitiesPerTarget, work.facilitiesPerPage);
-  return static_cast<long long>(std::llround(facilities * RequestsPerFacility)) + resultPages;
+  return std::llround(FacilitiesLeft(work) * RequestsPerFacility) + ResultPagesLeft(work);
+}
+
+long long BusiestHostRequestsLeft(const TWorkLeft& work) {
+  return std::llround(FacilitiesLeft(work)) + ResultPagesLeft(work);
 }
 
 std::chrono::seconds TimeLeft(long long requestsLeft, std::chrono::milliseconds pause,

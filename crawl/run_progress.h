@@ -28,6 +28,12 @@ struct TWorkLeft {
 // The requests still to make: facility pages and scripts, and result pages.
 long long RequestsLeft(const TWorkLeft& work);
 
+// The requests still to make to the busiest host when the search host and
+// the static host are paced each on its own (per-host pacing): the search
+// host's result pages and facility pages; the scripts go to the other host
+// meanwhile.
+long long BusiestHostRequestsLeft(const TWorkLeft& work);
+
 // Each request costs its measured mean duration plus the pause after it.
 std::chrono::seconds TimeLeft(long long requestsLeft, std::chrono::milliseconds pause,
                               std::chrono::milliseconds meanRequest);

@@ -62,7 +62,9 @@ class TCrawlHost {
 struct TWorkerSettings {
   TSiteConfig site;
   // The page file; empty (the normal case) gives the run a private one
-  // (private_page_file.h). A named file is replaced and removed by the run.
+  // (private_page_file.h). A named file is replaced and removed by the run,
+  // as is the second one beside it that per-host pacing uses
+  // (LanePageFileName).
   std::string pageFileName;
   // The output file's encoding; under UTF-8 the page text keeps the
   // characters code page 932 lacks.
@@ -72,7 +74,8 @@ struct TWorkerSettings {
   // file and the journal beside it; a continued run appends to both and
   // crawls the targets (and mode) the journal was checked with.
   std::optional<TJournalState> resumeFrom;
-  // The pause after each fetch, the only spacing between requests of a run.
+  // The pause after each fetch, the only spacing between requests of a run
+  // (or of each host, under per-host pacing: site.pacing).
   std::chrono::milliseconds waitSlice{300};
   std::chrono::milliseconds connectTimeout{std::chrono::seconds(30)};
   std::chrono::milliseconds stallTimeout{std::chrono::seconds(60)};

@@ -60,6 +60,12 @@ bool IsReadableFile(const std::string& fileName) {
 
 }  // namespace
 
+std::optional<TPacing> ParsePacing(std::string_view name) {
+  if (name == "run") return TPacing::Run;
+  if (name == "per-host") return TPacing::PerHost;
+  return std::nullopt;
+}
+
 bool ReadSiteConfig(const std::string& iniFile, const std::string& baseFolder, TSiteConfig& config,
                     std::string& errorText) {
   std::ifstream in(iniFile, std::ios::binary);
@@ -111,6 +117,15 @@ bool ReadSiteConfig(const std::string& iniFile, const std::string& baseFolder, T
     }
   }
   config.requestTimeout = std::chrono::seconds(requestSeconds);
+  config.pacing = TPacing::Run;
+  if (const auto pacing = keys.find("PACING"); pacing != keys.end() && !pacing->second.empty()) {
+    const std::optional<TPacing> parsed = ParsePacing(pacing->second);
+    if (!parsed) {
+      errorText = "設定ファイル " + iniFile + " の [Site] セクションの Pacing には run か per-host を指定してください。";
+      return false;
+    }
+    config.pacing = *parsed;
+  }
   return true;
 }
 

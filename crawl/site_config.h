@@ -11,6 +11,7 @@
 //   CaFile=db/site-ca.pem             ; optional: extra CA certificate file
 //   RequestTimeout=120                ; optional: seconds one request may take in all
 //   HostFailureLimit=5                ; optional: failed fetches in a row that stop the run
+//   Pacing=run                        ; optional: run (the default) or per-host
 //
 // A host may carry a port ("127.0.0.1:8443"). CaFile, when given, is taken
 // relative to the base folder (the program folder, or the settings folder of
@@ -19,9 +20,23 @@
 // A CaFile that cannot be read is reported here, before any request: every
 // request would otherwise fail as if the site's certificate were bad.
 #include <chrono>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace stf {
+
+// How the pause after each request spaces a run's requests.
+enum class TPacing {
+  // One request at a time, each followed by the pause, whatever its host.
+  Run,
+  // Each host has at most one request in flight and the pause after each of
+  // its own requests; requests to different hosts overlap.
+  PerHost,
+};
+
+// "run" or "per-host", as the setting and the command line write them.
+std::optional<TPacing> ParsePacing(std::string_view name);
 
 struct TSiteConfig {
   std::string searchHost;
@@ -34,6 +49,7 @@ struct TSiteConfig {
   // This many failed fetches in a row to one host stop the run: the host
   // is down, and going on would only cost the time of every retry.
   int hostFailureLimit = 5;
+  TPacing pacing = TPacing::Run;
 };
 
 // Reads section [Site] of `iniFile`. Every key but CaFile is required. On

@@ -52,7 +52,7 @@ CRAWL_LAYERS = [
               r"|output_file_guard)\."),
     ("account", r"(run_account|run_summary)\."),
     ("page readers", r"(search_page|facility_page)\."),
-    ("fetcher", r"(page_downloader|page_fetcher)\."),
+    ("fetcher", r"(page_downloader|page_fetcher|host_lane|crawl_fetches)\."),
     ("run", r"run_state\."),
     ("crawler", r"crawler\."),
     ("worker", r"worker\."),

@@ -32,10 +32,10 @@ std::string KeyWithTotal(int low, int high, const std::string& stem = "outcome")
 class CliOutcomeTest : public ::testing::Test {
  protected:
   // Serves the sample site with `faults`, on the given ports (0: any).
-  void StartSite(sample::TSiteFaults faults, int httpsPort = 0, int httpPort = 0) {
+  void StartSite(sample::TSiteFaults faults, int httpsPort = 0, int httpPort = 0, int staticPort = 0) {
     site_.reset();
     site_ = std::make_unique<sample::TSampleSite>("stayfetch.test", std::move(faults));
-    ASSERT_TRUE(site_->Start(httpsPort, httpPort));
+    ASSERT_TRUE(site_->Start(httpsPort, httpPort, staticPort));
     ASSERT_TRUE(site_->Certificate().WriteCertPem(dir_.File("ca.pem")));
     std::ofstream(dir_.File("db/stf.ini"), std::ios::binary) << site_->SiteSection(dir_.File("ca.pem"));
   }
@@ -127,17 +127,18 @@ TEST_F(CliOutcomeTest, AResumeThatFetchesWhatWasMissingCompletesTheRun) {
   StartSite({});
   const int httpsPort = site_->HttpsPort();
   const int httpPort = site_->HttpPort();
+  const int staticPort = site_->StaticPort();
   const std::string whole = dir_.File("whole.csv");
   ASSERT_EQ(Cli({"-o", whole, "二頁," + twoPages}).exitCode, 0);
 
-  StartSite({.unavailableResultPaths = {twoPages + "/p2"}}, httpsPort, httpPort);
+  StartSite({.unavailableResultPaths = {twoPages + "/p2"}}, httpsPort, httpPort, staticPort);
   const std::string out = dir_.File("out.csv");
   EXPECT_EQ(Cli({"-o", out, "二頁," + twoPages}).exitCode, 6);
   const TChildRun still = Cli({"--resume", "-o", out, "二頁," + twoPages});
   EXPECT_EQ(still.exitCode, 6) << "still missing, not an unreachable site: " << still.errorOutput;
   EXPECT_TRUE(std::filesystem::exists(JournalFileName(out)));
 
-  StartSite({}, httpsPort, httpPort);
+  StartSite({}, httpsPort, httpPort, staticPort);
   const TChildRun resumed = Cli({"--resume", "-o", out, "二頁," + twoPages});
   EXPECT_EQ(resumed.exitCode, 0) << resumed.errorOutput;
   EXPECT_TRUE(Has(resumed.errorOutput, "取得が完了しました")) << resumed.errorOutput;

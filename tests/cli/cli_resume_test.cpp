@@ -30,17 +30,25 @@ int JournalRows(const std::string& csvFile) {
   return rows;
 }
 
-class CliResumeTest : public ::testing::Test {
+// "run" or "per-host", given to every run of a test as --pacing.
+class TPacedCliTest : public ::testing::TestWithParam<std::string> {
  protected:
-  TChildRun Cli(std::vector<std::string> args, const std::function<void(pid_t)>& duringRun = {}) {
+  TChildRun Cli(std::vector<std::string> args, const std::function<void(pid_t)>& duringRun = {},
+                std::chrono::seconds limit = std::chrono::seconds(90)) {
     const std::vector<std::string> fixed = {STAYFETCH_CLI, "--ini", dir_.File("db/stf.ini"), "--db",
-                                            dir_.File("db/stf_data.db")};
+                                            dir_.File("db/stf_data.db"), "--pacing", GetParam()};
     args.insert(args.begin(), fixed.begin(), fixed.end());
-    return RunChild(std::move(args), dir_.File("stderr.txt"), duringRun, std::chrono::seconds(90));
+    return RunChild(std::move(args), dir_.File("stderr.txt"), duringRun, limit);
   }
 
   TTempDir dir_;
 };
+
+std::string PacingName(const ::testing::TestParamInfo<std::string>& info) {
+  return info.param == "run" ? "Run" : "PerHost";
+}
+
+using CliResumeTest = TPacedCliTest;
 
 // Two targets: one listing over two result pages (with a facility listed
 // twice), one small listing.
@@ -65,7 +73,10 @@ std::function<void(pid_t)> KillAtRows(const std::string& csvFile, int rows, std:
   };
 }
 
-TEST_F(CliResumeTest, RunsKilledAtSeveralPointsEndWithTheBytesOfAnUninterruptedRun) {
+// The search host and the static host are servers of their own, so per-host
+// pacing has a facility's script and the next facility's page in flight at
+// the kills.
+TEST_P(CliResumeTest, RunsKilledAtSeveralPointsEndWithTheBytesOfAnUninterruptedRun) {
   sample::TSampleSite site;
   ASSERT_TRUE(site.Start(0, 0));
   ASSERT_TRUE(site.Certificate().WriteCertPem(dir_.File("ca.pem")));
@@ -99,7 +110,9 @@ TEST_F(CliResumeTest, RunsKilledAtSeveralPointsEndWithTheBytesOfAnUninterruptedR
   }
 }
 
-class CliJournalTest : public ::testing::Test {
+INSTANTIATE_TEST_SUITE_P(Pacing, CliResumeTest, ::testing::Values("run", "per-host"), PacingName);
+
+class CliJournalTest : public TPacedCliTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(site_.Cert().WriteCertPem(dir_.File("ca.pem")));
@@ -109,20 +122,16 @@ class CliJournalTest : public ::testing::Test {
   }
 
   TChildRun Cli(std::vector<std::string> args, const std::function<void(pid_t)>& duringRun = {}) {
-    const std::vector<std::string> fixed = {STAYFETCH_CLI, "--ini", dir_.File("db/stf.ini"), "--db",
-                                            dir_.File("db/stf_data.db")};
-    args.insert(args.begin(), fixed.begin(), fixed.end());
-    return RunChild(std::move(args), dir_.File("stderr.txt"), duringRun, std::chrono::seconds(60));
+    return TPacedCliTest::Cli(std::move(args), duringRun, std::chrono::seconds(60));
   }
 
-  TTempDir dir_;
   TFaultSite site_;
 };
 
 // A run stopped with Ctrl-C on its second facility keeps its journal; every
 // journal that does not fit is refused with its reason and exit status 4,
 // and the one that fits continues without fetching the first facility again.
-TEST_F(CliJournalTest, AJournalThatDoesNotFitIsRefusedWithItsReason) {
+TEST_P(CliJournalTest, AJournalThatDoesNotFitIsRefusedWithItsReason) {
   site_.Serve("/ds/yado/t/p1", ResultPage(site_.Host(), 2, {"10001", "10002"}));
   site_.Serve("/ds/yado/u/p1", ResultPage(site_.Host(), 1, {"10001"}));
   site_.Serve("/h/10001/10001_std.html", FacilityPage("一"));
@@ -201,6 +210,8 @@ TEST_F(CliJournalTest, AJournalThatDoesNotFitIsRefusedWithItsReason) {
   EXPECT_TRUE(Has(fresh.errorOutput, "最初から取得します")) << fresh.errorOutput;
   EXPECT_EQ(ReadFileBytes(out), ReadFileBytes(whole));
 }
+
+INSTANTIATE_TEST_SUITE_P(Pacing, CliJournalTest, ::testing::Values("run", "per-host"), PacingName);
 
 }  // namespace
 }  // namespace stf::test

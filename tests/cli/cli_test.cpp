@@ -122,6 +122,7 @@ TEST_F(CliTest, BadUsageAndBadSetupAreRefusedBeforeAnyFetch) {
       {"-o"},
       {"-o", out, "--encoding", "utf-16", "A,a"},
       {"-o", out, "--encoding"},
+      {"-o", out, "--pacing", "fast", "A,a"},
   };
   for (const auto& args : badUsage) {
     const TChildRun run = Cli(args);

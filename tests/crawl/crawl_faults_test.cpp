@@ -24,7 +24,11 @@ class CrawlFaults : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(site_.Cert().WriteCertPem(dir_.File("ca.pem"))); }
 
-  TSiteConfig SiteAt(const std::string& host) const { return TSiteConfig{host, host, host, Domain, dir_.File("ca.pem")}; }
+  TSiteConfig SiteAt(const std::string& host) const {
+    TSiteConfig site{host, host, host, Domain, dir_.File("ca.pem")};
+    site.pacing = pacing_;
+    return site;
+  }
 
   TWorkerRun Run(TRecordingHost& host, const std::string& siteHost,
                   const std::function<void(TMyThread&)>& whileRunning = {}) {
@@ -38,6 +42,15 @@ class CrawlFaults : public ::testing::Test {
 
   TTempDir dir_;
   TFaultSite site_;
+  TPacing pacing_ = TPacing::Run;
+};
+
+class CrawlFaultsStop : public CrawlFaults, public ::testing::WithParamInterface<TPacing> {
+ protected:
+  void SetUp() override {
+    CrawlFaults::SetUp();
+    pacing_ = GetParam();
+  }
 };
 
 TEST_F(CrawlFaults, ASiteThatIsDownEndsWithFetchFailedAndTheHeaderOnly) {
@@ -125,7 +138,7 @@ TEST_F(CrawlFaults, BrokenFacilityPagesCostOnlyThemselves) {
                 summary.skippedFacilities[2].url + "\t空のページ\n");
 }
 
-TEST_F(CrawlFaults, AStopDuringASlowTransferEndsPromptlyAndKeepsTheRows) {
+TEST_P(CrawlFaultsStop, AStopDuringASlowTransferEndsPromptlyAndKeepsTheRows) {
   Serve("/ds/yado/slow/p1", ResultPage(site_.Host(), 3, {"10001", "10002", "10003"}));
   Serve("/h/10001/10001_std.html", FacilityPage("一"));
   Serve("/h/10002/10002_std.html", FacilityPage("二"));
@@ -163,6 +176,8 @@ TEST_F(CrawlFaults, AStopDuringASlowTransferEndsPromptlyAndKeepsTheRows) {
   EXPECT_EQ(site_.Requests("/ds/yado/next/p1"), 0) << "no target is begun after a stop";
   EXPECT_FALSE(std::filesystem::exists(dir_.File("db/tmp.dat")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Pacing, CrawlFaultsStop, EveryPacing, PacingTestName);
 
 TEST_F(CrawlFaults, TargetLinesWithoutASitePathAreSkipped) {
   site_.Start();

@@ -28,8 +28,10 @@ class CrawlSampleSiteFaults : public ::testing::Test {
 
   TWorkerSettings Settings() const {
     const std::string host = HttpsHost();
+    TSiteConfig site{host, host, site_->StaticHost(), site_->Domain(), dir_.File("ca.pem")};
+    site.pacing = pacing_;
     // No page file named: the run makes a private one.
-    return FastSettings(TSiteConfig{host, host, host, site_->Domain(), dir_.File("ca.pem")}, "");
+    return FastSettings(site, "");
   }
 
   // The rows (header dropped) of one run for `targets`.
@@ -58,6 +60,12 @@ class CrawlSampleSiteFaults : public ::testing::Test {
 
   TTempDir dir_;
   std::unique_ptr<sample::TSampleSite> site_;
+  TPacing pacing_ = TPacing::Run;
+};
+
+class CrawlSampleSiteStop : public CrawlSampleSiteFaults, public ::testing::WithParamInterface<TPacing> {
+ protected:
+  void SetUp() override { pacing_ = GetParam(); }
 };
 
 // A key whose listing spans `pages` result pages or more.
@@ -125,7 +133,9 @@ TEST_F(CrawlSampleSiteFaults, AMultiByteCharacterAfterTheEqualsSignStaysOutOfThe
   EXPECT_GT(reviewLinks, 0);
 }
 
-TEST_F(CrawlSampleSiteFaults, AStopDuringASlowScriptWritesNoHalfRow) {
+// Paced per host, the next facility's page is fetched while the script is,
+// and the stop cuts both.
+TEST_P(CrawlSampleSiteStop, AStopDuringASlowScriptWritesNoHalfRow) {
   StartSite({.slowScripts = 1500ms});
   const std::string key = KeyWithPages(1);
   const auto listed = ListedIds(key + "/p");
@@ -144,6 +154,8 @@ TEST_F(CrawlSampleSiteFaults, AStopDuringASlowScriptWritesNoHalfRow) {
   EXPECT_EQ(rows[0][FacilityField::InfectionMeasures], sample::HasMeasures(std::stoul(listed[0])) ? "有り" : "");
   EXPECT_EQ(host.endOutcome, TRunOutcome::Stopped);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pacing, CrawlSampleSiteStop, EveryPacing, PacingTestName);
 
 TEST_F(CrawlSampleSiteFaults, TwoRunsAtOnceWriteWhatEachWritesAlone) {
   StartSite({});

@@ -162,4 +162,8 @@ TWorkerSettings FastSettings(const TSiteConfig& site, const std::string& pageFil
   return settings;
 }
 
+std::string PacingTestName(const ::testing::TestParamInfo<TPacing>& info) {
+  return info.param == TPacing::Run ? "Run" : "PerHost";
+}
+
 }  // namespace stf::test

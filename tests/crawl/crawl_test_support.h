@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "crawl/worker.h"
 
 namespace stf::test {
@@ -85,5 +87,10 @@ std::vector<std::vector<std::string>> ParseCsvText(const std::string& text, bool
 std::string ReadFileBytes(const std::string& fileName);
 
 TWorkerSettings FastSettings(const TSiteConfig& site, const std::string& pageFileName);
+
+// Tests repeated under each pacing of a run.
+inline const auto EveryPacing = ::testing::Values(TPacing::Run, TPacing::PerHost);
+// "Run" or "PerHost", for the names of those tests.
+std::string PacingTestName(const ::testing::TestParamInfo<TPacing>& info);
 
 }  // namespace stf::test

@@ -37,6 +37,9 @@ TEST(RunProgress, RequestsLeftCountFacilityPagesScriptsAndResultPages) {
   const TWorkLeft work{31, 20, 30, 2, 45.0};
   EXPECT_EQ(RequestsLeft(work), (31 + 90) * RequestsPerFacility + 1 + 2 * 2);
   EXPECT_EQ(RequestsLeft(TWorkLeft{1, 0, 30, 0, 10.0}), RequestsPerFacility) << "the last facility of the last target";
+  // Paced per host, the scripts go to the static host while the search host
+  // takes the facility pages and result pages.
+  EXPECT_EQ(BusiestHostRequestsLeft(work), 31 + 90 + 1 + 2 * 2);
   EXPECT_EQ(TimeLeft(100, 300ms, 200ms), 50s);
   EXPECT_EQ(TimeLeft(0, 300ms, 200ms), 0s);
 }

@@ -34,6 +34,15 @@ TEST_F(SiteConfigTest, ReadsTheSiteSectionBesideTheWindowsSection) {
   EXPECT_EQ(config_.caFile, dir_.File("db/ca.pem"));
   EXPECT_EQ(config_.requestTimeout, std::chrono::seconds(120));
   EXPECT_EQ(config_.hostFailureLimit, 5);
+  EXPECT_EQ(config_.pacing, TPacing::Run) << "one request at a time unless asked otherwise";
+}
+
+TEST_F(SiteConfigTest, PacingIsRunOrPerHost) {
+  const std::string site = "[Site]\nSearchHost=a\nMainHost=b\nStaticHost=c\nDomain=d\n";
+  ASSERT_TRUE(ReadText(site + "Pacing=per-host\n"));
+  EXPECT_EQ(config_.pacing, TPacing::PerHost);
+  ASSERT_TRUE(ReadText(site + "pacing=\"run\"\n"));
+  EXPECT_EQ(config_.pacing, TPacing::Run);
 }
 
 TEST_F(SiteConfigTest, CaFileIsOptionalAndMayBeAbsolute) {
@@ -61,6 +70,8 @@ TEST_F(SiteConfigTest, AMissingOrMalformedSettingIsNamedInTheMessage) {
   ASSERT_TRUE(ReadText("[Site]\nSearchHost=a\nMainHost=b\nStaticHost=c\nDomain=d\nRequestTimeout=30\nHostFailureLimit=2\n"));
   EXPECT_EQ(config_.requestTimeout, std::chrono::seconds(30));
   EXPECT_EQ(config_.hostFailureLimit, 2);
+  EXPECT_FALSE(ReadText("[Site]\nSearchHost=a\nMainHost=b\nStaticHost=c\nDomain=d\nPacing=fast\n"));
+  EXPECT_NE(error_.find("Pacing には run か per-host を指定してください"), std::string::npos);
   EXPECT_FALSE(ReadSiteConfig(dir_.File("db/none.ini"), "/", config_, error_));
   EXPECT_NE(error_.find("読み込めませんでした"), std::string::npos);
 }

@@ -1,12 +1,13 @@
 // stayfetch-sample-site: serves the sample lodging site on 127.0.0.1 until
 // it receives SIGINT or SIGTERM.
 //
-//   stayfetch-sample-site [--https-port N] [--http-port N] [--cert-out FILE]
+//   stayfetch-sample-site [--https-port N] [--static-port N] [--http-port N] [--cert-out FILE]
 //                         [--site-ini FILE] [--domain NAME]
 //                         [--overstated-total N] [--past-last-page clamp|error]
 //                         [--unavailable-every N] [--review-quote fullwidth]
 //                         [--slow-scripts-ms N] [--unavailable-result-page PATH]...
 //                         [--page-numbers ignored] [--entry-heading h3] [--map-pages maintenance]
+//                         [--latency-ms N]
 //
 // The options from --overstated-total on make the site misbehave as real sites do (TSiteFaults in
 // site_pages.h): a total that counts more facilities than the pages list,
@@ -14,10 +15,12 @@
 // error page, facility pages whose id is a multiple of N answered with 503,
 // a full-width quotation mark after the review link's "=", slow scripts,
 // result pages answered with 503, page numbers ignored, entry headings
-// renamed to <h3>, map pages that show a maintenance notice.
+// renamed to <h3>, map pages that show a maintenance notice. --latency-ms
+// answers every request N ms late, as a site far away does.
 //
 // Port 0 (the default) takes any free port. Once listening it prints
 //   https_port=<n>
+//   static_port=<n>
 //   http_port=<n>
 // on standard output. --cert-out writes the certificate a client must trust
 // (PEM); --site-ini writes the [Site] section into that settings file,
@@ -41,12 +44,14 @@ constexpr const char* UsageText =
     "Serves the sample lodging site on 127.0.0.1 until SIGINT or SIGTERM, and\n"
     "prints https_port=N and http_port=N once it listens.\n"
     "\n"
-    "  --https-port N             port of the search and static hosts (0: any free)\n"
+    "  --https-port N             port of the search host (0: any free)\n"
+    "  --static-port N            port of the static host, the scripts (0: any free)\n"
     "  --http-port N              port of the main host's map pages (0: any free)\n"
     "  --cert-out FILE            write the certificate clients must trust (PEM)\n"
     "  --site-ini FILE            write the [Site] section into FILE, keeping the\n"
     "                             rest (needs --cert-out)\n"
     "  --domain NAME              the site's domain name (default stayfetch.test)\n"
+    "  --latency-ms N             answer every request N ms late\n"
     "  -h, --help                 show this text\n"
     "\n"
     "Faults, as real sites show them (all off by default):\n"
@@ -89,6 +94,7 @@ bool WriteSiteSection(const std::string& iniFile, const std::string& section) {
 
 int main(int argc, char** argv) {
   int httpsPort = 0;
+  int staticPort = 0;
   int httpPort = 0;
   std::string certOut;
   std::string siteIni;
@@ -105,6 +111,10 @@ int main(int argc, char** argv) {
     try {
       if (option == "--https-port") {
         httpsPort = std::stoi(value);
+      } else if (option == "--static-port") {
+        staticPort = std::stoi(value);
+      } else if (option == "--latency-ms") {
+        faults.latency = std::chrono::milliseconds(std::stoi(value));
       } else if (option == "--http-port") {
         httpPort = std::stoi(value);
       } else if (option == "--cert-out") {
@@ -148,7 +158,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   stf::sample::TSampleSite site(domain, faults);
-  if (!site.Start(httpsPort, httpPort)) {
+  if (!site.Start(httpsPort, httpPort, staticPort)) {
     std::cerr << "stayfetch-sample-site: cannot listen on the requested ports\n";
     return 1;
   }
@@ -160,7 +170,8 @@ int main(int argc, char** argv) {
     std::cerr << "stayfetch-sample-site: cannot write " << siteIni << "\n";
     return 1;
   }
-  std::cout << "https_port=" << site.HttpsPort() << "\nhttp_port=" << site.HttpPort() << std::endl;
+  std::cout << "https_port=" << site.HttpsPort() << "\nstatic_port=" << site.StaticPort()
+            << "\nhttp_port=" << site.HttpPort() << std::endl;
 
   int received = 0;
   sigwait(&stopSignals, &received);

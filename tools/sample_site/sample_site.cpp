@@ -38,14 +38,19 @@ TSampleSite::TSampleSite(std::string domain, TSiteFaults faults) : domain_(std::
 
 TSampleSite::~TSampleSite() { Stop(); }
 
-bool TSampleSite::Start(int httpsPort, int httpPort) {
+bool TSampleSite::Start(int httpsPort, int httpPort, int staticPort) {
   if (!cert_.IsValid()) return false;
   https_ = std::make_unique<httplib::SSLServer>(cert_.Cert(), cert_.Key());
+  static_ = std::make_unique<httplib::SSLServer>(cert_.Cert(), cert_.Key());
   http_ = std::make_unique<httplib::Server>();
-  if (!https_->is_valid()) return false;
+  if (!https_->is_valid() || !static_->is_valid()) return false;
   AddRoutes();
+  LogRequests(*https_, httpsPort_);
+  LogRequests(*static_, staticPort_);
+  LogRequests(*http_, httpPort_);
   if (!BindAndServe(*https_, httpsPort, httpsPort_, httpsThread_)) return false;
-  if (!BindAndServe(*http_, httpPort, httpPort_, httpThread_)) {
+  if (!BindAndServe(*static_, staticPort, staticPort_, staticThread_) ||
+      !BindAndServe(*http_, httpPort, httpPort_, httpThread_)) {
     Stop();
     return false;
   }
@@ -53,16 +58,51 @@ bool TSampleSite::Start(int httpsPort, int httpPort) {
 }
 
 void TSampleSite::Stop() {
-  if (https_) https_->stop();
-  if (http_) http_->stop();
-  if (httpsThread_.joinable()) httpsThread_.join();
-  if (httpThread_.joinable()) httpThread_.join();
+  for (httplib::Server* server : {static_cast<httplib::Server*>(https_.get()), static_cast<httplib::Server*>(static_.get()),
+                                  http_.get()}) {
+    if (server) server->stop();
+  }
+  for (std::thread* thread : {&httpsThread_, &staticThread_, &httpThread_}) {
+    if (thread->joinable()) thread->join();
+  }
 }
 
+std::string TSampleSite::SearchHost() const { return std::string(Loopback) + ":" + std::to_string(httpsPort_); }
+
+std::string TSampleSite::StaticHost() const { return std::string(Loopback) + ":" + std::to_string(staticPort_); }
+
 std::string TSampleSite::SiteSection(const std::string& caFile) const {
-  const std::string httpsHost = std::string(Loopback) + ":" + std::to_string(httpsPort_);
-  return "[Site]\nSearchHost=" + httpsHost + "\nMainHost=" + Loopback + ":" + std::to_string(httpPort_) +
-         "\nStaticHost=" + httpsHost + "\nDomain=" + domain_ + "\nCaFile=" + caFile + "\n";
+  return "[Site]\nSearchHost=" + SearchHost() + "\nMainHost=" + Loopback + ":" + std::to_string(httpPort_) +
+         "\nStaticHost=" + StaticHost() + "\nDomain=" + domain_ + "\nCaFile=" + caFile + "\n";
+}
+
+std::vector<TLoggedRequest> TSampleSite::RequestLog() const {
+  std::lock_guard lock(logMutex_);
+  return log_;
+}
+
+void TSampleSite::ClearRequestLog() {
+  std::lock_guard lock(logMutex_);
+  log_.clear();
+}
+
+// A server thread reads a request, answers it and only then reads the next,
+// so the start noted on the thread belongs to the answer it logs. The end is
+// noted when the answer is ready to be sent, the last moment that surely
+// comes before the client has it. The latency is spent inside the request's
+// time, as a distant site spends it.
+void TSampleSite::LogRequests(httplib::Server& server, int& port) {
+  static thread_local std::chrono::steady_clock::time_point requestStart;
+  server.set_pre_routing_handler([latency = faults_.latency](const httplib::Request&, httplib::Response&) {
+    requestStart = std::chrono::steady_clock::now();
+    if (latency.count() > 0) std::this_thread::sleep_for(latency);
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  server.set_post_routing_handler([this, &port](const httplib::Request& request, httplib::Response&) {
+    const auto end = std::chrono::steady_clock::now();
+    std::lock_guard lock(logMutex_);
+    log_.push_back({std::string(Loopback) + ":" + std::to_string(port), request.path, requestStart, end});
+  });
 }
 
 void TSampleSite::AddRoutes() {
@@ -102,16 +142,8 @@ void TSampleSite::AddRoutes() {
                 }
                 response.set_content(FacilityPage(id, namesFor(request), faults), HtmlType);
               });
-  https_->Get(R"(/share/actionvirus/([0-9]{1,3})/([0-9]{1,9})\.js)",
-              [faults = faults_](const httplib::Request& request, httplib::Response& response) {
-                std::this_thread::sleep_for(faults.slowScripts);
-                const auto script = MeasuresScript(std::stoi(request.matches[1]), IdOf(request.matches[2]));
-                if (script) {
-                  response.set_content(*script, "application/javascript");
-                } else {
-                  NotFound(response);
-                }
-              });
+  AddScriptRoute(*https_);
+  AddScriptRoute(*static_);
   // The main host's prefecture map pages, plain HTTP.
   http_->Get(R"(/yado/([a-z]{1,20})/(map|map_s)\.html)", [faults = faults_](const httplib::Request& request,
                                                                           httplib::Response& response) {
@@ -129,7 +161,23 @@ void TSampleSite::AddRoutes() {
     }
   };
   https_->set_error_handler(errorPage);
+  static_->set_error_handler(errorPage);
   http_->set_error_handler(errorPage);
+}
+
+// The static host serves the scripts; the search host serves them too, for
+// a [Site] that names one host for both.
+void TSampleSite::AddScriptRoute(httplib::Server& server) {
+  server.Get(R"(/share/actionvirus/([0-9]{1,3})/([0-9]{1,9})\.js)",
+             [faults = faults_](const httplib::Request& request, httplib::Response& response) {
+               std::this_thread::sleep_for(faults.slowScripts);
+               const auto script = MeasuresScript(std::stoi(request.matches[1]), IdOf(request.matches[2]));
+               if (script) {
+                 response.set_content(*script, "application/javascript");
+               } else {
+                 NotFound(response);
+               }
+             });
 }
 
 }  // namespace stf::sample

@@ -43,6 +43,8 @@ struct TSiteFaults {
   bool renamedEntryHeadings = false;
   // The map pages answer 200 with a maintenance notice instead of the map.
   bool maintenanceMapPages = false;
+  // Every request is answered only after this pause, as by a site far away.
+  std::chrono::milliseconds latency{0};
 };
 
 // The notice a site under maintenance answers every page with.
