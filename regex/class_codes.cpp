@@ -208,6 +208,7 @@ void TRECharClassCode::BuildAsciiHits() {
       !IsSurrogate(static_cast<char16_t>(map_.Smallest()))) {
     runStopUnit_ = static_cast<int>(map_.Smallest());
   }
+  CollectMemberRuns();
   asciiHits_ = {};
   for (char32_t c = 0; c < 0x80; ++c) {
     bool hit = map_.Contains(c);
@@ -217,6 +218,33 @@ void TRECharClassCode::BuildAsciiHits() {
     }
     if (hit) asciiHits_[c >> 6] |= uint64_t{1} << (c & 63);
   }
+}
+
+// Only for classes of wide characters (kana, kanji): the ASCII bit test
+// answers ASCII members faster on the short runs they make in text (a tag
+// name).
+void TRECharClassCode::CollectMemberRuns() {
+  memberRunCount_ = 0;
+  std::vector<std::pair<char32_t, char32_t>> runs;
+  if (!subCodes_.empty() || !map_.MemberRuns(MaxScanRanges, runs) || runs.empty()) return;
+  for (const auto& [first, last] : runs) {
+    if (first < 0x80 || last > 0xFFFF || (first <= 0xDFFF && last >= 0xD800)) return;
+  }
+  for (const auto& [first, last] : runs) {
+    memberRunLows_[memberRunCount_] = static_cast<char16_t>(first);
+    memberRunHighs_[memberRunCount_++] = static_cast<char16_t>(last);
+  }
+}
+
+// The end of the class's run from p by the vector scans of its member runs
+// (memberRunCount_ > 0), not beyond end. Members are single units
+// that are no surrogates: a positive run has as many characters as units, and
+// a negated run stops only before a member, never inside a surrogate pair.
+const char16_t* TRECharClassCode::MemberRunEnd(const char16_t* p, const char16_t* end) const {
+  const char16_t* lows = memberRunLows_.data();
+  const char16_t* highs = memberRunHighs_.data();
+  return negative_ ? FindUnitInRanges(p, end, lows, highs, memberRunCount_)
+                   : SkipUnitsInRanges(p, end, lows, highs, memberRunCount_);
 }
 
 bool TRECharClassCode::Hit(const char16_t* p, const char16_t* end, int& length) {
@@ -258,6 +286,15 @@ bool TRECharClassCode::ExecRepeat(const char16_t*& p, int min, int max) {
   if (runStopUnit_ >= 0 && min <= 1 && max >= UnboundedRepeat) {
     const char16_t* stop = p < end ? FindUnit(p, end, static_cast<char16_t>(runStopUnit_)) : p;
     if (stop == p && min == 1) return false;
+    p = stop;
+    return true;
+  }
+  // Unbounded runs only: a short counted one ('[0-9]{3}') costs less unit
+  // by unit. A negated run may hold surrogate pairs, so only a run of at
+  // least one character is known from its units.
+  if (memberRunCount_ > 0 && asciiHitsUsable_ && max >= UnboundedRepeat && (!negative_ || min <= 1)) {
+    const char16_t* stop = p < end ? MemberRunEnd(p, end) : p;
+    if (stop - p < min) return false;
     p = stop;
     return true;
   }

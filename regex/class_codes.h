@@ -10,6 +10,7 @@
 #include "regex/unicode/char_kinds.h"
 #include "regex/unicode/posix_class_kind.h"
 #include "regex/unicode/unicode_prop.h"
+#include "regex/unit_scan.h"
 
 namespace mxre {
 
@@ -183,6 +184,8 @@ class TRECharClassCode : public TRECode {
   bool Hit(const char16_t* p, const char16_t* end, int& length);
   // Fills asciiHits_ from the map and the sub-codes.
   void BuildAsciiHits();
+  void CollectMemberRuns();
+  const char16_t* MemberRunEnd(const char16_t* p, const char16_t* end) const;
   bool IsAsciiHit(char16_t unit) const { return (asciiHits_[unit >> 6] >> (unit & 63)) & 1; }
 
   TRECharMap map_;
@@ -196,6 +199,13 @@ class TRECharClassCode : public TRECode {
   // that unit: a run of the class ends at its first occurrence, which a
   // vector scan finds. -1 otherwise; made with asciiHits_.
   int runStopUnit_ = -1;
+  // For a class of a few runs of single wide units and nothing else, such
+  // as [ぁ-ん] or [^ァ-ヶ], the runs: a run of the class ends at the first unit
+  // outside them (or, negated, inside them), which a vector scan finds.
+  // memberRunCount_ is 0 otherwise; made with asciiHits_.
+  std::array<char16_t, MaxScanRanges> memberRunLows_{};
+  std::array<char16_t, MaxScanRanges> memberRunHighs_{};
+  int memberRunCount_ = 0;
   char32_t lastAdded_ = 0;
   int distinctAdded_ = 0;
   bool negative_;

@@ -14,9 +14,17 @@ namespace {
 // which the table of all such units is built: about what building it costs.
 constexpr unsigned WideLookupsBeforeTable = 32768;
 
-// The exact code's answer for a single unit that is no surrogate (exact
-// codes take no width fold, so the code looks at nothing else).
-bool ExactAccepts(const TRECode& code, char16_t unit) {
+}  // namespace
+
+bool IsExactLeadClass(const TRECharClassCode& charClass) {
+  if (charClass.GetOptions().Contains(roIgnoreWidth)) return false;
+  for (const auto& subCode : charClass.SubCodes()) {
+    if (!IsSetCodeKind(subCode->Kind())) return false;
+  }
+  return true;
+}
+
+bool AcceptsUnit(const TRECode& code, char16_t unit) {
   if (IsSetCodeKind(code.Kind())) {
     const auto& set = static_cast<const TRESetCode&>(code);
     return set.InSet(unit) != set.IsNegative();
@@ -30,8 +38,6 @@ bool ExactAccepts(const TRECode& code, char16_t unit) {
   return member != charClass.IsNegative();
 }
 
-}  // namespace
-
 TRELeadMap::TRELeadMap() = default;
 
 void TRELeadMap::Add(char32_t c, TRECompareOptions options) {
@@ -44,7 +50,7 @@ void TRELeadMap::AddExact(TRECode* code) { exact_.push_back(code); }
 void TRELeadMap::Seal() {
   for (char16_t unit = 0; unit < 256; ++unit) {
     bool possible = hasPositive_ && positive_.Contains(unit);
-    for (const TRECode* code : exact_) possible = possible || ExactAccepts(*code, unit);
+    for (const TRECode* code : exact_) possible = possible || AcceptsUnit(*code, unit);
     small_[unit] = possible;
   }
   smallCount_ = 0;
@@ -143,7 +149,7 @@ void TRELeadMap::BuildWideTable() const {
     const auto u = static_cast<char16_t>(unit);
     if (IsSurrogate(u)) continue;
     bool possible = hasPositive_ && positive_.Contains(unit);
-    for (const TRECode* code : exact_) possible = possible || ExactAccepts(*code, u);
+    for (const TRECode* code : exact_) possible = possible || AcceptsUnit(*code, u);
     (*wide_)[unit] = possible;
   }
 }
@@ -165,10 +171,23 @@ const char16_t* TRELeadMap::Find(const char16_t* p, const char16_t* end) const {
       ++p;
       continue;
     }
+    if (wide_ != nullptr && !IsSurrogate(unit)) {
+      // In Japanese text the table answers unit after unit until a small
+      // unit or a surrogate comes back.
+      for (; p < end && *p >= 256 && !IsSurrogate(*p); ++p) {
+        if ((*wide_)[*p]) return p;
+      }
+      continue;
+    }
     if (IsExistsWide(p, end)) return p;
     p += p + 1 < end && IsHighSurrogate(p[0]) && IsLowSurrogate(p[1]) ? 2 : 1;
   }
   return end;
+}
+
+const char16_t* TRELeadMap::FindLineBreakBeforeLead(const char16_t* p, const char16_t* end) const {
+  if (rangeCount_ >= 0) return FindLineBreakBeforeRanges(p, end, rangeLows_.data(), rangeHighs_.data(), rangeCount_);
+  return FindLineBreak(p, end);
 }
 
 void TRELeadMap::Clear() {

@@ -11,6 +11,16 @@
 namespace mxre {
 
 class TRECode;
+class TRECharClassCode;
+
+// A bracket class the lead map may ask directly: its members are looked up
+// one character at a time (the width fold joins a letter and its sound
+// mark) and its sub-codes are all set codes.
+bool IsExactLeadClass(const TRECharClassCode& charClass);
+// The answer of a set code or an exact class (IsExactLeadClass) for a single
+// unit that is no surrogate: such codes take no width fold, so they look at
+// nothing else.
+bool AcceptsUnit(const TRECode& code, char16_t unit);
 
 // The characters a match can start with: literal first characters with
 // their folded forms, and codes that test one character exactly (set codes
@@ -33,6 +43,10 @@ class TRELeadMap {
   // The first position at or after p (stepping by characters) where a match
   // may start; end when there is none.
   const char16_t* Find(const char16_t* p, const char16_t* end) const;
+  // The first line break at or after p (before end) that a unit the map may
+  // take follows; more breaks may be found than the map allows after, never
+  // fewer. end when there is none.
+  const char16_t* FindLineBreakBeforeLead(const char16_t* p, const char16_t* end) const;
   void Clear();
   bool IsEmpty() const { return !hasPositive_ && exact_.empty(); }
   // Whether Find passes over every unit eight at a time (a few literal

@@ -475,6 +475,7 @@ bool TREMatchEngine::TryAt(const char16_t* p) {
 }
 
 bool TREMatchEngine::TryGeneralAt(const char16_t* p) {
+  if (!plan_.AttemptPrefix.IsEmpty() && !plan_.AttemptPrefix.Admits(p, state_.WindowEnd)) return false;
   for (const TREAttemptTest& test : plan_.AttemptTests) {
     int length = 0;
     const bool passed = test.LookAround != nullptr ? TestLookAround(test.LookAround, test.Code, p) != nullptr

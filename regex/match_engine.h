@@ -267,8 +267,11 @@ class TREMatchEngine final : public TRECallStack {
   const char16_t* AdvanceOne(const char16_t* p) const;
   bool FailsLeadTest(const char16_t* p) const;
   const char16_t* PastFailedLeadTest(const char16_t* p) const;
-  const char16_t* PassLeadRepeatRun(const char16_t* p) const;
+  const char16_t* PassLeadRepeatRun(const char16_t* p);
+  const char16_t* NextFollower(const char16_t* p);
+  const char16_t* LeadRunStart(const char16_t* end, const char16_t* limit) const;
   bool LeadMissing(const char16_t* q) const;
+  const char16_t* NextLineTopBreak(const char16_t* p) const;
   bool InsidePair(const char16_t* q, const char16_t* start) const;
   const char16_t* StepBack(const char16_t* p, int characters, const char16_t* limit) const;
 
@@ -296,6 +299,7 @@ class TREMatchEngine final : public TRECallStack {
   std::vector<TLiteralFound> leadLiteralFound_;
   const char16_t* literalSubject_ = nullptr;
   const char16_t* literalWindowEnd_ = nullptr;
+  void KeepLiteralsOfThisSubject();
   const char16_t* NextOccurrence(const TREQuickSearchCollection& searchers, std::vector<TLiteralFound>& known,
                                  int index, const char16_t* p);
 
@@ -361,6 +365,9 @@ class TREMatchEngine final : public TRECallStack {
   // False while a search runs: one that ended by an exception left its
   // path in the main memo.
   bool memoSettled_ = true;
+  // The lead repeat's follower unit (see PassLeadRepeatRun), for this
+  // subject and window end as the literals above.
+  TLiteralFound followerFound_;
 };
 
 }  // namespace mxre

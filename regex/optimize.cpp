@@ -21,7 +21,7 @@ bool OptimizesRunTime(TOptimizeKind kind) { return kind == opRuntimeOnly || kind
 
 const TRENFAState* Head(const TREProgram& program, int state) { return program.StateList.Head(state); }
 
-bool CollectEntryLiterals(const TREProgram& program, const TRENFAState* t, int depth,
+bool CollectEntryLiterals(const TREProgram& program, const TRENFAState* t, int depth, int limit,
                           std::vector<const TRECode*>& literals);
 bool CollectEntryCodes(const TREProgram& program, TRESearchPlan& plan, const TRENFAState* t, int depth);
 void CollectAttemptTests(const TREProgram& program, TRESearchPlan& plan);
@@ -59,6 +59,8 @@ void LoadSearcher(TREQuickSearch& searcher, const TRECode* code) {
 constexpr int MaxLeadWalkDepth = 64;
 // Most literals searched for one by one (lcmLiteralSet).
 constexpr int MaxLeadLiterals = 16;
+// Most literals held in the lead tree (TRESearchPlan::LeadTrie).
+constexpr int MaxTrieLiterals = 8192;
 
 void MakeRepeatsPossessive(TREProgram& program, const std::vector<TRECode*>& oneCodeLookArounds);
 
@@ -451,7 +453,10 @@ void MakeRepeatsPossessive(TREProgram& program, const std::vector<TRECode*>& one
     TRENFAState* t = item.Transition;
     if (t->Kind != nkStar && t->Kind != nkPlus && t->Kind != nkBound) continue;
     if (t->LoopKind != lkGreedy && t->LoopKind != lkAny && t->LoopKind != lkCombiningSequence) continue;
-    if (TContinuationCheck(program, *t->Code).Disjoint(program.StateList.Head(t->TransitTo))) {
+    // A count fixed at one number ('\d{3}') leaves no choice to give back,
+    // whatever follows.
+    const bool fixedCount = t->Kind == nkBound && t->Min == t->Max && t->LoopKind == lkGreedy;
+    if (fixedCount || TContinuationCheck(program, *t->Code).Disjoint(program.StateList.Head(t->TransitTo))) {
       t->LoopKind = lkPossessive;
     }
   }
@@ -475,15 +480,6 @@ void MakeRepeatsPossessive(TREProgram& program, const std::vector<TRECode*>& one
 // Lead strings
 
 
-// A bracket class the lead map may ask directly: its members are looked up
-// one character at a time (the width fold joins a letter and its sound mark).
-bool IsExactClass(const TRECharClassCode& charClass) {
-  if (charClass.GetOptions().Contains(roIgnoreWidth)) return false;
-  for (const auto& subCode : charClass.SubCodes()) {
-    if (!IsSetCodeKind(subCode->Kind())) return false;
-  }
-  return true;
-}
 
 
 bool AddLeadCode(TRESearchPlan& plan, const TRECode* code) {
@@ -508,7 +504,7 @@ bool AddLeadCode(TRESearchPlan& plan, const TRECode* code) {
     }
     case rckCharClass: {
       const auto* charClass = static_cast<const TRECharClassCode*>(code);
-      if (IsExactClass(*charClass)) {
+      if (IsExactLeadClass(*charClass)) {
         plan.LeadMap.AddExact(const_cast<TRECode*>(code));
         return true;
       }
@@ -642,11 +638,22 @@ void SetupLeadStrings(const TREProgram& program, const TGroupCollection& groups,
     // A map of many characters stops often; the few literals behind it are
     // found by vector scans instead, and attempts start only where one lies.
     std::vector<const TRECode*> literals;
-    if (!plan.LeadMap.ScansAllUnits() && CollectEntryLiterals(program, entry, 0, literals) &&
+    if (!plan.LeadMap.ScansAllUnits() && CollectEntryLiterals(program, entry, 0, MaxLeadLiterals, literals) &&
         literals.size() >= 2) {
       for (const TRECode* literal : literals) LoadSearcher(plan.LeadLiterals.Add(), literal);
       plan.LeadMap.Clear();
       plan.LeadCharMode = lcmLiteralSet;
+      return;
+    }
+    // More literals than that: the map finds where one may begin and the
+    // tree of them tells at once whether one does.
+    literals.clear();
+    if (CollectEntryLiterals(program, entry, 0, MaxTrieLiterals, literals) && literals.size() > MaxLeadLiterals &&
+        std::all_of(literals.begin(), literals.end(), [](const TRECode* literal) {
+          return static_cast<const TRETextCode*>(literal)->ComparesPlainly();
+        })) {
+      for (const TRECode* literal : literals) plan.LeadTrie.Add(static_cast<const TRETextCode*>(literal)->GetText());
+      plan.LeadTrie.Seal();
     }
     return;
   }
@@ -666,19 +673,19 @@ void SetupLeadStrings(const TREProgram& program, const TGroupCollection& groups,
 
 // The literals of which one begins every attempt, through group begins and
 // word boundaries; false when some way in does not begin with a literal.
-bool CollectEntryLiterals(const TREProgram& program, const TRENFAState* t, int depth,
+bool CollectEntryLiterals(const TREProgram& program, const TRENFAState* t, int depth, int limit,
                           std::vector<const TRECode*>& literals) {
   if (depth > MaxLeadWalkDepth) return false;
   for (; t != nullptr; t = t->Next) {
     const bool boundary = (t->Kind == nkNormal || t->Kind == nkChar) && t->Code->Kind() == rckBoundary;
     if (t->Kind == nkGroupBegin || t->Kind == nkEmpty || boundary) {
-      if (!CollectEntryLiterals(program, Head(program, t->TransitTo), depth + 1, literals)) return false;
+      if (!CollectEntryLiterals(program, Head(program, t->TransitTo), depth + 1, limit, literals)) return false;
     } else if ((t->Kind == nkNormal || t->Kind == nkChar) && IsTextCode(t->Code)) {
       literals.push_back(t->Code);
     } else {
       return false;
     }
-    if (static_cast<int>(literals.size()) > MaxLeadLiterals) return false;
+    if (static_cast<int>(literals.size()) > limit) return false;
   }
   return true;
 }
@@ -943,6 +950,8 @@ void BuildSearchPlan(const TREProgram& program, const TGroupCollection& groups, 
   if (VerbBeforeFirstCharacter(program)) return;
   plan.LeadRepeatFollower = FindRepeatFollower(program, plan.LeadRepeat);
   plan.LeadTest = FindLeadTest(program);
+  // A straight attempt tests its first steps about as fast as the prefix.
+  if (!plan.Straight) plan.AttemptPrefix.Build(program);
   SetupLeadStrings(program, groups, offsetSearchSafe, plan);
   if (plan.LeadCharMode == lcmNone || plan.LeadCharMode == lcmHasLead || plan.LeadCharMode == lcmMap) {
     SetupPreMatchStrings(program, offsetSearchSafe, windowCutSafe, plan);

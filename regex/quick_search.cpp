@@ -94,14 +94,38 @@ const char16_t* TREQuickSearch::Find(const char16_t* p, const char16_t* end, int
 
 // Without folds the vector scan for the first unit outruns skip tables: it
 // passes eight units per step, and each place it stops at costs one unit
-// comparison loop.
+// comparison loop. Where the first unit is common (a 'c' in HTML) the
+// places that are no occurrence add up; once they come densely the scan
+// takes the first and the last unit together, which stops far less often
+// but passes text more slowly.
 const char16_t* TREQuickSearch::ScanPlain(const char16_t* p, const char16_t* end, int& units) const {
+  constexpr int DenseMisses = 4;
+  constexpr long DenseSpan = 256;
   const int m = static_cast<int>(folded_.size());
   const char16_t* text = folded_.data();
   // The first unit may sit in the last place only when it is the whole text.
   const char16_t* scanEnd = end - m + 1;
+  int misses = 0;
+  const char16_t* missesFrom = p;
   for (p = FindUnit(p, scanEnd, text[0]); p < scanEnd; p = FindUnit(p + 1, scanEnd, text[0])) {
     if (std::equal(text + 1, text + m, p + 1)) {
+      units = m;
+      return p;
+    }
+    if (m < 2 || ++misses < DenseMisses) continue;
+    if (p - missesFrom < DenseSpan) return ScanPlainPairs(p + 1, end, units);
+    misses = 0;
+    missesFrom = p;
+  }
+  return nullptr;
+}
+
+const char16_t* TREQuickSearch::ScanPlainPairs(const char16_t* p, const char16_t* end, int& units) const {
+  const int m = static_cast<int>(folded_.size());
+  const char16_t* text = folded_.data();
+  for (p = FindUnitPair(p, end, text, 1, text + m - 1, 1, m - 1); p < end;
+       p = FindUnitPair(p + 1, end, text, 1, text + m - 1, 1, m - 1)) {
+    if (std::equal(text + 1, text + m - 1, p + 1)) {
       units = m;
       return p;
     }

@@ -50,6 +50,7 @@ class TREQuickSearch {
  private:
   bool FoldingChangesNothing() const;
   const char16_t* ScanPlain(const char16_t* p, const char16_t* end, int& units) const;
+  const char16_t* ScanPlainPairs(const char16_t* p, const char16_t* end, int& units) const;
   const char16_t* ScanFolded(const char16_t* p, const char16_t* end, int& units) const;
   const char16_t* NextPossibleStart(const char16_t* p, const char16_t* end) const;
   void CollectStartUnits();

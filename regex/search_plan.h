@@ -2,8 +2,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "regex/attempt_prefix.h"
 #include "regex/groups.h"
 #include "regex/lead_map.h"
+#include "regex/literal_trie.h"
 #include "regex/options.h"
 #include "regex/program.h"
 #include "regex/quick_search.h"
@@ -80,6 +82,10 @@ struct TRESearchPlan {
   // The literals one of which begins every attempt (lcmLiteralSet).
   TREQuickSearchCollection LeadLiterals;
   TRELeadMap LeadMap;
+  // lcmMap: when every attempt begins with one of more literals than
+  // lcmLiteralSet searches for, all comparing plainly, the tree of them;
+  // starts the map lets through where none begins are passed over.
+  TRELiteralTrie LeadTrie;
   // lcmAnchor, lcmLineTop: the lead map was built too and filters the starts.
   bool ExtraLeadMap = false;
   // Codes of which one must match where an attempt starts (lcmHasLead).
@@ -94,6 +100,10 @@ struct TRESearchPlan {
   const TRENFAState* LeadRepeat = nullptr;
   char16_t LeadRepeatFollower = 0;
   TRELeadTest LeadTest;
+  // Under run-time optimisation, for a program that is not straight: the
+  // units its attempts begin with at fixed offsets; a start that fails them
+  // gets no attempt.
+  TREAttemptPrefix AttemptPrefix;
   // Per transition serial: the test the way on from that state head must
   // pass first (null = none known; empty when the search is not optimised).
   std::vector<TRECode*> FirstTests;

@@ -37,17 +37,60 @@ const char16_t* TREMatchEngine::NextStart(const char16_t* attempt) const {
 }
 
 // When what follows the lead repeat must begin with plan_.LeadRepeatFollower,
-// an attempt at p can only succeed if that unit occurs at one of the
-// repeat's ends, all of which lie in its run from p. Returns where the
-// search goes on when it does not (jumping the run as NextStart does), or
-// nullptr when the attempt is worth making.
-const char16_t* TREMatchEngine::PassLeadRepeatRun(const char16_t* p) const {
+// an attempt at q can only succeed if that unit occurs at one of the
+// repeat's ends, all of which lie in its run from q: the first occurrence f
+// of the unit at or after p must then lie in that run, so the repeat's code
+// matches every character from q up to f. Walking back from f over such
+// characters gives the lowest such q; no attempt before it can succeed.
+// Returns where the search goes on when that is beyond p (the end of the
+// window when the unit no longer occurs), or nullptr when the attempt at p
+// is worth making. The text between is passed by the vector scan for the
+// unit, not character by character.
+const char16_t* TREMatchEngine::PassLeadRepeatRun(const char16_t* p) {
   if (plan_.LeadRepeatFollower == 0 || p >= state_.WindowEnd) return nullptr;
-  const char16_t* runEnd = p;
-  plan_.LeadRepeat->Code->ExecRepeat(runEnd, 0, UnboundedRepeat);
-  const char16_t* scanEnd = runEnd < state_.WindowEnd ? runEnd + 1 : state_.WindowEnd;
-  if (FindUnit(p, scanEnd, plan_.LeadRepeatFollower) != scanEnd) return nullptr;
-  return AdvanceOne(runEnd > p ? runEnd : p);
+  const char16_t* follower = NextFollower(p);
+  if (follower == nullptr) return state_.WindowEnd;
+  const char16_t* runStart = LeadRunStart(follower, p);
+  return runStart == p ? nullptr : runStart;
+}
+
+// The first occurrence of the lead repeat's follower unit at or after p
+// (null = none), remembered as NextOccurrence remembers literals.
+const char16_t* TREMatchEngine::NextFollower(const char16_t* p) {
+  KeepLiteralsOfThisSubject();
+  TLiteralFound& found = followerFound_;
+  const bool stillKnown = found.From != nullptr && p >= found.From && (found.At == nullptr || found.At >= p);
+  if (!stillKnown) {
+    found.From = p;
+    const char16_t* at = FindUnit(p, state_.WindowEnd, plan_.LeadRepeatFollower);
+    found.At = at == state_.WindowEnd ? nullptr : at;
+  }
+  return found.At;
+}
+
+// The lowest start q, not below limit, whose run of the lead repeat's code
+// reaches end or beyond (end itself when there is none below it). A step of
+// the run takes one unit or two (a surrogate pair, which some codes take as
+// two characters), so a run from below x passes x or x + 1: once neither
+// reaches end, nothing lower does.
+const char16_t* TREMatchEngine::LeadRunStart(const char16_t* end, const char16_t* limit) const {
+  TRECode* const code = plan_.LeadRepeat->Code;
+  bool nextReaches = true;       // the run from x + 1
+  bool afterNextReaches = true;  // the run from x + 2
+  const char16_t* lowest = end;
+  for (const char16_t* x = end; x > limit;) {
+    --x;
+    int length = 0;
+    bool reaches = code->IsEqual(x, length);
+    if (reaches && length > 0 && x + length < end) {
+      reaches = length == 1 ? nextReaches : length == 2 ? afterNextReaches : true;
+    }
+    if (reaches && !InsidePair(x, limit)) lowest = x;
+    if (!reaches && !nextReaches) break;
+    afterNextReaches = nextReaches;
+    nextReaches = reaches;
+  }
+  return lowest;
 }
 
 // A start the search's scan found: it is passed over when it fails the
@@ -95,6 +138,10 @@ bool TREMatchEngine::SearchLeadTest(const char16_t* p) {
     if (plan_.LeadCharMode == lcmMap) {
       p = plan_.LeadMap.Find(p, state_.WindowEnd);
       if (p == state_.WindowEnd) return false;
+      if (!plan_.LeadTrie.IsEmpty() && !plan_.LeadTrie.BeginsAt(p, state_.WindowEnd)) {
+        p = AdvanceOne(p);
+        continue;
+      }
     }
     if (state_.WindowEnd - p < program_.MinMatchLength) return false;
     if (plan_.LeadCharMode != lcmMap && !IsLeadStrings(p)) {
@@ -213,6 +260,13 @@ bool TREMatchEngine::LeadMissing(const char16_t* q) const {
   return plan_.ExtraLeadMap && (q == state_.WindowEnd || !plan_.LeadMap.IsExists(q, state_.WindowEnd));
 }
 
+// The first line break at or after p; with the extra lead map, the first
+// one followed by a unit the map may take.
+const char16_t* TREMatchEngine::NextLineTopBreak(const char16_t* p) const {
+  return plan_.ExtraLeadMap ? plan_.LeadMap.FindLineBreakBeforeLead(p, state_.WindowEnd)
+                            : FindLineBreak(p, state_.WindowEnd);
+}
+
 // Attempts at the search start and right after every line break (also on
 // empty lines between two breaks, so a multi-line ^$ finds them), where the
 // lead map allows a start.
@@ -228,8 +282,7 @@ bool TREMatchEngine::SearchLineTop(const char16_t* p) {
   }
   // A line top at `untried` follows the unit before it; a skip position set
   // by a verb moves `untried` past the line tops it skips.
-  for (const char16_t* q = FindLineBreak(untried - 1, state_.WindowEnd); q < state_.WindowEnd;
-       q = FindLineBreak(q + 1, state_.WindowEnd)) {
+  for (const char16_t* q = NextLineTopBreak(untried - 1); q < state_.WindowEnd; q = NextLineTopBreak(q + 1)) {
     if (LeadMissing(q + 1)) continue;
     if (TryAt(q + 1)) return true;
     untried = NextStart(q + 1);
@@ -284,18 +337,24 @@ bool TREMatchEngine::IsLeadStrings(const char16_t* p) const {
   return false;
 }
 
+// Occurrences found in another subject or up to another window end no
+// longer hold.
+void TREMatchEngine::KeepLiteralsOfThisSubject() {
+  if (literalSubject_ == state_.SubjectStart && literalWindowEnd_ == state_.WindowEnd) return;
+  preMatchFound_.assign(plan_.PreMatchLiterals.Count(), TLiteralFound{});
+  leadLiteralFound_.assign(plan_.LeadLiterals.Count(), TLiteralFound{});
+  followerFound_ = {};
+  literalSubject_ = state_.SubjectStart;
+  literalWindowEnd_ = state_.WindowEnd;
+}
+
 // The first occurrence of literal `index` of `searchers` at or after p
 // (null = none). Searches of one subject (ExecNext) start further on each
 // time: an occurrence found before still answers while it lies ahead, and
 // none found from an earlier start means none from a later one.
 const char16_t* TREMatchEngine::NextOccurrence(const TREQuickSearchCollection& searchers,
                                                std::vector<TLiteralFound>& known, int index, const char16_t* p) {
-  if (literalSubject_ != state_.SubjectStart || literalWindowEnd_ != state_.WindowEnd) {
-    preMatchFound_.assign(plan_.PreMatchLiterals.Count(), TLiteralFound{});
-    leadLiteralFound_.assign(plan_.LeadLiterals.Count(), TLiteralFound{});
-    literalSubject_ = state_.SubjectStart;
-    literalWindowEnd_ = state_.WindowEnd;
-  }
+  KeepLiteralsOfThisSubject();
   TLiteralFound& found = known[index];
   const bool stillKnown = found.From != nullptr && p >= found.From && (found.At == nullptr || found.At >= p);
   if (!stillKnown) {

@@ -42,6 +42,17 @@ const char16_t* SkipSmallOutsideRanges(const char16_t* p, const char16_t* end, c
 const char16_t* FindUnitInRanges(const char16_t* p, const char16_t* end, const char16_t* lows, const char16_t* highs,
                                  int count);
 
+// The first unit at or after p outside all the count ranges
+// lows[i]..highs[i] (count at most MaxScanRanges); end when there is none.
+const char16_t* SkipUnitsInRanges(const char16_t* p, const char16_t* end, const char16_t* lows,
+                                  const char16_t* highs, int count);
+
+// The first line-break unit q at or after p whose next unit, before end, is
+// inside one of the count ranges lows[i]..highs[i] (all below 256, count at
+// most MaxScanRanges) or a unit of 256 and above; end when there is none.
+const char16_t* FindLineBreakBeforeRanges(const char16_t* p, const char16_t* end, const char16_t* lows,
+                                          const char16_t* highs, int count);
+
 // The first line-break unit at or after p (U+000A..U+000D, U+0085, U+2028,
 // U+2029: IsLineBreakUnit's set); end when there is none.
 const char16_t* FindLineBreak(const char16_t* p, const char16_t* end);

@@ -1,5 +1,6 @@
 #include "bench_cases.h"
 
+#include <algorithm>
 #include <iterator>
 #include <random>
 
@@ -42,6 +43,35 @@ TBenchCase Pathological(TBenchCase c) {
 TBenchCase UnderIgnoreWidth(TBenchCase c, std::u16string widthFormsPattern) {
   c.WidthFormsPattern = std::move(widthFormsPattern);
   return c;
+}
+
+// A word list as scrapers match it against page text: 500 romanised place
+// and lodging words made of two or three syllables (the corpus's own station
+// and lodging names among them), as one alternation.
+std::u16string FiveHundredWords() {
+  static const char* const syllables[] = {"ka", "ki", "ku", "ke", "ko", "sa", "shi", "su", "se", "so", "ta",
+                                          "chi", "tsu", "te", "to", "na", "ni", "nu", "ne", "no", "ha", "hi",
+                                          "fu", "he", "ho", "ma", "mi", "mu", "me", "mo", "ya", "yu", "yo",
+                                          "ra", "ri", "ru", "re", "ro", "wa", "ga", "go", "da", "ba", "zu"};
+  static const char* const known[] = {"Sakura", "Yamabiko", "Grand", "Seaside", "Marunouchi", "Tsubaki",
+                                      "Midori", "Station", "Hanamizuki", "Tokyo", "Sapporo", "Umeda",
+                                      "Atami", "Karuizawa", "Kanazawa", "Beppu", "Kusatsu", "ryokan", "onsen"};
+  std::vector<std::string> words(std::begin(known), std::end(known));
+  std::mt19937 random(500);
+  const int count = static_cast<int>(std::size(syllables));
+  while (words.size() < 500) {
+    std::string word = syllables[random() % count];
+    word += syllables[random() % count];
+    if (random() % 2 == 0) word += syllables[random() % count];
+    word[0] = static_cast<char>(word[0] - 'a' + 'A');
+    if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(word);
+  }
+  std::u16string pattern;
+  for (const std::string& word : words) {
+    if (!pattern.empty()) pattern += u'|';
+    pattern.append(word.begin(), word.end());
+  }
+  return pattern;
 }
 
 }  // namespace
@@ -118,11 +148,14 @@ std::vector<TBenchCase> ScrapingCases(const std::shared_ptr<const std::u16string
       {"hiragana runs", u"[ぁ-ん]+", corpus},
       {"katakana runs", u"[ァ-ヶー]+", corpus},
       {"half-width katakana runs", u"[ｦ-ﾟ]+", corpus},
+      {"kanji runs", u"[一-龠]+", corpus},
       {"Japanese alternation", u"温泉|旅館|民宿|露天風呂", corpus},
+      {"500-word alternation", FiveHundredWords(), corpus},
       {"log lines at WARN or ERROR (multi-line ^)",
        u"(?m)^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3} (?:WARN|ERROR)\\b", corpus},
       {"IPv4 addresses", u"\\b\\d{1,3}(?:\\.\\d{1,3}){3}\\b", corpus},
       {"URLs", u"https?://[^\\s\"<>]+", corpus},
       {"prices with separators", u"\\d{1,3}(?:,\\d{3})+円", corpus},
+      {"prices, loose [\\d,]+円", u"[\\d,]+円", corpus},
   };
 }

@@ -8,6 +8,9 @@
 // engine's time grows with the subject length on nested quantifiers, where
 // backtracking engines without a memo take exponential time.
 //
+// With an argument, only the case rows whose name contains it run (no
+// memory table, no curve): a quick way to time a few kinds while tuning.
+//
 // The machine may be busy with other work: times are processor time of this
 // process and the engines run in turn within each case, so the ratios hold
 // better than the absolute times.
@@ -122,28 +125,44 @@ void PrintCurve() {
   }
 }
 
+std::vector<TBenchCase> NamesContaining(std::vector<TBenchCase> cases, const std::string& part) {
+  std::erase_if(cases, [&](const TBenchCase& c) { return c.Name.find(part) == std::string::npos; });
+  return cases;
+}
+
+// Runs the table of the cases whose names contain `part` (all when it is
+// empty); true when there are none or their match counts agree.
+bool RunSelectedCases(const std::string& title, const std::vector<TBenchCase>& cases, const std::string& part) {
+  const std::vector<TBenchCase> selected = part.empty() ? cases : NamesContaining(cases, part);
+  return selected.empty() || RunCaseTable(title, selected);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::string part = argc > 1 ? argv[1] : "";
   StartEngines();
   std::vector<TMemoryRow> memoryRows;
-  {
+  if (part.empty()) {
     const std::u16string memorySubject = MakeScrapingCorpus(MemorySubjectUnits, CorpusSeed);
     memoryRows = MeasurePeakMemories(memorySubject);
   }
-  bool countsAgree = RunCaseTable("Short subjects", SmallCases());
-  countsAgree = RunCaseTable("Hard patterns from the differential generator (5 KB mixed subject)", HardCases()) &&
+  bool countsAgree = RunSelectedCases("Short subjects", SmallCases(), part);
+  countsAgree = RunSelectedCases("Hard patterns from the differential generator (5 KB mixed subject)", HardCases(),
+                                 part) &&
                 countsAgree;
 
   const auto corpus = std::make_shared<const std::u16string>(MakeScrapingCorpus(CorpusUnits, CorpusSeed));
-  countsAgree = RunCaseTable("Find-all over a scraping corpus of " + std::to_string(corpus->size()) +
-                                 " UTF-16 units (" + std::to_string(corpus->size() * 2 / 1024) +
-                                 " KiB; Japanese HTML listing pages and English log lines, seed " +
-                                 std::to_string(CorpusSeed) + ")",
-                             ScrapingCases(corpus)) &&
+  countsAgree = RunSelectedCases("Find-all over a scraping corpus of " + std::to_string(corpus->size()) +
+                                     " UTF-16 units (" + std::to_string(corpus->size() * 2 / 1024) +
+                                     " KiB; Japanese HTML listing pages and English log lines, seed " +
+                                     std::to_string(CorpusSeed) + ")",
+                                 ScrapingCases(corpus), part) &&
                 countsAgree;
-  countsAgree = PrintPeakMemories(memoryRows) && countsAgree;
-  PrintCurve();
+  if (part.empty()) {
+    countsAgree = PrintPeakMemories(memoryRows) && countsAgree;
+    PrintCurve();
+  }
   StopEngines();
   if (!countsAgree) {
     std::fprintf(stderr, "regex_bench: the engines disagree on some match counts (see the rows marked !!!)\n");

@@ -325,6 +325,13 @@ TEST(Optimize, StartSearchesFindWhatThePlainSearchFinds) {
       {u"[a-z]*(?=b)", {}, u"aab b ab"},
       {u"\\w+円", {}, u"12円34 円"},
       {u"[^,]+(?=\U00020BB7)", {}, u"ab\U00020BB7,c"},
+      // The search jumps to the follower unit and walks back over the run.
+      {u"[\\w.+-]+@\\w+", {}, u"a.b@c x@ @y a\U00020BB7b@c d,e@@f g@"},
+      {u"\\w+(?=円)", {}, u"円円ab円 \U00020BB7円x"},
+      {u".+x", {}, u"ab\ncx\n\U00020BB7x\xDFB7x"},
+      {u"[a-c]+@", ignoreCase, u"AbC@ d@ cB@@"},
+      {u"\\d*円", {}, u"12 34円 円 5"},
+      {u"\\S+;", {}, u"a\U00020BB7\xD842;b c;"},
       // Lead maps of a few literal characters, wide ones too.
       {u"ホテル|ガ", width, u"ﾎﾃﾙ ｶﾞ ガ ｶ ホテル"},
       {u"温泉|旅館", {}, u"温泉 旅 館 旅館\U00020BB7温泉"},
@@ -341,6 +348,27 @@ TEST(Optimize, StartSearchesFindWhatThePlainSearchFinds) {
       {u"(?m)^\\d+x", {}, u"1x\nax\n\n22x\r\n3x"},
       {u"(?m)^(?:a|\\d)", {}, u"b\na\n1\n\U00020BB7\n"},
       {u"(?m)^\U00020BB7", {}, u"\U00020BB7\n\U00020BB7"},
+      {u"(?m)^\\d", {}, u"1\r\n2\r3\u20284\u00855\u000b6\u000c7\u20298\n"},
+      {u"(?m)^[a\\d]", {}, u"\n\na\n\U00020BB7\n１\n\n"},
+      // Runs of classes of a few unit ranges, found by vector scans.
+      {u"[ぁ-ん]+", {}, u"ひらがなカタカナ\U00020BB7ぁんゔ"},
+      {u"[ぁ-ん]{2,3}", {}, u"あいうえおか きくけこ"},
+      {u"[^ぁ-ん]+", {}, u"ab\U00020BB7cあ\xD842い\xDFB7"},
+      {u"[^ぁ-ん]+?x", {}, u"abあ\U00020BB7xい"},
+      {u"[a-cX-Z]+", ignoreCase, u"AbCxyZd"},
+      {u"[ｱ-ｳ]+", width, u"ｱｲｳアイウｶﾞ"},
+      {u"[ア-ウ]+", widthKana, u"アいｳエ"},
+      // Attempts passed over when their first units fail the fixed-offset
+      // prefix; a surrogate in the way, or a fold, leaves it to the attempt.
+      {u"\\d{2}\\w-(?:a|b)", {}, u"12x-a 12\U00020BB7-b 1\U00020BB7x-a 123-b"},
+      {u"a.b(?:c|d)", {}, u"axbc a\U00020BB7bd a\xD842" u"bc"},
+      {u"(?m)^(?:WARN|ERROR)\\b(?:x|y)?", {}, u"WARN\nERRORS\nERROR\nWARNING\n\U00020BB7WARN"},
+      {u"(?:WARN|ERR)\\s(?:a|b)", ignoreCase, u"warn a Err b ERR  a"},
+      {u"[ｶｷ]\\d(?:a|b)", width, u"ｶﾞ1a ｶ1a カ2b"},
+      {u"[a-c]{2}\\d(?:x|y)", ignoreCase, u"AB1x Bc2y ab3 ad1x"},
+      // Fixed counts before what could take their characters.
+      {u"〒\\s?\\d{3}-?\\d{4}", {}, u"〒1234567 〒 123-4567 〒123-45678 〒12-34567"},
+      {u"(\\w{2})\\w*\\1", {}, u"abcab abab aa"},
   };
   for (const TStartModeCase& c : cases) {
     const std::u16string subject = c.Subject;
@@ -352,6 +380,65 @@ TEST(Optimize, StartSearchesFindWhatThePlainSearchFinds) {
             << window;
       }
     }
+  }
+}
+
+// Many lead literals are asked through a tree of them: words that are
+// prefixes of others, shared beginnings, a lone surrogate and a pair; under
+// a fold the tree is not built and the plain lead map serves.
+TEST(Optimize, LeadTreeOfManyLiteralsFindsWhatThePlainSearchFinds) {
+  std::u16string words = u"ab|abc|abd|b|bcd|\U00020BB7x|\xD842|温泉|温泉旅館";
+  for (char16_t c = u'e'; c <= u'z'; ++c) words += std::u16string(u"|") + c + c + u'q';
+  const std::u16string subject = u"abcd abd xab bcd bc ppqq zzq 温泉旅館 \U00020BB7x \xD842y Abc ABD ZZQ";
+  struct TTreeCase {
+    std::u16string Pattern;
+    TREOptions Options;
+    bool Tree;
+  };
+  const TTreeCase cases[] = {
+      {words, {}, true},
+      {u"\\b(?:" + words + u")\\b", {}, true},
+      {u"(?:" + words + u")\\d?y", {}, true},
+      {words, {roIgnoreCase}, false},
+  };
+  for (const TTreeCase& c : cases) {
+    TMxRegExp regExp;
+    regExp.SetOptionSet(c.Options);
+    regExp.SetExpression(c.Pattern);
+    regExp.Compile();
+    EXPECT_EQ(!TREStageAccess::Plan(regExp).LeadTrie.IsEmpty(), c.Tree) << WideToUtf8(c.Pattern);
+    for (int index = 1; index <= static_cast<int>(subject.size()); ++index) {
+      EXPECT_EQ(AllMatches(c.Pattern, subject, c.Options, opBoth, index),
+                AllMatches(c.Pattern, subject, c.Options, opNone, index))
+          << WideToUtf8(c.Pattern) << " from " << index;
+    }
+  }
+}
+
+// Attempts of a program that is not straight begin with the units of its
+// fixed-offset prefix: through group begins, counted repeats, zero-width
+// tests and one alternation of plain literals.
+TEST(Optimize, AttemptPrefixOfFixedOffsets) {
+  struct TPrefixCase {
+    const char16_t* Pattern;
+    TREOptions Options;
+    bool Prefix;
+  };
+  const TPrefixCase cases[] = {
+      {u"(?m)^\\d{4}-\\d{2} (?:WARN|ERROR)\\b", {}, true},
+      {u"\\b(?:hotel|inn)\\b", {roIgnoreCase}, false},
+      {u"(\\d)x(?:a|b)\\1", {}, true},
+      {u"(?=a)\\S*(?:a|b)", {}, false},
+      {u"[ｶｷ]\\d(?:a|b)", {roIgnoreWidth}, false},
+      {u"\\d{3}", {}, false},  // straight: its own first steps serve
+      {u"\\b\\d{1,3}(?:\\.\\d{1,3}){3}\\b", {}, false},  // one offset: the lead map's own
+  };
+  for (const TPrefixCase& c : cases) {
+    TMxRegExp regExp;
+    regExp.SetOptionSet(c.Options);
+    regExp.SetExpression(c.Pattern);
+    regExp.Compile();
+    EXPECT_EQ(!TREStageAccess::Plan(regExp).AttemptPrefix.IsEmpty(), c.Prefix) << WideToUtf8(c.Pattern);
   }
 }
 
@@ -437,6 +524,11 @@ TEST(Optimize, RepeatBecomesPossessiveOnlyWhenNothingCanOverlap) {
   EXPECT_EQ(repeatKind(u"a*c?a"), lkGreedy);
   EXPECT_EQ(repeatKind(u"a*$"), lkGreedy);
   EXPECT_EQ(repeatKind(u"\\d+円"), lkPossessive);
+  // A fixed count has nothing to give back, whatever follows; a range has.
+  EXPECT_EQ(repeatKind(u"\\d{3}-?\\d"), lkPossessive);
+  EXPECT_EQ(repeatKind(u"\\d{3}\\d"), lkPossessive);
+  EXPECT_EQ(repeatKind(u"\\d{2,3}\\d"), lkGreedy);
+  EXPECT_EQ(repeatKind(u"\\d{3}?\\d"), lkReluctant);
   // Behind a look-ahead the body must start with the character given back;
   // behind any look-around what follows must too, and the end of the
   // pattern proves nothing there: the look-around may hold at a shorter end.

@@ -157,6 +157,76 @@ TEST(UnitScan, FindUnitInRangesStopsInsideRangesOnly) {
   }
 }
 
+// The complement of FindUnitInRanges: a text of range members, one unit
+// outside them at each offset.
+TEST(UnitScan, SkipUnitsInRangesStopsOutsideRangesOnly) {
+  const char16_t lows[] = {u'\u3041', u'0', u'\u4e00'};
+  const char16_t highs[] = {u'\u3093', u'9', u'\u9fa0'};
+  for (const char16_t unit : {u'\u3040', u'\u3094', u'/', u':', u'\u9fa1', u'\xd83d', u'\0', u'\uffff'}) {
+    for (int at = 0; at < TextUnits; ++at) {
+      std::u16string text(TextUnits, u'\u3042');
+      for (int i = 0; i < TextUnits; i += 3) text[i] = i % 2 == 0 ? u'5' : u'\u6771';
+      text[at] = unit;
+      const char16_t* begin = text.data();
+      const char16_t* end = begin + text.size();
+      EXPECT_EQ(SkipUnitsInRanges(begin, end, lows, highs, 3), begin + at) << int(unit) << " at " << at;
+      EXPECT_EQ(SkipUnitsInRanges(begin, begin + at, lows, highs, 3), begin + at) << int(unit) << " at " << at;
+    }
+  }
+}
+
+// A break counts only when the unit after it, before the end, lies in a
+// range or is wide; CR LF offers the LF too.
+TEST(UnitScan, FindLineBreakBeforeRangesNeedsTheNextUnitInPlace) {
+  const char16_t lows[] = {u'0', u'a'};
+  const char16_t highs[] = {u'9', u'c'};
+  struct TCase {
+    const char16_t* Pair;
+    bool Stops;
+  };
+  const TCase cases[] = {
+      {u"\n5", true},       {u"\r\n", false},  {u"\u2028b", true}, {u"\u2029\u6771", true}, {u"\u0085x", false},
+      {u"\u000b0", true},   {u"\u000c:", false}, {u"\td", false},    {u"\n\xd842", true},     {u"x5", false},
+  };
+  for (const TCase& c : cases) {
+    for (int at = 0; at + 1 < TextUnits; ++at) {
+      std::u16string text = FillerWith(u'x', -1);
+      text[at] = c.Pair[0];
+      text[at + 1] = c.Pair[1];
+      const char16_t* begin = text.data();
+      const char16_t* end = begin + text.size();
+      EXPECT_EQ(FindLineBreakBeforeRanges(begin, end, lows, highs, 2), c.Stops ? begin + at : end)
+          << int(c.Pair[0]) << "," << int(c.Pair[1]) << " at " << at;
+      // The break's next unit must lie before the end.
+      EXPECT_EQ(FindLineBreakBeforeRanges(begin, begin + at + 1, lows, highs, 2), begin + at + 1) << at;
+    }
+  }
+}
+
+// Members below 0xFF are tested as packed bytes sixteen units a step: wide
+// units and units from 0x8000 up, which pack to 0xFF and 0, and the other
+// case's neighbours must not pass for them.
+TEST(UnitScan, FindUnitPairOfSmallMembersAmongWideUnits) {
+  const char16_t first[] = {u'h', u'H'};
+  const char16_t second[] = {u'l', u'L', u'1'};
+  const char16_t fillers[] = {u'x', u'\u0168', u'\u8068', u'\uff48', u'\u00ff', u'\0', u'\u0148', u'\u004c' ^ 1};
+  constexpr int Units = 53;
+  for (const int distance : {1, 4, 9}) {
+    for (int at = 0; at + distance < Units; ++at) {
+      std::u16string text(Units, u'x');
+      for (int i = 0; i < Units; ++i) text[i] = fillers[(i * 5 + at) % std::size(fillers)];
+      const char16_t* begin = text.data();
+      const char16_t* end = begin + text.size();
+      ASSERT_EQ(FindUnitPair(begin, end, first, 2, second, 3, distance), end) << at << " " << distance;
+      text[at] = at % 2 == 0 ? u'h' : u'H';
+      text[at + distance] = at % 3 == 0 ? u'L' : u'1';
+      EXPECT_EQ(FindUnitPair(begin, end, first, 2, second, 3, distance), begin + at) << at << " " << distance;
+      EXPECT_EQ(FindUnitPair(begin, begin + at + distance, first, 2, second, 3, distance), begin + at + distance)
+          << at << " " << distance;
+    }
+  }
+}
+
 TEST(UnitScan, FindUnitPairNeedsBothUnitsInPlace) {
   const char16_t first[] = {u'h', u'H'};
   const char16_t second[] = {u'o', u'O', u'\uff4f'};
