@@ -20,7 +20,7 @@ class TREAssertionCode : public TRECode {
 class TRELineHeadCode : public TREAssertionCode {
  public:
   TRELineHeadCode(TREMatchState& state, TREOptions options) : TREAssertionCode(state), options_(options) {}
-  TRECodeKind Kind() const override { return rckLineHead; }
+  TRECodeKind Kind() const override { return TRECodeKind::LineHead; }
   TREOptions GetOptions() const { return options_; }
   bool IsEqual(const char16_t* p, int& length) override;
 
@@ -33,7 +33,7 @@ class TRELineHeadCode : public TREAssertionCode {
 class TRELineTailCode : public TREAssertionCode {
  public:
   TRELineTailCode(TREMatchState& state, TREOptions options) : TREAssertionCode(state), options_(options) {}
-  TRECodeKind Kind() const override { return rckLineTail; }
+  TRECodeKind Kind() const override { return TRECodeKind::LineTail; }
   TREOptions GetOptions() const { return options_; }
   bool IsEqual(const char16_t* p, int& length) override;
 
@@ -45,7 +45,7 @@ class TRELineTailCode : public TREAssertionCode {
 class TRETextHeadCode : public TREAssertionCode {
  public:
   explicit TRETextHeadCode(TREMatchState& state) : TREAssertionCode(state) {}
-  TRECodeKind Kind() const override { return rckTextHead; }
+  TRECodeKind Kind() const override { return TRECodeKind::TextHead; }
   bool IsEqual(const char16_t* p, int& length) override;
 };
 
@@ -53,7 +53,7 @@ class TRETextHeadCode : public TREAssertionCode {
 class TRETextTailCode : public TREAssertionCode {
  public:
   explicit TRETextTailCode(TREMatchState& state) : TREAssertionCode(state) {}
-  TRECodeKind Kind() const override { return rckTextTail; }
+  TRECodeKind Kind() const override { return TRECodeKind::TextTail; }
   bool IsEqual(const char16_t* p, int& length) override;
 };
 
@@ -61,7 +61,7 @@ class TRETextTailCode : public TREAssertionCode {
 class TRETextEndCode : public TREAssertionCode {
  public:
   explicit TRETextEndCode(TREMatchState& state) : TREAssertionCode(state) {}
-  TRECodeKind Kind() const override { return rckTextEnd; }
+  TRECodeKind Kind() const override { return TRECodeKind::TextEnd; }
   bool IsEqual(const char16_t* p, int& length) override;
 };
 
@@ -70,7 +70,7 @@ class TRETextEndCode : public TREAssertionCode {
 class TREBoundaryCode : public TREAssertionCode {
  public:
   TREBoundaryCode(TREMatchState& state, TREOptions options, bool negative);
-  TRECodeKind Kind() const override { return rckBoundary; }
+  TRECodeKind Kind() const override { return TRECodeKind::Boundary; }
   bool IsNegative() const { return negative_; }
   bool IsEqual(const char16_t* p, int& length) override;
   // The end of the run of word characters that starts at p (p when there
@@ -93,7 +93,7 @@ class TREBoundaryCode : public TREAssertionCode {
 class TREGlobalPosCode : public TREAssertionCode {
  public:
   explicit TREGlobalPosCode(TREMatchState& state) : TREAssertionCode(state) {}
-  TRECodeKind Kind() const override { return rckGlobalPos; }
+  TRECodeKind Kind() const override { return TRECodeKind::GlobalPos; }
   bool IsEqual(const char16_t* p, int& length) override;
 };
 

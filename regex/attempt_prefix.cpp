@@ -18,13 +18,13 @@ constexpr size_t MaxOffsets = 32;
 
 bool IsZeroWidthTest(const TRECode* code) {
   switch (code->Kind()) {
-    case rckBoundary:
-    case rckLineHead:
-    case rckLineTail:
-    case rckTextHead:
-    case rckTextTail:
-    case rckTextEnd:
-    case rckGlobalPos:
+    case TRECodeKind::Boundary:
+    case TRECodeKind::LineHead:
+    case TRECodeKind::LineTail:
+    case TRECodeKind::TextHead:
+    case TRECodeKind::TextTail:
+    case TRECodeKind::TextEnd:
+    case TRECodeKind::GlobalPos:
       return true;
     default:
       return false;
@@ -32,7 +32,7 @@ bool IsZeroWidthTest(const TRECode* code) {
 }
 
 bool IsPlainText(const TRECode* code) {
-  return (code->Kind() == rckChar || code->Kind() == rckLiteral) &&
+  return (code->Kind() == TRECodeKind::Char || code->Kind() == TRECodeKind::Literal) &&
          static_cast<const TRETextCode*>(code)->ComparesPlainly();
 }
 
@@ -88,13 +88,13 @@ void TREAttemptPrefix::Build(const TREProgram& program) {
 // its units below 256 as the lead map tells them, any wide unit allowed.
 bool TREAttemptPrefix::AddCode(const TRECode* code) {
   std::bitset<256> units;
-  if (code->Kind() == rckAnyChar) {
+  if (code->Kind() == TRECodeKind::AnyChar) {
     units.set();
   } else if (IsPlainText(code) && code->GetLength() == 1) {
     AddText(static_cast<const TRETextCode*>(code)->GetText());
     return true;
   } else if (IsSetCodeKind(code->Kind()) ||
-             (code->Kind() == rckCharClass && IsExactLeadClass(*static_cast<const TRECharClassCode*>(code)))) {
+             (code->Kind() == TRECodeKind::CharClass && IsExactLeadClass(*static_cast<const TRECharClassCode*>(code)))) {
     for (char16_t unit = 0; unit < 256; ++unit) units[unit] = AcceptsUnit(*code, unit);
   } else {
     return false;

@@ -51,10 +51,10 @@ std::optional<TReach> Either(std::optional<TReach> a, std::optional<TReach> b) {
 
 std::optional<TReach> TBehindReachScan::ScanLeaf(const TRECode* code) {
   switch (code->Kind()) {
-    case rckReference:
+    case TRECodeKind::Reference:
       Referenced.push_back(static_cast<const TREReferenceCode*>(code)->GetGroupNumber());
       return TReach{0, 1};
-    case rckNamedReference:
+    case TRECodeKind::NamedReference:
       for (int index : groups_.EnumIndexOfName(static_cast<const TRENamedReferenceCode*>(code)->GetGroupName())) {
         Referenced.push_back(index);
       }

@@ -33,7 +33,7 @@ WideString TextOf(const std::vector<char32_t>& codePoints) {
   return text;
 }
 
-bool IsTextCode(const TRECode& code) { return code.Kind() == rckChar || code.Kind() == rckLiteral; }
+bool IsTextCode(const TRECode& code) { return code.Kind() == TRECodeKind::Char || code.Kind() == TRECodeKind::Literal; }
 
 }  // namespace
 
@@ -113,7 +113,7 @@ bool TRETextCode::IsEqual(const char16_t* p, int& length) {
 }
 
 bool TRETextCode::IsInclude(const TRECode& other) const {
-  if (Kind() != rckChar || other.Kind() != rckChar) return false;
+  if (Kind() != TRECodeKind::Char || other.Kind() != TRECodeKind::Char) return false;
   const auto& otherText = static_cast<const TRETextCode&>(other);
   return FoldChar(FirstCodePoint(), compareOptions_) == FoldChar(otherText.FirstCodePoint(), compareOptions_);
 }
@@ -129,7 +129,7 @@ bool TRETextCode::IsOverlap(const TRECode& other) const {
   }
   // Classes and single-character sets know how to test a text's first
   // character; they never ask back.
-  if (other.Kind() == rckCharClass || IsSetCodeKind(other.Kind())) return other.IsOverlap(*this);
+  if (other.Kind() == TRECodeKind::CharClass || IsSetCodeKind(other.Kind())) return other.IsOverlap(*this);
   return true;
 }
 

@@ -53,7 +53,7 @@ class TRETextCode : public TRECode {
 class TRECharCode : public TRETextCode {
  public:
   TRECharCode(TREMatchState& state, char32_t codePoint, TREOptions options);
-  TRECodeKind Kind() const override { return rckChar; }
+  TRECodeKind Kind() const override { return TRECodeKind::Char; }
 };
 
 // Two or more code points.
@@ -61,14 +61,14 @@ class TRELiteralCode : public TRETextCode {
  public:
   TRELiteralCode(TREMatchState& state, const std::vector<char32_t>& codePoints, TREOptions options);
   TRELiteralCode(TREMatchState& state, const WideString& text, TREOptions options);
-  TRECodeKind Kind() const override { return rckLiteral; }
+  TRECodeKind Kind() const override { return TRECodeKind::Literal; }
 };
 
 // '.': one unit that is not a line break; any unit under roSingleLine.
 class TREAnyCharCode : public TRECode {
  public:
   TREAnyCharCode(TREMatchState& state, TREOptions options);
-  TRECodeKind Kind() const override { return rckAnyChar; }
+  TRECodeKind Kind() const override { return TRECodeKind::AnyChar; }
   TREOptions GetOptions() const { return options_; }
   TRECompareOptions GetCompareOptions() const { return ToCompareOptions(options_); }
 
@@ -89,7 +89,7 @@ class TREAnyCharCode : public TRECode {
 class TRELineBreakCharCode : public TRECode {
  public:
   explicit TRELineBreakCharCode(TREMatchState& state) : TRECode(state) {}
-  TRECodeKind Kind() const override { return rckLineBreakChar; }
+  TRECodeKind Kind() const override { return TRECodeKind::LineBreakChar; }
   int GetLength() const override { return 1; }
   int GetCharLength() const override { return 1; }
   bool IsEqual(const char16_t* p, int& length) override;
@@ -100,7 +100,7 @@ class TRELineBreakCharCode : public TRECode {
 class TRECombiningSequence : public TRECode {
  public:
   explicit TRECombiningSequence(TREMatchState& state) : TRECode(state) {}
-  TRECodeKind Kind() const override { return rckCombiningSequence; }
+  TRECodeKind Kind() const override { return TRECodeKind::CombiningSequence; }
   int GetLength() const override { return 1; }
   int GetCharLength() const override { return 1; }
   bool IsEqual(const char16_t* p, int& length) override;

@@ -14,7 +14,7 @@ namespace mxre {
 
 namespace {
 
-bool IsTextCode(const TRECode& code) { return code.Kind() == rckChar || code.Kind() == rckLiteral; }
+bool IsTextCode(const TRECode& code) { return code.Kind() == TRECodeKind::Char || code.Kind() == TRECodeKind::Literal; }
 
 // The first character of a text leaf in every form its folds accept.
 std::vector<char32_t> FirstCharForms(const TRECode& textCode) {
@@ -27,10 +27,10 @@ std::vector<char32_t> FirstCharForms(const TRECode& textCode) {
 bool IsSetCode(const TRECode& code) { return IsSetCodeKind(code.Kind()); }
 
 bool IsSpaceKind(TRECodeKind kind) {
-  return kind == rckSpaceChar || kind == rckHorizontalSpaceChar || kind == rckVerticalSpaceChar;
+  return kind == TRECodeKind::SpaceChar || kind == TRECodeKind::HorizontalSpaceChar || kind == TRECodeKind::VerticalSpaceChar;
 }
 
-bool IsWordKind(TRECodeKind kind) { return kind == rckWordChar || kind == rckDigitChar; }
+bool IsWordKind(TRECodeKind kind) { return kind == TRECodeKind::WordChar || kind == TRECodeKind::DigitChar; }
 
 // TRECode::ExecRepeat with the leaf's test called directly: a run of a set
 // costs one virtual call instead of one per character. `test` tells whether
@@ -88,7 +88,7 @@ bool TRESetCode::IsInclude(const TRECode& other) const {
   const auto& otherSet = static_cast<const TRESetCode&>(other);
   if (Kind() == other.Kind()) return SortKey() == otherSet.SortKey() && negative_ == otherSet.negative_;
   // Decimal digits are word characters in both definitions.
-  return Kind() == rckWordChar && other.Kind() == rckDigitChar && !negative_ && !otherSet.negative_ &&
+  return Kind() == TRECodeKind::WordChar && other.Kind() == TRECodeKind::DigitChar && !negative_ && !otherSet.negative_ &&
          SortKey() == otherSet.SortKey();
 }
 
@@ -99,7 +99,7 @@ bool TRESetCode::IsOverlap(const TRECode& other) const {
     }
     return false;
   }
-  if (other.Kind() == rckCharClass) return other.IsOverlap(*this);
+  if (other.Kind() == TRECodeKind::CharClass) return other.IsOverlap(*this);
   if (Kind() == other.Kind() && SortKey() == static_cast<const TRESetCode&>(other).SortKey()) {
     // \d and \D never share a character; \d and \d always do.
     return negative_ == static_cast<const TRESetCode&>(other).negative_;

@@ -72,7 +72,7 @@ class TREWordCharCode : public TREPredefinedClassCode {
  public:
   TREWordCharCode(TREMatchState& state, TREOptions options, bool negative)
       : TREPredefinedClassCode(state, options, negative, TPredefinedSet::Word) {}
-  TRECodeKind Kind() const override { return rckWordChar; }
+  TRECodeKind Kind() const override { return TRECodeKind::WordChar; }
   bool InSet(char32_t c) const override;
 };
 
@@ -81,7 +81,7 @@ class TREDigitCharCode : public TREPredefinedClassCode {
  public:
   TREDigitCharCode(TREMatchState& state, TREOptions options, bool negative)
       : TREPredefinedClassCode(state, options, negative, TPredefinedSet::Digit) {}
-  TRECodeKind Kind() const override { return rckDigitChar; }
+  TRECodeKind Kind() const override { return TRECodeKind::DigitChar; }
   bool InSet(char32_t c) const override;
 };
 
@@ -90,7 +90,7 @@ class TRESpaceCharCode : public TREPredefinedClassCode {
  public:
   TRESpaceCharCode(TREMatchState& state, TREOptions options, bool negative)
       : TREPredefinedClassCode(state, options, negative, TPredefinedSet::Space) {}
-  TRECodeKind Kind() const override { return rckSpaceChar; }
+  TRECodeKind Kind() const override { return TRECodeKind::SpaceChar; }
   bool InSet(char32_t c) const override;
 };
 
@@ -98,7 +98,7 @@ class TRESpaceCharCode : public TREPredefinedClassCode {
 class TREHorizontalSpaceCharCode : public TRESetCode {
  public:
   TREHorizontalSpaceCharCode(TREMatchState& state, bool negative) : TRESetCode(state, negative) {}
-  TRECodeKind Kind() const override { return rckHorizontalSpaceChar; }
+  TRECodeKind Kind() const override { return TRECodeKind::HorizontalSpaceChar; }
   bool InSet(char32_t c) const override;
 };
 
@@ -106,7 +106,7 @@ class TREHorizontalSpaceCharCode : public TRESetCode {
 class TREVerticalSpaceCharCode : public TRESetCode {
  public:
   TREVerticalSpaceCharCode(TREMatchState& state, bool negative) : TRESetCode(state, negative) {}
-  TRECodeKind Kind() const override { return rckVerticalSpaceChar; }
+  TRECodeKind Kind() const override { return TRECodeKind::VerticalSpaceChar; }
   bool InSet(char32_t c) const override;
 };
 
@@ -115,7 +115,7 @@ class TREPosixCharClassCode : public TRESetCode {
  public:
   TREPosixCharClassCode(TREMatchState& state, TREPosixClassKind kind, bool negative)
       : TRESetCode(state, negative), kind_(kind) {}
-  TRECodeKind Kind() const override { return rckPosixCharClass; }
+  TRECodeKind Kind() const override { return TRECodeKind::PosixCharClass; }
   TREPosixClassKind GetPosixKind() const { return kind_; }
   bool InSet(char32_t c) const override;
 
@@ -131,7 +131,7 @@ class TREPropertyCode : public TRESetCode {
  public:
   TREPropertyCode(TREMatchState& state, TUnicodeProperty property, bool negative)
       : TRESetCode(state, negative), property_(property) {}
-  TRECodeKind Kind() const override { return rckProperty; }
+  TRECodeKind Kind() const override { return TRECodeKind::Property; }
   TUnicodeProperty GetProperty() const { return property_; }
   bool InSet(char32_t c) const override;
 
@@ -148,7 +148,7 @@ class TREPropertyCode : public TRESetCode {
 class TRECharClassCode : public TRECode {
  public:
   TRECharClassCode(TREMatchState& state, bool negative, TREOptions options);
-  TRECodeKind Kind() const override { return rckCharClass; }
+  TRECodeKind Kind() const override { return TRECodeKind::CharClass; }
 
   void Add(char32_t c);
   // Every code point of first..last; nothing when last < first.

@@ -9,36 +9,36 @@ struct TREMatchState;
 
 // What a leaf is, for code that must tell leaves apart (the optimiser, the
 // class builder) and for ordering the members of a class. TREBinCode (the
-// operator node of the code tree) reports rckBinCode.
-enum TRECodeKind : uint8_t {
-  rckBinCode,
-  rckChar,
-  rckLiteral,
-  rckAnyChar,
-  rckWordChar,
-  rckDigitChar,
-  rckSpaceChar,
-  rckHorizontalSpaceChar,
-  rckVerticalSpaceChar,
-  rckLineBreakChar,
-  rckCharClass,
-  rckCombiningSequence,
-  rckBoundary,
-  rckReference,
-  rckNamedReference,
-  rckLineHead,
-  rckLineTail,
-  rckTextHead,
-  rckTextTail,
-  rckTextEnd,
-  rckPosixCharClass,
-  rckProperty,
-  rckGlobalPos,
-  rckIfThenReference,
-  rckIfThenNamedReference,
-  rckInSubReference,
-  rckInSubNameReference,
-  rckCallout,
+// operator node of the code tree) reports TRECodeKind::BinCode.
+enum class TRECodeKind : uint8_t {
+  BinCode,
+  Char,
+  Literal,
+  AnyChar,
+  WordChar,
+  DigitChar,
+  SpaceChar,
+  HorizontalSpaceChar,
+  VerticalSpaceChar,
+  LineBreakChar,
+  CharClass,
+  CombiningSequence,
+  Boundary,
+  Reference,
+  NamedReference,
+  LineHead,
+  LineTail,
+  TextHead,
+  TextTail,
+  TextEnd,
+  PosixCharClass,
+  Property,
+  GlobalPos,
+  IfThenReference,
+  IfThenNamedReference,
+  InSubReference,
+  InSubNameReference,
+  Callout,
 };
 
 // Leaves that test one character against a fixed set (\w \d \s \h \v,
@@ -46,13 +46,13 @@ enum TRECodeKind : uint8_t {
 // to compare themselves with a text's first character.
 inline bool IsSetCodeKind(TRECodeKind kind) {
   switch (kind) {
-    case rckWordChar:
-    case rckDigitChar:
-    case rckSpaceChar:
-    case rckHorizontalSpaceChar:
-    case rckVerticalSpaceChar:
-    case rckPosixCharClass:
-    case rckProperty:
+    case TRECodeKind::WordChar:
+    case TRECodeKind::DigitChar:
+    case TRECodeKind::SpaceChar:
+    case TRECodeKind::HorizontalSpaceChar:
+    case TRECodeKind::VerticalSpaceChar:
+    case TRECodeKind::PosixCharClass:
+    case TRECodeKind::Property:
       return true;
     default:
       return false;
@@ -70,7 +70,7 @@ class TRECode {
   TRECode& operator=(const TRECode&) = delete;
 
   // Operator nodes keep this default; every leaf reports its own kind.
-  virtual TRECodeKind Kind() const { return rckBinCode; }
+  virtual TRECodeKind Kind() const { return TRECodeKind::BinCode; }
 
   // Units of the leaf's own text (literal leaves); 1 for one-character
   // leaves, 0 for assertions.

@@ -83,10 +83,10 @@ class TREBinCode : public TRECode {
 
 // Operator node or nullptr.
 inline const TREBinCode* AsBinCode(const TRECode* code) {
-  return code != nullptr && code->Kind() == rckBinCode ? static_cast<const TREBinCode*>(code) : nullptr;
+  return code != nullptr && code->Kind() == TRECodeKind::BinCode ? static_cast<const TREBinCode*>(code) : nullptr;
 }
 inline TREBinCode* AsBinCode(TRECode* code) {
-  return code != nullptr && code->Kind() == rckBinCode ? static_cast<TREBinCode*>(code) : nullptr;
+  return code != nullptr && code->Kind() == TRECodeKind::BinCode ? static_cast<TREBinCode*>(code) : nullptr;
 }
 
 }  // namespace mxre

@@ -87,7 +87,7 @@ bool TRELeadMap::GatherMemberRuns(std::vector<std::pair<char32_t, char32_t>>& ru
   std::vector<std::pair<char32_t, char32_t>> more;
   if (hasPositive_ && !positive_.MemberRuns(MaxScanRanges, runs)) return false;
   for (const TRECode* code : exact_) {
-    if (code->Kind() != rckCharClass) return false;
+    if (code->Kind() != TRECodeKind::CharClass) return false;
     const auto& charClass = static_cast<const TRECharClassCode&>(*code);
     if (charClass.IsNegative() || charClass.HasSubCodes()) return false;
     if (!charClass.GetMap().MemberRuns(MaxScanRanges, more)) return false;

@@ -14,11 +14,11 @@ namespace mxre {
 inline bool MatchesCharacterAlone(const TRECode* code) {
   if (IsSetCodeKind(code->Kind())) return true;
   switch (code->Kind()) {
-    case rckAnyChar:
+    case TRECodeKind::AnyChar:
       return true;
-    case rckChar:
+    case TRECodeKind::Char:
       return code->GetLength() == 1 && !static_cast<const TRETextCode*>(code)->GetOptions().Contains(roIgnoreWidth);
-    case rckCharClass:
+    case TRECodeKind::CharClass:
       return !static_cast<const TRECharClassCode*>(code)->GetOptions().Contains(roIgnoreWidth);
     default:
       return false;

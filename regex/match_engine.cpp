@@ -189,15 +189,15 @@ void TREMatchEngine::PushEntry(TEntry entry) {
 }
 
 void TREMatchEngine::Push(const TRENFAState* t, const char16_t* p, TRun& run, TEntryMode mode) {
-  if (run.Memo != nullptr && !(mode == emLoopExit && t->LoopKind == lkPossessive)) {
-    const TRENFAState* resumed = mode == emLoopExit ? Head(t->TransitTo) : mode == emLoopBody ? t->Next : t;
+  if (run.Memo != nullptr && !(mode == TEntryMode::LoopExit && t->LoopKind == lkPossessive)) {
+    const TRENFAState* resumed = mode == TEntryMode::LoopExit ? Head(t->TransitTo) : mode == TEntryMode::LoopBody ? t->Next : t;
     if (WasVisited(run, resumed, p)) return;
   }
   PushEntry(TEntry{t, p, 0, 0, 0, mode});
 }
 
 void TREMatchEngine::PushRepeatEnds(const TRENFAState* target, const char16_t* longest, const char16_t* shortest) {
-  PushEntry(TEntry{target, longest, 0, 0, 0, emRepeatEnds, shortest});
+  PushEntry(TEntry{target, longest, 0, 0, 0, TEntryMode::RepeatEnds, shortest});
 }
 
 // ---------------------------------------------------------------------------
@@ -243,7 +243,7 @@ void TREMatchEngine::CutTo(int size) {
 bool TREMatchEngine::Pop(TRun& run, const TRENFAState*& t, const char16_t*& p) {
   while (static_cast<int>(stack_.size()) > run.Base) {
     TEntry& top = stack_.back();
-    if (top.Mode == emRepeatEnds && top.Position > top.Low) {
+    if (top.Mode == TEntryMode::RepeatEnds && top.Position > top.Low) {
       // The next shorter end stays on the stack: the entry is moved in
       // place. These ends are all new to the memo (the repeat's extent
       // covers them), so it is not asked.
@@ -278,22 +278,22 @@ bool TREMatchEngine::Pop(TRun& run, const TRENFAState*& t, const char16_t*& p) {
     goSubDepth_ = frame_ < 0 ? 0 : frames_[frame_].Depth;
     p = entry.Position;
     const TRENFAState* resumed = entry.Transition;
-    if (entry.Mode == emRepeatEnds) {
+    if (entry.Mode == TEntryMode::RepeatEnds) {
       // The shortest end: the entry is gone.
       if (LongestPassingEnd(resumed, p, p) == nullptr) continue;
       t = resumed;
       return true;
     }
-    if (entry.Mode == emLoopExit) resumed = Head(entry.Transition->TransitTo);
-    if (entry.Mode == emLoopBody) resumed = entry.Transition->Next;
+    if (entry.Mode == TEntryMode::LoopExit) resumed = Head(entry.Transition->TransitTo);
+    if (entry.Mode == TEntryMode::LoopBody) resumed = entry.Transition->Next;
     // The way out of a possessive loop is taken even when what follows is
     // known to fail: skipping it would let an earlier exit be tried.
-    const bool possessiveExit = entry.Mode == emLoopExit && entry.Transition->LoopKind == lkPossessive;
+    const bool possessiveExit = entry.Mode == TEntryMode::LoopExit && entry.Transition->LoopKind == lkPossessive;
     if (!possessiveExit && Visited(run, resumed, p, false)) continue;
-    if (entry.Mode == emLoopExit) {
+    if (entry.Mode == TEntryMode::LoopExit) {
       t = LeaveLoop(entry.Transition, run);
     } else {
-      if (entry.Mode == emLoopBody) {
+      if (entry.Mode == TEntryMode::LoopBody) {
         ChangeLoop(entry.Transition->LoopIndex).IterationStart = p;
       }
       t = resumed;
@@ -374,7 +374,7 @@ bool TREMatchEngine::RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const
   KeepInMemoBudget(*run.Memo);
   if (!run.Memo->Insert(key | ReachedBit)) return true;
   if (!extentsUsable || !MatchesCharacterAlone(code)) return false;
-  const bool midPair = code->Kind() != rckAnyChar && p > state_.WindowStart && p < state_.WindowEnd &&
+  const bool midPair = code->Kind() != TRECodeKind::AnyChar && p > state_.WindowStart && p < state_.WindowEnd &&
                        IsLowSurrogate(*p) && IsHighSurrogate(p[-1]);
   if (midPair) return false;
   memo.Cacheable = true;
@@ -837,10 +837,10 @@ const TRENFAState* TREMatchEngine::ExecLoopExit(const TRENFAState* exit, const c
   const bool final = exit->LoopKind == lkGreedy && run.Main && frame_ < 0 && plan_.FinalLoops[exit->LoopIndex];
   if (exit->LoopKind == lkPossessive || final) CutTo(std::max(run.Base, loop.StackBase));
   if (exit->LoopKind == lkReluctant || exit->LoopKind == lkSimpleReluctant) {
-    Push(exit, p, run, emLoopBody);
+    Push(exit, p, run, TEntryMode::LoopBody);
     return LeaveLoop(exit, run);
   }
-  Push(exit, p, run, emLoopExit);
+  Push(exit, p, run, TEntryMode::LoopExit);
   ChangeLoop(exit->LoopIndex).IterationStart = p;
   return body;
 }
@@ -1087,7 +1087,7 @@ const TRENFAState* TREMatchEngine::ExecThen(const TRENFAState* t, TRun& run) {
       return false;
     };
     int size = static_cast<int>(stack_.size());
-    while (size > run.Base && !(stack_[size - 1].Mode == emResume && inChain(stack_[size - 1].Transition))) --size;
+    while (size > run.Base && !(stack_[size - 1].Mode == TEntryMode::Resume && inChain(stack_[size - 1].Transition))) --size;
     CutTo(size);
   }
   return Head(t->TransitTo);

@@ -61,9 +61,9 @@ class TREMatchEngine final : public TRECallStack {
     const char16_t* IterationStart = nullptr;
     int StackBase = 0;  // stack size when the loop began (possessive cut)
   };
-  // emRepeatEnds: the shorter ends of a repeat of a code that matches one
+  // TEntryMode::RepeatEnds: the shorter ends of a repeat of a code that matches one
   // character at a time, from Position down to Low, in one entry.
-  enum TEntryMode : uint8_t { emResume, emLoopExit, emLoopBody, emRepeatEnds };
+  enum class TEntryMode : uint8_t { Resume, LoopExit, LoopBody, RepeatEnds };
   struct TEntry {
     const TRENFAState* Transition;
     const char16_t* Position;
@@ -181,7 +181,7 @@ class TREMatchEngine final : public TRECallStack {
   void PushAlternatives(const TRENFAState* t, const char16_t* p, TRun& run);
 
   // --- back-track stack ----------------------------------------------------
-  void Push(const TRENFAState* t, const char16_t* p, TRun& run, TEntryMode mode = emResume);
+  void Push(const TRENFAState* t, const char16_t* p, TRun& run, TEntryMode mode = TEntryMode::Resume);
   // One entry for the ends of a repeat from longest down to shortest.
   void PushRepeatEnds(const TRENFAState* target, const char16_t* longest, const char16_t* shortest);
   bool Pop(TRun& run, const TRENFAState*& t, const char16_t*& p);

@@ -16,13 +16,13 @@ namespace {
 
 bool HasWidthOption(const TRECode* code) {
   switch (code->Kind()) {
-    case rckChar:
-    case rckLiteral:
+    case TRECodeKind::Char:
+    case TRECodeKind::Literal:
       return static_cast<const TRETextCode*>(code)->GetOptions().Contains(roIgnoreWidth);
-    case rckCharClass:
+    case TRECodeKind::CharClass:
       return static_cast<const TRECharClassCode*>(code)->GetOptions().Contains(roIgnoreWidth);
-    case rckReference:
-    case rckNamedReference:
+    case TRECodeKind::Reference:
+    case TRECodeKind::NamedReference:
       return true;  // compares with its own options, which may fold widths
     default:
       return false;
@@ -36,12 +36,12 @@ bool HasWidthOption(const TRECode* code) {
 // serves the next only where that place is the same.)
 bool DependsOnMoreThanPosition(const TRECode* code) {
   switch (code->Kind()) {
-    case rckReference:
-    case rckNamedReference:
-    case rckIfThenReference:
-    case rckIfThenNamedReference:
-    case rckInSubReference:
-    case rckInSubNameReference:
+    case TRECodeKind::Reference:
+    case TRECodeKind::NamedReference:
+    case TRECodeKind::IfThenReference:
+    case TRECodeKind::IfThenNamedReference:
+    case TRECodeKind::InSubReference:
+    case TRECodeKind::InSubNameReference:
       return true;
     default:
       return false;
@@ -177,8 +177,8 @@ void TRENFA::AddPositionalRecord(TRECode* code, int from, int to, const TContext
 TREMatchLenStateRec TRENFA::LeafLength(const TRECode* code) const {
   // \X is one base character with any number of marks after it; \R takes
   // CR LF as two characters.
-  if (code->Kind() == rckCombiningSequence) return {1, -1};
-  if (code->Kind() == rckLineBreakChar) return {1, 2};
+  if (code->Kind() == TRECodeKind::CombiningSequence) return {1, -1};
+  if (code->Kind() == TRECodeKind::LineBreakChar) return {1, 2};
   const int length = code->GetCharLength();
   // A leaf of varying width (a back reference) may be empty or long.
   if (length < 0) return {0, -1};
@@ -286,27 +286,27 @@ void TRENFA::GenerateStateList(TRECode* code, int from, int to, TContext& contex
 void TRENFA::GenerateLeaf(TRECode* code, int from, int to, TContext& context) {
   const bool inBranch = context.Branch != 0;
   switch (code->Kind()) {
-    case rckChar:
-    case rckLiteral:
+    case TRECodeKind::Char:
+    case TRECodeKind::Literal:
       AddTransition(nkChar, from, to, code, context.Group, inBranch);
       AddPositionalRecord(code, from, to, context);
       break;
-    case rckCallout:
+    case TRECodeKind::Callout:
       program_.MemoUnsafe = true;
       AddTransition(nkCallout, from, to, code, context.Group, inBranch);
       break;
     default:
       AddTransition(nkNormal, from, to, code, context.Group, inBranch);
       switch (code->Kind()) {
-        case rckLineHead:
-        case rckTextHead:
+        case TRECodeKind::LineHead:
+        case TRECodeKind::TextHead:
           if (from == entry_ && context.LeadAllowed) AddRecord(code, odkLead, context);
           break;
-        case rckLineTail:
+        case TRECodeKind::LineTail:
           AddRecord(code, odkLineTail, context);
           break;
-        case rckTextTail:
-        case rckTextEnd:
+        case TRECodeKind::TextTail:
+        case TRECodeKind::TextEnd:
           AddRecord(code, odkTextTail, context);
           break;
         default:
@@ -316,7 +316,7 @@ void TRENFA::GenerateLeaf(TRECode* code, int from, int to, TContext& context) {
           break;
       }
       if (DependsOnMoreThanPosition(code)) program_.MemoUnsafe = true;
-      if (code->Kind() == rckGlobalPos) program_.HasGlobalPos = true;
+      if (code->Kind() == TRECodeKind::GlobalPos) program_.HasGlobalPos = true;
       break;
   }
   const TREMatchLenStateRec length = LeafLength(code);

@@ -27,20 +27,20 @@ bool CollectEntryCodes(const TREProgram& program, TRESearchPlan& plan, const TRE
 void CollectAttemptTests(const TREProgram& program, TRESearchPlan& plan);
 
 
-bool IsTextCode(const TRECode* code) { return code->Kind() == rckChar || code->Kind() == rckLiteral; }
+bool IsTextCode(const TRECode* code) { return code->Kind() == TRECodeKind::Char || code->Kind() == TRECodeKind::Literal; }
 
 
 // Zero-width tests: the character at the same position still starts what
 // follows them.
 bool IsAssertionCode(const TRECode* code) {
   switch (code->Kind()) {
-    case rckBoundary:
-    case rckLineHead:
-    case rckLineTail:
-    case rckTextHead:
-    case rckTextTail:
-    case rckTextEnd:
-    case rckGlobalPos:
+    case TRECodeKind::Boundary:
+    case TRECodeKind::LineHead:
+    case TRECodeKind::LineTail:
+    case TRECodeKind::TextHead:
+    case TRECodeKind::TextTail:
+    case TRECodeKind::TextEnd:
+    case TRECodeKind::GlobalPos:
       return true;
     default:
       return false;
@@ -217,18 +217,18 @@ const TRENFAState* FindLeadRepeat(const TREProgram& program) {
   if (!unbounded) return nullptr;
   const TRECode* code = t->Code;
   const bool oneCharacter =
-      IsSetCodeKind(code->Kind()) || code->Kind() == rckAnyChar ||
-      (code->Kind() == rckChar && code->GetLength() == 1 &&
+      IsSetCodeKind(code->Kind()) || code->Kind() == TRECodeKind::AnyChar ||
+      (code->Kind() == TRECodeKind::Char && code->GetLength() == 1 &&
        !static_cast<const TRETextCode*>(code)->GetOptions().Contains(roIgnoreWidth)) ||
-      (code->Kind() == rckCharClass && !static_cast<const TRECharClassCode*>(code)->GetOptions().Contains(roIgnoreWidth));
+      (code->Kind() == TRECodeKind::CharClass && !static_cast<const TRECharClassCode*>(code)->GetOptions().Contains(roIgnoreWidth));
   return oneCharacter ? t : nullptr;
 }
 
 // Codes that test the character at a position by looking at it alone.
 bool IsOneCharacterTest(const TRECode* code) {
   const TRECodeKind kind = code->Kind();
-  if (IsSetCodeKind(kind) || kind == rckAnyChar || kind == rckCharClass) return true;
-  return kind == rckChar && static_cast<const TRETextCode*>(code)->GetLength() == 1;
+  if (IsSetCodeKind(kind) || kind == TRECodeKind::AnyChar || kind == TRECodeKind::CharClass) return true;
+  return kind == TRECodeKind::Char && static_cast<const TRETextCode*>(code)->GetLength() == 1;
 }
 
 // The first transition of every attempt (through group begins), when there
@@ -246,7 +246,7 @@ const TRENFAState* SingleEntry(const TREProgram& program) {
 TRELeadTest FindLeadTest(const TREProgram& program) {
   const TRENFAState* t = SingleEntry(program);
   if (t == nullptr) return {};
-  if ((t->Kind == nkNormal || t->Kind == nkChar) && t->Code->Kind() == rckBoundary) return {t->Code, false, false};
+  if ((t->Kind == nkNormal || t->Kind == nkChar) && t->Code->Kind() == TRECodeKind::Boundary) return {t->Code, false, false};
   const bool behind = t->Kind == nkBehindMatch || t->Kind == nkBehindNoMatch;
   if (!behind || program.HasWidthFold || t->Min != 1 || t->Max != 1) return {};
   const TRENFAState* body = program.StateList.Head(t->TransitTo);
@@ -297,8 +297,8 @@ TRECode* FirstTestOf(const TREProgram& program, const TRENFAState* t, int depth)
       t->Kind == nkChar || t->Kind == nkNormal || t->Kind == nkPlus || (t->Kind == nkBound && t->Min > 0);
   if (!testsFirst) return nullptr;
   const TRECodeKind kind = t->Code->Kind();
-  const bool pureTest = IsSetCodeKind(kind) || kind == rckChar || kind == rckLiteral || kind == rckCharClass ||
-                        kind == rckAnyChar;
+  const bool pureTest = IsSetCodeKind(kind) || kind == TRECodeKind::Char || kind == TRECodeKind::Literal || kind == TRECodeKind::CharClass ||
+                        kind == TRECodeKind::AnyChar;
   return pureTest ? t->Code : nullptr;
 }
 
@@ -412,8 +412,8 @@ class TContinuationCheck {
 // when it may begin otherwise).
 const TRECode* FirstCodeTaken(const TREStraightSteps& body) {
   for (const TREStraightStep& step : body) {
-    if (step.Kind == skGroupBegin) continue;
-    const bool takes = (step.Kind == skTest && !IsAssertionCode(step.Code)) || (step.Kind == skRepeat && step.Min >= 1);
+    if (step.Kind == TREStraightStepKind::GroupBegin) continue;
+    const bool takes = (step.Kind == TREStraightStepKind::Test && !IsAssertionCode(step.Code)) || (step.Kind == TREStraightStepKind::Repeat && step.Min >= 1);
     if (!takes) return nullptr;
     return MatchesCharacterAlone(step.Code) || IsTextCode(step.Code) ? step.Code : nullptr;
   }
@@ -488,8 +488,8 @@ bool AddLeadCode(TRESearchPlan& plan, const TRECode* code) {
     return true;
   }
   switch (code->Kind()) {
-    case rckChar:
-    case rckLiteral: {
+    case TRECodeKind::Char:
+    case TRECodeKind::Literal: {
       const auto* text = static_cast<const TRETextCode*>(code);
       const char32_t first = text->FirstCodePoint();
       const TRECompareOptions options = text->GetCompareOptions();
@@ -502,7 +502,7 @@ bool AddLeadCode(TRESearchPlan& plan, const TRECode* code) {
       }
       return true;
     }
-    case rckCharClass: {
+    case TRECodeKind::CharClass: {
       const auto* charClass = static_cast<const TRECharClassCode*>(code);
       if (IsExactLeadClass(*charClass)) {
         plan.LeadMap.AddExact(const_cast<TRECode*>(code));
@@ -596,11 +596,11 @@ void SetupLeadStrings(const TREProgram& program, const TGroupCollection& groups,
                                 after != nullptr && after->Kind == nkEnd;
       plan.LeadCharMode = wholePattern ? lcmSimple : lcmFirstLiteral;
       decided = true;
-    } else if (code->Kind() == rckLineHead) {
+    } else if (code->Kind() == TRECodeKind::LineHead) {
       plan.LeadCharMode = static_cast<const TRELineHeadCode*>(code)->GetOptions().Contains(roMultiLine) ? lcmLineTop
                                                                                                     : lcmTextTop;
       decided = true;
-    } else if (code->Kind() == rckTextHead) {
+    } else if (code->Kind() == TRECodeKind::TextHead) {
       plan.LeadCharMode = lcmTextTop;
       decided = true;
     }
@@ -609,8 +609,8 @@ void SetupLeadStrings(const TREProgram& program, const TGroupCollection& groups,
     bool anyLineHead = false;
     for (const TREOptimizeData* lead : leads) {
       const TRECodeKind kind = lead->Code->Kind();
-      allHeads = allHeads && (kind == rckLineHead || kind == rckTextHead);
-      if (kind == rckLineHead && static_cast<const TRELineHeadCode*>(lead->Code)->GetOptions().Contains(roMultiLine)) {
+      allHeads = allHeads && (kind == TRECodeKind::LineHead || kind == TRECodeKind::TextHead);
+      if (kind == TRECodeKind::LineHead && static_cast<const TRELineHeadCode*>(lead->Code)->GetOptions().Contains(roMultiLine)) {
         anyLineHead = true;
       }
     }
@@ -677,7 +677,7 @@ bool CollectEntryLiterals(const TREProgram& program, const TRENFAState* t, int d
                           std::vector<const TRECode*>& literals) {
   if (depth > MaxLeadWalkDepth) return false;
   for (; t != nullptr; t = t->Next) {
-    const bool boundary = (t->Kind == nkNormal || t->Kind == nkChar) && t->Code->Kind() == rckBoundary;
+    const bool boundary = (t->Kind == nkNormal || t->Kind == nkChar) && t->Code->Kind() == TRECodeKind::Boundary;
     if (t->Kind == nkGroupBegin || t->Kind == nkEmpty || boundary) {
       if (!CollectEntryLiterals(program, Head(program, t->TransitTo), depth + 1, limit, literals)) return false;
     } else if ((t->Kind == nkNormal || t->Kind == nkChar) && IsTextCode(t->Code)) {
@@ -939,8 +939,8 @@ void BuildSearchPlan(const TREProgram& program, const TGroupCollection& groups, 
   const TREStraightSteps& steps = straight.Steps;
   straight.BeginsDoubled = plan.Straight && BeginsWithDoubledCharacter(steps);
   straight.TestsFirst = !steps.empty() && steps.front().Group < 0 &&
-                        (steps.front().Kind == skUnit || steps.front().Kind == skTest ||
-                         steps.front().Kind == skLookAround);
+                        (steps.front().Kind == TREStraightStepKind::Unit || steps.front().Kind == TREStraightStepKind::Test ||
+                         steps.front().Kind == TREStraightStepKind::LookAround);
   plan.LeadRepeat = FindLeadRepeat(program);
   plan.FirstTests.assign(program.StateList.TransitionCount(), nullptr);
   for (int state = 0; state < program.StateList.Count(); ++state) {

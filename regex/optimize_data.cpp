@@ -8,7 +8,7 @@ namespace mxre {
 
 namespace {
 
-bool IsTextCode(const TRECode* code) { return code->Kind() == rckChar || code->Kind() == rckLiteral; }
+bool IsTextCode(const TRECode* code) { return code->Kind() == TRECodeKind::Char || code->Kind() == TRECodeKind::Literal; }
 
 }  // namespace
 
@@ -61,7 +61,7 @@ void TREOptimizeDataCollection::GetAnchorCode(int branchCount, TREOptimizeDataLi
     }
     if (!IsTextCode(item->Code)) continue;
     // A literal is only given up for a longer one.
-    if (slot->Code->Kind() == rckLiteral && item->Code->Kind() == rckLiteral &&
+    if (slot->Code->Kind() == TRECodeKind::Literal && item->Code->Kind() == TRECodeKind::Literal &&
         item->Code->GetLength() <= slot->Code->GetLength()) {
       continue;
     }

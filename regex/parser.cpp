@@ -46,10 +46,10 @@ bool OpensNesting(TREToken token) {
 
 bool IsZeroWidthAnchor(const TRECode* code) {
   switch (code->Kind()) {
-    case rckBoundary:
-    case rckTextHead:
-    case rckTextTail:
-    case rckTextEnd:
+    case TRECodeKind::Boundary:
+    case TRECodeKind::TextHead:
+    case TRECodeKind::TextTail:
+    case TRECodeKind::TextEnd:
       return true;
     default:
       return false;
@@ -207,7 +207,7 @@ TRECode* TREParser::Factor() {
   }
   // A callout is no character test: repeated, it stays a general loop, so
   // that each repetition calls the handler as a callout step.
-  const bool leafOperand = AsBinCode(primary) == nullptr && !autoCallout && primary->Kind() != rckCallout;
+  const bool leafOperand = AsBinCode(primary) == nullptr && !autoCallout && primary->Kind() != TRECodeKind::Callout;
   TRECode* operand =
       autoCallout ? NewAutoCallout(primary, itemPosition, itemLength) : primary;
   return NewQuantifier(operand, leafOperand, autoCallout);
@@ -245,11 +245,11 @@ TRECode* TREParser::NewQuantifier(TRECode* operand, bool leafOperand, bool autoC
   if (optimize && leafOperand) {
     switch (quantifier) {
       case tkStar:
-        if (operand->Kind() == rckAnyChar && greedyOrPossessive) {
+        if (operand->Kind() == TRECodeKind::AnyChar && greedyOrPossessive) {
           op = opStar;
           // The fast loop of '.*' gives characters back; '.*+' must not.
           nodeKind = kind == lkGreedy ? lkAny : lkPossessive;
-        } else if (operand->Kind() == rckCombiningSequence && kind == lkGreedy) {
+        } else if (operand->Kind() == TRECodeKind::CombiningSequence && kind == lkGreedy) {
           op = opStar;
           nodeKind = lkCombiningSequence;
         } else if (kind == lkGreedy && currentGroup_ == 0) {

@@ -48,7 +48,7 @@ bool TLeadingGraph::ComputeMayMatchEmpty(const TRECode* code) {
   const TREBinCode* node = AsBinCode(code);
   if (node == nullptr) {
     const TRECodeKind kind = code->Kind();
-    return kind != rckReference && kind != rckNamedReference && code->GetCharLength() == 0;
+    return kind != TRECodeKind::Reference && kind != TRECodeKind::NamedReference && code->GetCharLength() == 0;
   }
   switch (node->Operator) {
     case opEmply:

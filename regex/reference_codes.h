@@ -14,7 +14,7 @@ class TREReferenceCode : public TRECode {
  public:
   TREReferenceCode(TREMatchState& state, int groupNumber, TREOptions options)
       : TRECode(state), groupNumber_(groupNumber), options_(options) {}
-  TRECodeKind Kind() const override { return rckReference; }
+  TRECodeKind Kind() const override { return TRECodeKind::Reference; }
   int GetGroupNumber() const { return groupNumber_; }
   TREOptions GetOptions() const { return options_; }
 
@@ -32,7 +32,7 @@ class TRENamedReferenceCode : public TRECode {
  public:
   TRENamedReferenceCode(TREMatchState& state, WideString groupName, int groupIndex, TREOptions options)
       : TRECode(state), groupName_(std::move(groupName)), groupIndex_(groupIndex), options_(options) {}
-  TRECodeKind Kind() const override { return rckNamedReference; }
+  TRECodeKind Kind() const override { return TRECodeKind::NamedReference; }
   const WideString& GetGroupName() const { return groupName_; }
   int GetGroupIndex() const { return groupIndex_; }
   // Filled after parsing for a name defined after the reference.
@@ -63,7 +63,7 @@ class TREConditionCode : public TRECode {
 class TREIfThenReferenceCode : public TREConditionCode {
  public:
   TREIfThenReferenceCode(TREMatchState& state, int groupNumber) : TREConditionCode(state), groupNumber_(groupNumber) {}
-  TRECodeKind Kind() const override { return rckIfThenReference; }
+  TRECodeKind Kind() const override { return TRECodeKind::IfThenReference; }
   int GetGroupNumber() const { return groupNumber_; }
   bool IsEqual(const char16_t* p, int& length) override;
 
@@ -76,7 +76,7 @@ class TREIfThenNamedReferenceCode : public TREConditionCode {
  public:
   TREIfThenNamedReferenceCode(TREMatchState& state, WideString groupName)
       : TREConditionCode(state), groupName_(std::move(groupName)) {}
-  TRECodeKind Kind() const override { return rckIfThenNamedReference; }
+  TRECodeKind Kind() const override { return TRECodeKind::IfThenNamedReference; }
   const WideString& GetGroupName() const { return groupName_; }
   bool IsEqual(const char16_t* p, int& length) override;
 
@@ -89,7 +89,7 @@ class TREIfThenNamedReferenceCode : public TREConditionCode {
 class TREInSubReferenceCode : public TREConditionCode {
  public:
   TREInSubReferenceCode(TREMatchState& state, int groupNumber) : TREConditionCode(state), groupNumber_(groupNumber) {}
-  TRECodeKind Kind() const override { return rckInSubReference; }
+  TRECodeKind Kind() const override { return TRECodeKind::InSubReference; }
   int GetGroupNumber() const { return groupNumber_; }
   bool IsEqual(const char16_t* p, int& length) override;
 
@@ -103,7 +103,7 @@ class TREInSubNameReferenceCode : public TREConditionCode {
  public:
   TREInSubNameReferenceCode(TREMatchState& state, WideString groupName)
       : TREConditionCode(state), groupName_(std::move(groupName)) {}
-  TRECodeKind Kind() const override { return rckInSubNameReference; }
+  TRECodeKind Kind() const override { return TRECodeKind::InSubNameReference; }
   const WideString& GetGroupName() const { return groupName_; }
   bool IsEqual(const char16_t* p, int& length) override;
 
@@ -117,7 +117,7 @@ class TREInSubNameReferenceCode : public TREConditionCode {
 class TRECalloutCode : public TRECode {
  public:
   TRECalloutCode(TREMatchState& state, int calloutNumber, int patternPosition, int nextItemLength);
-  TRECodeKind Kind() const override { return rckCallout; }
+  TRECodeKind Kind() const override { return TRECodeKind::Callout; }
   const TCalloutData& GetData() const { return data_; }
 
   bool IsEqual(const char16_t* p, int& length) override;

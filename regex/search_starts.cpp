@@ -113,7 +113,7 @@ const char16_t* TREMatchEngine::TryCandidate(const char16_t* p, bool& matched) {
 // boundary that fails before a word character fails up to the end of that
 // word, so the search goes on there.
 const char16_t* TREMatchEngine::PastFailedLeadTest(const char16_t* p) const {
-  if (plan_.LeadTest.Code->Kind() == rckBoundary && !plan_.LeadTest.Behind) {
+  if (plan_.LeadTest.Code->Kind() == TRECodeKind::Boundary && !plan_.LeadTest.Behind) {
     const auto* boundary = static_cast<const TREBoundaryCode*>(plan_.LeadTest.Code);
     if (!boundary->IsNegative()) {
       const char16_t* runEnd = boundary->WordRunEnd(p);

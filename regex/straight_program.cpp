@@ -58,7 +58,7 @@ class TStraightWalker {
     switch (t->Kind) {
       case nkNormal:
       case nkChar:
-        steps_.push_back({skTest, t->Code});
+        steps_.push_back({TREStraightStepKind::Test, t->Code});
         return t->TransitTo;
       case nkEmpty:
         return t->TransitTo;
@@ -66,14 +66,14 @@ class TStraightWalker {
       case nkPlus:
       case nkBound:
         if (t->LoopKind != lkPossessive) return -1;
-        steps_.push_back({skRepeat, t->Code, t->Kind == nkBound ? t->Min : t->Kind == nkPlus ? 1 : 0,
+        steps_.push_back({TREStraightStepKind::Repeat, t->Code, t->Kind == nkBound ? t->Min : t->Kind == nkPlus ? 1 : 0,
                           t->Kind == nkBound ? t->Max : UnboundedRepeat});
         return t->TransitTo;
       case nkGroupBegin:
-        steps_.push_back({skGroupBegin, nullptr, 0, 0, t->GroupIndex});
+        steps_.push_back({TREStraightStepKind::GroupBegin, nullptr, 0, 0, t->GroupIndex});
         return t->TransitTo;
       case nkGroupEnd:
-        if (!CaptureLastStep(t->GroupIndex)) steps_.push_back({skGroupEnd, nullptr, 0, 0, t->GroupIndex});
+        if (!CaptureLastStep(t->GroupIndex)) steps_.push_back({TREStraightStepKind::GroupEnd, nullptr, 0, 0, t->GroupIndex});
         return t->TransitTo;
       case nkAheadMatch:
       case nkAheadNoMatch:
@@ -81,7 +81,7 @@ class TStraightWalker {
       case nkBehindNoMatch: {
         TRECode* body = lookArounds_ == nullptr ? nullptr : (*lookArounds_)[t->Serial];
         if (body == nullptr) return LookAhead(t);
-        steps_.push_back({skLookAround, body, 0, 0, 0, t});
+        steps_.push_back({TREStraightStepKind::LookAround, body, 0, 0, 0, t});
         return program_.StateList.Head(t->ExtendTo)->TransitTo;
       }
       case nkLoop:
@@ -98,8 +98,8 @@ class TStraightWalker {
     if (count < 2) return false;
     const TREStraightStep& begin = steps_[count - 2];
     TREStraightStep& inner = steps_[count - 1];
-    if (begin.Kind != skGroupBegin || begin.Group != group) return false;
-    if ((inner.Kind != skTest && inner.Kind != skRepeat) || inner.Group >= 0) return false;
+    if (begin.Kind != TREStraightStepKind::GroupBegin || begin.Group != group) return false;
+    if ((inner.Kind != TREStraightStepKind::Test && inner.Kind != TREStraightStepKind::Repeat) || inner.Group >= 0) return false;
     inner.Group = group;
     steps_.erase(steps_.end() - 2);
     return true;
@@ -112,12 +112,12 @@ class TStraightWalker {
     const TRENFAState* end = program_.StateList.Head(t->ExtendTo);
     if (end == nullptr || end->Kind != nkMatchEnd || end->Next != nullptr) return -1;
     const size_t begin = steps_.size();
-    steps_.push_back({skLookAheadBegin, nullptr, 0, 0, -1, t});
+    steps_.push_back({TREStraightStepKind::LookAheadBegin, nullptr, 0, 0, -1, t});
     if (!WalkTo(t->TransitTo, t->ExtendTo)) return -1;
     for (size_t i = begin; i < steps_.size(); ++i) {
-      if (steps_[i].Group >= 0 || steps_[i].Kind == skGroupBegin || steps_[i].Kind == skGroupEnd) return -1;
+      if (steps_[i].Group >= 0 || steps_[i].Kind == TREStraightStepKind::GroupBegin || steps_[i].Kind == TREStraightStepKind::GroupEnd) return -1;
     }
-    steps_.push_back({skLookAheadEnd});
+    steps_.push_back({TREStraightStepKind::LookAheadEnd});
     steps_[begin].After = static_cast<int>(steps_.size());
     return end->TransitTo;
   }
@@ -126,14 +126,14 @@ class TStraightWalker {
     if (loop->LoopKind != lkPossessive) return -1;
     const TRENFAState* exit = program_.StateList.Head(loop->TransitTo);
     if (TRECode* code = LeafLoopCode(program_, loop); code != nullptr) {
-      steps_.push_back({skRepeat, code, loop->Min, loop->Max});
+      steps_.push_back({TREStraightStepKind::Repeat, code, loop->Min, loop->Max});
       return exit->TransitTo;
     }
     if (loop->Min != 0 || loop->Max != 1) return -1;
     const size_t begin = steps_.size();
-    steps_.push_back({skOptionalBegin});
+    steps_.push_back({TREStraightStepKind::OptionalBegin});
     if (!WalkBody(loop)) return -1;
-    steps_.push_back({skOptionalEnd});
+    steps_.push_back({TREStraightStepKind::OptionalEnd});
     steps_[begin].After = static_cast<int>(steps_.size());
     return exit->TransitTo;
   }
@@ -148,11 +148,11 @@ class TStraightWalker {
 // unit in place, without a call.
 void CompareUnitsInPlace(TREStraightSteps& steps) {
   for (TREStraightStep& step : steps) {
-    if ((step.Kind != skTest && step.Kind != skRepeat) || step.Code->Kind() != rckChar) continue;
+    if ((step.Kind != TREStraightStepKind::Test && step.Kind != TREStraightStepKind::Repeat) || step.Code->Kind() != TRECodeKind::Char) continue;
     const auto* text = static_cast<const TRETextCode*>(step.Code);
     if (!text->ComparesPlainly() || text->GetText().size() != 1 || IsSurrogate(text->GetText()[0])) continue;
     step.Unit = text->GetText()[0];
-    step.Kind = step.Kind == skTest ? skUnit : skUnitRepeat;
+    step.Kind = step.Kind == TREStraightStepKind::Test ? TREStraightStepKind::Unit : TREStraightStepKind::UnitRepeat;
   }
 }
 
@@ -167,10 +167,10 @@ bool BuildStraightProgram(const TREProgram& program, const std::vector<TRECode*>
   for (const TRENFAState* t = program.StateList.Head(program.EntryState); straight && t != nullptr; t = t->Next) {
     // Every alternative but the last may fail over to the next one.
     const size_t alternative = steps.size();
-    if (t->Next != nullptr) steps.push_back({skAlternative});
+    if (t->Next != nullptr) steps.push_back({TREStraightStepKind::Alternative});
     straight = walker.WalkFrom(t, program.ExitState);
     if (straight && t->Next != nullptr) {
-      steps.push_back({skAccept});
+      steps.push_back({TREStraightStepKind::Accept});
       steps[alternative].After = static_cast<int>(steps.size());
     }
   }
@@ -192,9 +192,9 @@ bool BeginsWithDoubledCharacter(const TREStraightSteps& steps) {
   if (steps.size() < 2) return false;
   const TREStraightStep& captured = steps[0];
   const TREStraightStep& reference = steps[1];
-  if (captured.Kind != skTest && captured.Kind != skUnit) return false;
+  if (captured.Kind != TREStraightStepKind::Test && captured.Kind != TREStraightStepKind::Unit) return false;
   if (captured.Group < 0 || !MatchesCharacterAlone(captured.Code)) return false;
-  if (reference.Kind != skTest || reference.Group >= 0 || reference.Code->Kind() != rckReference) return false;
+  if (reference.Kind != TREStraightStepKind::Test || reference.Group >= 0 || reference.Code->Kind() != TRECodeKind::Reference) return false;
   const auto* code = static_cast<const TREReferenceCode*>(reference.Code);
   return code->GetGroupNumber() == captured.Group && ToCompareOptions(code->GetOptions()).IsEmpty();
 }

@@ -19,26 +19,26 @@ class TRECode;
 // Alternatives of the whole pattern may each be such a program: the first
 // that reaches the end is the match, and one that fails is undone and the
 // next tried from the same start.
-enum TREStraightStepKind : uint8_t {
-  skTest,           // Code must match here (a zero-width test included)
-  skRepeat,         // Code repeated from Min to Max times, as often as it matches
-  skUnit,           // skTest of a code that matches Unit and nothing else
-  skUnitRepeat,     // skRepeat of such a code
-  skLookAround,     // Transition, a look-around of the one code Code, decided in place
-  skGroupBegin,     // Group starts here
-  skGroupEnd,       // Group ends here (a group around one test or repeat,
-                    // of a code or a unit, is that step with its Group set)
-  skOptionalBegin,  // an optional loop's body follows; After is the step after its end
-  skOptionalEnd,
-  skAlternative,    // an alternative of the whole pattern follows; After is the next one's first step
-  skAccept,         // the alternative before reached the end: the attempt matched
-  skLookAheadBegin,  // the body of the look-ahead Transition follows, capturing nothing;
-                     // After is the step after its end
-  skLookAheadEnd,
+enum class TREStraightStepKind : uint8_t {
+  Test,           // Code must match here (a zero-width test included)
+  Repeat,         // Code repeated from Min to Max times, as often as it matches
+  Unit,           // Test of a code that matches Unit and nothing else
+  UnitRepeat,     // Repeat of such a code
+  LookAround,     // Transition, a look-around of the one code Code, decided in place
+  GroupBegin,     // Group starts here
+  GroupEnd,       // Group ends here (a group around one test or repeat,
+                  // of a code or a unit, is that step with its Group set)
+  OptionalBegin,  // an optional loop's body follows; After is the step after its end
+  OptionalEnd,
+  Alternative,    // an alternative of the whole pattern follows; After is the next one's first step
+  Accept,         // the alternative before reached the end: the attempt matched
+  LookAheadBegin,  // the body of the look-ahead Transition follows, capturing nothing;
+                   // After is the step after its end
+  LookAheadEnd,
 };
 
 struct TREStraightStep {
-  TREStraightStepKind Kind = skTest;
+  TREStraightStepKind Kind = TREStraightStepKind::Test;
   TRECode* Code = nullptr;
   int Min = 0;
   int Max = 0;
@@ -57,8 +57,8 @@ struct TREStraightProgram {
   // The steps begin with a character and its reference (see
   // BeginsWithDoubledCharacter).
   bool BeginsDoubled = false;
-  // The first step is a test that captures nothing (skUnit, skTest or
-  // skLookAround).
+  // The first step is a test that captures nothing (TREStraightStepKind::Unit, TREStraightStepKind::Test or
+  // TREStraightStepKind::LookAround).
   bool TestsFirst = false;
 };
 
@@ -66,8 +66,8 @@ struct TREStraightProgram {
 // look-around that can be decided in place (null for any other
 // transition); without the table no look-around is straight.
 //
-// The steps of the whole program, one-unit codes compared in place (skUnit,
-// skUnitRepeat); false when it is not straight.
+// The steps of the whole program, one-unit codes compared in place (TREStraightStepKind::Unit,
+// TREStraightStepKind::UnitRepeat); false when it is not straight.
 bool BuildStraightProgram(const TREProgram& program, const std::vector<TRECode*>* oneCodeLookArounds,
                           TREStraightSteps& steps);
 // The steps of the body of the general loop `loop`, up to the loop's end,

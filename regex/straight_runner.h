@@ -113,11 +113,11 @@ bool TREStraightRunner::RunSteps(TEngine& engine, const TREStraightProgram& stra
     const TREStraightStep& first = steps[0];
     int length = 0;
     switch (first.Kind) {
-      case skUnit:
+      case TREStraightStepKind::Unit:
         if (p >= end || *p != first.Unit) return false;
         ++p;
         break;
-      case skTest:
+      case TREStraightStepKind::Test:
         if (!first.Code->IsEqual(p, length)) return false;
         p += length;
         break;
@@ -136,14 +136,14 @@ bool TREStraightRunner::RunSteps(TEngine& engine, const TREStraightProgram& stra
     const TREStraightStep& step = steps[i];
     bool passed = true;
     switch (step.Kind) {
-      case skUnit:
+      case TREStraightStepKind::Unit:
         passed = p < end && *p == step.Unit;
         if (passed) {
           if (step.Group >= 0) Capture(engine, step.Group, open > 0, p, p + 1);
           ++p;
         }
         break;
-      case skUnitRepeat: {
+      case TREStraightStepKind::UnitRepeat: {
         const char16_t* q = p;
         int taken = 0;
         while (q < end && *q == step.Unit && (step.Max >= UnboundedRepeat || taken < step.Max)) {
@@ -157,7 +157,7 @@ bool TREStraightRunner::RunSteps(TEngine& engine, const TREStraightProgram& stra
         }
         break;
       }
-      case skTest: {
+      case TREStraightStepKind::Test: {
         int length = 0;
         passed = step.Code->IsEqual(p, length);
         if (passed) {
@@ -166,32 +166,32 @@ bool TREStraightRunner::RunSteps(TEngine& engine, const TREStraightProgram& stra
         }
         break;
       }
-      case skRepeat: {
+      case TREStraightStepKind::Repeat: {
         const char16_t* from = p;
         passed = step.Code->ExecRepeat(p, step.Min, step.Max);
         if (passed && step.Group >= 0) Capture(engine, step.Group, open > 0, from, p);
         break;
       }
-      case skLookAround:
+      case TREStraightStepKind::LookAround:
         passed = engine.LookAroundHolds(step.Transition, step.Code, p);
         break;
-      case skGroupBegin:
+      case TREStraightStepKind::GroupBegin:
         OpenCapture(ChangeCapture(engine, step.Group, open > 0), p);
         break;
-      case skGroupEnd:
+      case TREStraightStepKind::GroupEnd:
         CloseCapture(ChangeCapture(engine, step.Group, open > 0), p);
         break;
-      case skOptionalBegin:
-      case skAlternative:
+      case TREStraightStepKind::OptionalBegin:
+      case TREStraightStepKind::Alternative:
         choices[open++] = {step.After, p, engine.CaptureMark(), false};
         break;
-      case skAccept:
+      case TREStraightStepKind::Accept:
         engine.RecordWholeMatch(p);
         return true;
-      case skLookAheadBegin:
+      case TREStraightStepKind::LookAheadBegin:
         choices[open++] = {step.After, p, engine.CaptureMark(), step.Transition->Kind == nkAheadMatch};
         break;
-      case skLookAheadEnd: {
+      case TREStraightStepKind::LookAheadEnd: {
         // The body matched: a positive look-ahead holds, a negative one
         // fails; either way the position is where it was met.
         const TOpenChoice& closed = choices[--open];
@@ -199,7 +199,7 @@ bool TREStraightRunner::RunSteps(TEngine& engine, const TREStraightProgram& stra
         passed = closed.FailsOn;
         break;
       }
-      case skOptionalEnd:
+      case TREStraightStepKind::OptionalEnd:
         // Its changes stay kept: an enclosing optional loop or alternative
         // that fails later undoes them too.
         --open;

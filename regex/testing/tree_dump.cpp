@@ -125,105 +125,105 @@ void DumpSet(std::string& out, const TSet& code, const char* name) {
 
 void DumpLeaf(std::string& out, const TRECode& code) {
   switch (code.Kind()) {
-    case rckChar:
-    case rckLiteral: {
+    case TRECodeKind::Char:
+    case TRECodeKind::Literal: {
       const auto& text = static_cast<const TRETextCode&>(code);
-      out += code.Kind() == rckChar ? "char\"" : "lit\"";
+      out += code.Kind() == TRECodeKind::Char ? "char\"" : "lit\"";
       AppendWideText(out, text.GetText());
       out += "\"";
       AppendOptions(out, text.GetOptions());
       return;
     }
-    case rckAnyChar:
+    case TRECodeKind::AnyChar:
       out += "any";
       AppendOptions(out, static_cast<const TREAnyCharCode&>(code).GetOptions());
       return;
-    case rckWordChar:
+    case TRECodeKind::WordChar:
       return DumpSet(out, static_cast<const TREWordCharCode&>(code), "word");
-    case rckDigitChar:
+    case TRECodeKind::DigitChar:
       return DumpSet(out, static_cast<const TREDigitCharCode&>(code), "digit");
-    case rckSpaceChar:
+    case TRECodeKind::SpaceChar:
       return DumpSet(out, static_cast<const TRESpaceCharCode&>(code), "space");
-    case rckHorizontalSpaceChar:
+    case TRECodeKind::HorizontalSpaceChar:
       return DumpSet(out, static_cast<const TREHorizontalSpaceCharCode&>(code), "hspace");
-    case rckVerticalSpaceChar:
+    case TRECodeKind::VerticalSpaceChar:
       return DumpSet(out, static_cast<const TREVerticalSpaceCharCode&>(code), "vspace");
-    case rckLineBreakChar:
+    case TRECodeKind::LineBreakChar:
       out += "linebreak";
       return;
-    case rckCharClass:
+    case TRECodeKind::CharClass:
       return DumpClass(out, static_cast<const TRECharClassCode&>(code));
-    case rckCombiningSequence:
+    case TRECodeKind::CombiningSequence:
       out += "combining";
       return;
-    case rckBoundary:
+    case TRECodeKind::Boundary:
       return DumpSet(out, static_cast<const TREBoundaryCode&>(code), "wordb");
-    case rckReference:
+    case TRECodeKind::Reference:
       out += "ref" + std::to_string(static_cast<const TREReferenceCode&>(code).GetGroupNumber());
       AppendOptions(out, static_cast<const TREReferenceCode&>(code).GetOptions());
       return;
-    case rckNamedReference: {
+    case TRECodeKind::NamedReference: {
       const auto& reference = static_cast<const TRENamedReferenceCode&>(code);
       out += "ref<";
       AppendWideText(out, reference.GetGroupName());
       out += ">" + std::to_string(reference.GetGroupIndex());
       return;
     }
-    case rckLineHead:
+    case TRECodeKind::LineHead:
       out += "bol";
       AppendOptions(out, static_cast<const TRELineHeadCode&>(code).GetOptions());
       return;
-    case rckLineTail:
+    case TRECodeKind::LineTail:
       out += "eol";
       AppendOptions(out, static_cast<const TRELineTailCode&>(code).GetOptions());
       return;
-    case rckTextHead:
+    case TRECodeKind::TextHead:
       out += "texthead";
       return;
-    case rckTextTail:
+    case TRECodeKind::TextTail:
       out += "texttail";
       return;
-    case rckTextEnd:
+    case TRECodeKind::TextEnd:
       out += "textend";
       return;
-    case rckPosixCharClass: {
+    case TRECodeKind::PosixCharClass: {
       const auto& posix = static_cast<const TREPosixCharClassCode&>(code);
       DumpSet(out, posix, "posix:");
       out += PosixName(posix.GetPosixKind());
       return;
     }
-    case rckProperty: {
+    case TRECodeKind::Property: {
       const auto& property = static_cast<const TREPropertyCode&>(code);
       DumpSet(out, property, "prop:");
       out += GetUnicodePropertyName(property.GetProperty());
       return;
     }
-    case rckGlobalPos:
+    case TRECodeKind::GlobalPos:
       out += "globalpos";
       return;
-    case rckIfThenReference:
+    case TRECodeKind::IfThenReference:
       out += "cond" + std::to_string(static_cast<const TREIfThenReferenceCode&>(code).GetGroupNumber());
       return;
-    case rckIfThenNamedReference:
+    case TRECodeKind::IfThenNamedReference:
       out += "cond<";
       AppendWideText(out, static_cast<const TREIfThenNamedReferenceCode&>(code).GetGroupName());
       out += ">";
       return;
-    case rckInSubReference:
+    case TRECodeKind::InSubReference:
       out += "insub" + std::to_string(static_cast<const TREInSubReferenceCode&>(code).GetGroupNumber());
       return;
-    case rckInSubNameReference:
+    case TRECodeKind::InSubNameReference:
       out += "insub<";
       AppendWideText(out, static_cast<const TREInSubNameReferenceCode&>(code).GetGroupName());
       out += ">";
       return;
-    case rckCallout: {
+    case TRECodeKind::Callout: {
       const TCalloutData& data = static_cast<const TRECalloutCode&>(code).GetData();
       out += "callout" + std::to_string(data.CalloutNumber) + "@" + std::to_string(data.PatternPosition) + "+" +
              std::to_string(data.NextItemLength);
       return;
     }
-    case rckBinCode:
+    case TRECodeKind::BinCode:
       DumpNode(out, static_cast<const TREBinCode&>(code));
       return;
   }

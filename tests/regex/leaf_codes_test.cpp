@@ -225,7 +225,7 @@ TEST_F(Leaves, ClassSubCodesRebuildAndSingleChar) {
   cls.Add(std::make_unique<TREDigitCharCode>(state, NoOptions, false));
   cls.Rebuild();
   ASSERT_EQ(cls.SubCodes().size(), 1u);  // \d and its copy are inside \w
-  EXPECT_EQ(cls.SubCodes()[0]->Kind(), rckWordChar);
+  EXPECT_EQ(cls.SubCodes()[0]->Kind(), TRECodeKind::WordChar);
   EXPECT_EQ(Match(cls, 0), 1);
   char32_t c;
   EXPECT_FALSE(cls.IsSingleChar(c));

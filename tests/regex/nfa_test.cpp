@@ -104,7 +104,7 @@ TEST(Nfa, LeadingAnyRecordsALineHeadLead) {
   const TREOptimizeDataCollection& records = leading.Program().OptimizeData;
   bool lineHeadLead = false;
   for (int i = 0; i < records.GetCount(); ++i) {
-    lineHeadLead = lineHeadLead || (records.GetItem(i).Kind == odkLead && records.GetItem(i).Code->Kind() == rckLineHead);
+    lineHeadLead = lineHeadLead || (records.GetItem(i).Kind == odkLead && records.GetItem(i).Code->Kind() == TRECodeKind::LineHead);
   }
   EXPECT_TRUE(lineHeadLead);
   EXPECT_EQ(leading.Plan().LeadCharMode, lcmLineTop);

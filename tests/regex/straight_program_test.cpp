@@ -30,19 +30,19 @@ std::string Outline(const char16_t* pattern) {
     if (!outline.empty()) outline += ' ';
     const std::string group = step.Group >= 0 ? std::to_string(step.Group) : "";
     switch (step.Kind) {
-      case skTest: outline += "T" + group; break;
-      case skRepeat: outline += "R" + group; break;
-      case skUnit: outline += "U" + group; break;
-      case skUnitRepeat: outline += "V" + group; break;
-      case skLookAround: outline += "L"; break;
-      case skGroupBegin: outline += "B" + group; break;
-      case skGroupEnd: outline += "E" + group; break;
-      case skOptionalBegin: outline += "("; break;
-      case skOptionalEnd: outline += ")"; break;
-      case skAlternative: outline += "|"; break;
-      case skAccept: outline += "!"; break;
-      case skLookAheadBegin: outline += step.Transition->Kind == nkAheadMatch ? "(?=" : "(?!"; break;
-      case skLookAheadEnd: outline += ")"; break;
+      case TREStraightStepKind::Test: outline += "T" + group; break;
+      case TREStraightStepKind::Repeat: outline += "R" + group; break;
+      case TREStraightStepKind::Unit: outline += "U" + group; break;
+      case TREStraightStepKind::UnitRepeat: outline += "V" + group; break;
+      case TREStraightStepKind::LookAround: outline += "L"; break;
+      case TREStraightStepKind::GroupBegin: outline += "B" + group; break;
+      case TREStraightStepKind::GroupEnd: outline += "E" + group; break;
+      case TREStraightStepKind::OptionalBegin: outline += "("; break;
+      case TREStraightStepKind::OptionalEnd: outline += ")"; break;
+      case TREStraightStepKind::Alternative: outline += "|"; break;
+      case TREStraightStepKind::Accept: outline += "!"; break;
+      case TREStraightStepKind::LookAheadBegin: outline += step.Transition->Kind == nkAheadMatch ? "(?=" : "(?!"; break;
+      case TREStraightStepKind::LookAheadEnd: outline += ")"; break;
     }
   }
   return outline;
