@@ -172,6 +172,18 @@ bool TREStraightRunner::RunSteps(TEngine& engine, const TREStraightProgram& stra
         if (passed && step.Group >= 0) Capture(engine, step.Group, open > 0, from, p);
         break;
       }
+      case TREStraightStepKind::OneOf: {
+        passed = false;
+        for (int k = 1; k <= step.Max && !passed; ++k) {
+          const TREStraightStep& literal = steps[i + k];
+          int length = 1;
+          passed = literal.Kind == TREStraightStepKind::Unit ? p < end && *p == literal.Unit
+                                                             : literal.Code->IsEqual(p, length);
+          if (passed) p += length;
+        }
+        if (passed) i += step.Max;
+        break;
+      }
       case TREStraightStepKind::LookAround:
         passed = engine.LookAroundHolds(step.Transition, step.Code, p);
         break;

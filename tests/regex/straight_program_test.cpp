@@ -14,7 +14,7 @@ namespace {
 
 // The steps of the compiled pattern in short: T test, R repeat, U and V
 // those of one unit compared in place (with the group they capture), | an
-// alternative of the whole pattern and ! its end, (?= (?! ) a look-ahead, B/E group begin and end, ( ) an optional loop;
+// alternative of the whole pattern and ! its end, O one of the literals after it, (?= (?! ) a look-ahead, B/E group begin and end, ( ) an optional loop;
 // "-" when the program is not straight.
 std::string Outline(const char16_t* pattern) {
   TMxRegExp regExp;
@@ -43,6 +43,7 @@ std::string Outline(const char16_t* pattern) {
       case TREStraightStepKind::Accept: outline += "!"; break;
       case TREStraightStepKind::LookAheadBegin: outline += step.Transition->Kind == nkAheadMatch ? "(?=" : "(?!"; break;
       case TREStraightStepKind::LookAheadEnd: outline += ")"; break;
+      case TREStraightStepKind::OneOf: outline += "O"; break;
     }
   }
   return outline;
@@ -63,7 +64,13 @@ TEST(StraightProgram, OnlyProgramsWithoutChoicesAreStraight) {
       {u"a(?:(b)(?:(c)y)?x)?", "U ( U1 ( U2 U ) U )"},
       {u"Sherlock|Watson|x", "| T ! | T ! U"},
       {u"(a)b|(c\\d*)x", "| U1 U ! B2 U R E2 U"},
-      {u"a(?:b|c)d", "-"},
+      // Literals that begin with different units: at most one matches.
+      {u"a(?:b|c)d", "U O U U U"},
+      {u"(?m)^\\d{2} (?:WARN|ERROR)\\b", "T R U O T T T"},
+      {u"a(?:bc|bd)e", "-"},
+      {u"(?i)a(?:b|c)d", "-"},
+      {u"a(?:b|c|)d", "-"},
+      {u"a(?:b|c\\d)d", "-"},
       {u"a*|ab", "| V ! T"},
       {u"a*a|b", "-"},
       {u"\\b\\w+(?=\\s+Street)", "T R (?= R T )"},
