@@ -136,6 +136,11 @@ TEST(StraightProgram, SameMatchesAndGroupsAsTheGeneralRun) {
       // negative one whose body fails inside its own optional loop.
       {u"a(?:b(?=c\\d)\\w)?(\\w)", u"abc1 abcx", "1:abc1 4:1; 6:ab 7:b; "},
       {u"(\\d)x(?!(?:y\\d)?円)", u"1x円 2xy3円 3xy 4x", "11:3x 11:3; 15:4x 15:4; "},
+      // A group of literals with different first units, also one that fails
+      // inside an optional loop or runs into the end of the subject.
+      {u"(a(?:bc|d))?e", u"abce ade abe e", "1:abce 1:abc; 6:ade 6:ad; 12:e -; 14:e -; "},
+      {u"(?:ab|c)(d)?", u"abd cx ab", "1:abd 3:d; 5:c -; 8:ab -; "},
+      {u"x(?:y|zz)", u"xz xzz xy", "4:xzz; 8:xy; "},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FindAll(c.Pattern, c.Subject, opBoth), c.Found) << WideToUtf8(c.Pattern);
