@@ -35,8 +35,8 @@ class TStraightWalker {
     while (state != endState) {
       if (--budget_ < 0 || state < 0) return false;
       const TRENFAState* t = program_.StateList.Head(state);
-      if (t == nullptr || t->Next != nullptr) return false;
-      state = Step(t);
+      if (t == nullptr) return false;
+      state = t->Next != nullptr ? OneOf(t) : Step(t);
     }
     return true;
   }
@@ -89,6 +89,27 @@ class TStraightWalker {
       default:
         return -1;
     }
+  }
+
+  // Alternatives that are each a literal compared unit for unit, all
+  // beginning with different units and meeting again, leave no choice: at
+  // most one of them matches at any position, so back-tracking into the
+  // group could never take another.
+  int OneOf(const TRENFAState* first) {
+    const size_t begin = steps_.size();
+    steps_.push_back({TREStraightStepKind::OneOf});
+    for (const TRENFAState* t = first; t != nullptr; t = t->Next) {
+      if ((t->Kind != nkChar && t->Kind != nkNormal) || t->TransitTo != first->TransitTo) return -1;
+      if (t->Code == nullptr || (t->Code->Kind() != TRECodeKind::Char && t->Code->Kind() != TRECodeKind::Literal)) return -1;
+      const auto* text = static_cast<const TRETextCode*>(t->Code);
+      if (!text->ComparesPlainly() || text->GetText().empty()) return -1;
+      for (size_t i = begin + 1; i < steps_.size(); ++i) {
+        if (static_cast<const TRETextCode*>(steps_[i].Code)->GetText()[0] == text->GetText()[0]) return -1;
+      }
+      steps_.push_back({TREStraightStepKind::Test, t->Code});
+    }
+    steps_[begin].Max = static_cast<int>(steps_.size() - begin - 1);
+    return first->TransitTo;
   }
 
   // A group around one test or repeat becomes that step capturing it: one

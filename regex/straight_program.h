@@ -35,6 +35,10 @@ enum class TREStraightStepKind : uint8_t {
   LookAheadBegin,  // the body of the look-ahead Transition follows, capturing nothing;
                    // After is the step after its end
   LookAheadEnd,
+  OneOf,          // Max literals follow as Test or Unit steps, of a group of
+                  // alternatives whose first units all differ: at most one
+                  // matches, so the first that does is taken and the run goes
+                  // on after them
 };
 
 struct TREStraightStep {

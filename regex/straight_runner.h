@@ -67,6 +67,24 @@ class TREStraightRunner {
     bool FailsOn;
   };
 
+  // The literal of a OneOf step that matches at p, passed (false when none
+  // does). Kept out of RunSteps so the steps most programs use stay as
+  // compact there as they were.
+  [[gnu::noinline]] static bool PassOneOf(const TREStraightStep* literals, int count, const char16_t*& p,
+                                          const char16_t* end) {
+    for (int k = 0; k < count; ++k) {
+      const TREStraightStep& literal = literals[k];
+      int length = 1;
+      const bool matches = literal.Kind == TREStraightStepKind::Unit ? p < end && *p == literal.Unit
+                                                                     : literal.Code->IsEqual(p, length);
+      if (matches) {
+        p += length;
+        return true;
+      }
+    }
+    return false;
+  }
+
   static bool DoubledCharacterAt(const char16_t* p, const char16_t* end) {
     if (end - p < 2) return false;
     if (IsHighSurrogate(p[0]) && IsLowSurrogate(p[1])) return end - p >= 4 && p[2] == p[0] && p[3] == p[1];
@@ -203,6 +221,10 @@ bool TREStraightRunner::RunSteps(TEngine& engine, const TREStraightProgram& stra
         // Its changes stay kept: an enclosing optional loop or alternative
         // that fails later undoes them too.
         --open;
+        break;
+      case TREStraightStepKind::OneOf:
+        passed = PassOneOf(steps + i + 1, step.Max, p, end);
+        if (passed) i += step.Max;
         break;
     }
     if (passed) {

@@ -425,9 +425,11 @@ TEST(Optimize, AttemptPrefixOfFixedOffsets) {
     bool Prefix;
   };
   const TPrefixCase cases[] = {
-      {u"(?m)^\\d{4}-\\d{2} (?:WARN|ERROR)\\b", {}, true},
+      {u"(?m)^\\d{4}-\\d{2} (?:WARN|WAIT)\\b", {}, true},
+      {u"(?m)^\\d{4}-\\d{2} (?:WARN|ERROR)\\b", {}, false},  // straight: one literal can match
       {u"\\b(?:hotel|inn)\\b", {roIgnoreCase}, false},
-      {u"(\\d)x(?:a|b)\\1", {}, true},
+      {u"(\\d)x(?:a|ab)\\1", {}, true},
+      {u"(\\d)x(?:a|b)\\1", {}, false},  // straight
       {u"(?=a)\\S*(?:a|b)", {}, false},
       {u"[ｶｷ]\\d(?:a|b)", {roIgnoreWidth}, false},
       {u"\\d{3}", {}, false},  // straight: its own first steps serve

@@ -14,7 +14,7 @@ namespace {
 
 // The steps of the compiled pattern in short: T test, R repeat, U and V
 // those of one unit compared in place (with the group they capture), | an
-// alternative of the whole pattern and ! its end, (?= (?! ) a look-ahead, B/E group begin and end, ( ) an optional loop;
+// alternative of the whole pattern and ! its end, O one of the literals after it, (?= (?! ) a look-ahead, B/E group begin and end, ( ) an optional loop;
 // "-" when the program is not straight.
 std::string Outline(const char16_t* pattern) {
   TMxRegExp regExp;
@@ -43,6 +43,7 @@ std::string Outline(const char16_t* pattern) {
       case TREStraightStepKind::Accept: outline += "!"; break;
       case TREStraightStepKind::LookAheadBegin: outline += step.Transition->Kind == nkAheadMatch ? "(?=" : "(?!"; break;
       case TREStraightStepKind::LookAheadEnd: outline += ")"; break;
+      case TREStraightStepKind::OneOf: outline += "O"; break;
     }
   }
   return outline;
@@ -63,7 +64,13 @@ TEST(StraightProgram, OnlyProgramsWithoutChoicesAreStraight) {
       {u"a(?:(b)(?:(c)y)?x)?", "U ( U1 ( U2 U ) U )"},
       {u"Sherlock|Watson|x", "| T ! | T ! U"},
       {u"(a)b|(c\\d*)x", "| U1 U ! B2 U R E2 U"},
-      {u"a(?:b|c)d", "-"},
+      // Literals that begin with different units: at most one matches.
+      {u"a(?:b|c)d", "U O U U U"},
+      {u"(?m)^\\d{2} (?:WARN|ERROR)\\b", "T R U O T T T"},
+      {u"a(?:bc|bd)e", "-"},
+      {u"(?i)a(?:b|c)d", "-"},
+      {u"a(?:b|c|)d", "-"},
+      {u"a(?:b|c\\d)d", "-"},
       {u"a*|ab", "| V ! T"},
       {u"a*a|b", "-"},
       {u"\\b\\w+(?=\\s+Street)", "T R (?= R T )"},
@@ -129,6 +136,11 @@ TEST(StraightProgram, SameMatchesAndGroupsAsTheGeneralRun) {
       // negative one whose body fails inside its own optional loop.
       {u"a(?:b(?=c\\d)\\w)?(\\w)", u"abc1 abcx", "1:abc1 4:1; 6:ab 7:b; "},
       {u"(\\d)x(?!(?:y\\d)?円)", u"1x円 2xy3円 3xy 4x", "11:3x 11:3; 15:4x 15:4; "},
+      // A group of literals with different first units, also one that fails
+      // inside an optional loop or runs into the end of the subject.
+      {u"(a(?:bc|d))?e", u"abce ade abe e", "1:abce 1:abc; 6:ade 6:ad; 12:e -; 14:e -; "},
+      {u"(?:ab|c)(d)?", u"abd cx ab", "1:abd 3:d; 5:c -; 8:ab -; "},
+      {u"x(?:y|zz)", u"xz xzz xy", "4:xzz; 8:xy; "},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FindAll(c.Pattern, c.Subject, opBoth), c.Found) << WideToUtf8(c.Pattern);
