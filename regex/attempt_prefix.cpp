@@ -16,21 +16,6 @@ namespace {
 // Offsets looked at: enough for a time stamp and the word after it.
 constexpr size_t MaxOffsets = 32;
 
-bool IsZeroWidthTest(const TRECode* code) {
-  switch (code->Kind()) {
-    case TRECodeKind::Boundary:
-    case TRECodeKind::LineHead:
-    case TRECodeKind::LineTail:
-    case TRECodeKind::TextHead:
-    case TRECodeKind::TextTail:
-    case TRECodeKind::TextEnd:
-    case TRECodeKind::GlobalPos:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool IsPlainText(const TRECode* code) {
   return (code->Kind() == TRECodeKind::Char || code->Kind() == TRECodeKind::Literal) &&
          static_cast<const TRETextCode*>(code)->ComparesPlainly();
@@ -57,7 +42,7 @@ void TREAttemptPrefix::Build(const TREProgram& program) {
         break;
       case nkNormal:
       case nkChar:
-        if (IsZeroWidthTest(t->Code)) {
+        if (IsAssertionKind(t->Code->Kind())) {
           goesOn = true;
         } else if (IsPlainText(t->Code)) {
           AddText(static_cast<const TRETextCode*>(t->Code)->GetText());

@@ -41,6 +41,23 @@ enum class TRECodeKind : uint8_t {
   Callout,
 };
 
+// Zero-width tests among the leaves: the character at the same position
+// still starts what follows them.
+constexpr bool IsAssertionKind(TRECodeKind kind) {
+  switch (kind) {
+    case TRECodeKind::Boundary:
+    case TRECodeKind::LineHead:
+    case TRECodeKind::LineTail:
+    case TRECodeKind::TextHead:
+    case TRECodeKind::TextTail:
+    case TRECodeKind::TextEnd:
+    case TRECodeKind::GlobalPos:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Leaves that test one character against a fixed set (\w \d \s \h \v,
 // POSIX classes, properties): they look at that character alone and know how
 // to compare themselves with a text's first character.

@@ -26,26 +26,7 @@ bool CollectEntryLiterals(const TREProgram& program, const TRENFAState* t, int d
 bool CollectEntryCodes(const TREProgram& program, TRESearchPlan& plan, const TRENFAState* t, int depth);
 void CollectAttemptTests(const TREProgram& program, TRESearchPlan& plan);
 
-
 bool IsTextCode(const TRECode* code) { return code->Kind() == TRECodeKind::Char || code->Kind() == TRECodeKind::Literal; }
-
-
-// Zero-width tests: the character at the same position still starts what
-// follows them.
-bool IsAssertionCode(const TRECode* code) {
-  switch (code->Kind()) {
-    case TRECodeKind::Boundary:
-    case TRECodeKind::LineHead:
-    case TRECodeKind::LineTail:
-    case TRECodeKind::TextHead:
-    case TRECodeKind::TextTail:
-    case TRECodeKind::TextEnd:
-    case TRECodeKind::GlobalPos:
-      return true;
-    default:
-      return false;
-  }
-}
 
 void LoadSearcher(TREQuickSearch& searcher, const TRECode* code) {
   const auto* text = static_cast<const TRETextCode*>(code);
@@ -302,7 +283,6 @@ TRECode* FirstTestOf(const TREProgram& program, const TRENFAState* t, int depth)
   return pureTest ? t->Code : nullptr;
 }
 
-
 // Where the end of a general loop's body leads: back to the body start,
 // whose chain holds the way out and the body; a loop of at most one
 // iteration can only leave, so then just what follows the loop.
@@ -413,7 +393,8 @@ class TContinuationCheck {
 const TRECode* FirstCodeTaken(const TREStraightSteps& body) {
   for (const TREStraightStep& step : body) {
     if (step.Kind == TREStraightStepKind::GroupBegin) continue;
-    const bool takes = (step.Kind == TREStraightStepKind::Test && !IsAssertionCode(step.Code)) || (step.Kind == TREStraightStepKind::Repeat && step.Min >= 1);
+    const bool takes = (step.Kind == TREStraightStepKind::Test && !IsAssertionKind(step.Code->Kind())) ||
+                       (step.Kind == TREStraightStepKind::Repeat && step.Min >= 1);
     if (!takes) return nullptr;
     return MatchesCharacterAlone(step.Code) || IsTextCode(step.Code) ? step.Code : nullptr;
   }
@@ -479,9 +460,6 @@ void MakeRepeatsPossessive(TREProgram& program, const std::vector<TRECode*>& one
 // ---------------------------------------------------------------------------
 // Lead strings
 
-
-
-
 bool AddLeadCode(TRESearchPlan& plan, const TRECode* code) {
   if (IsSetCodeKind(code->Kind())) {
     plan.LeadMap.AddExact(const_cast<TRECode*>(code));
@@ -545,7 +523,7 @@ bool WalkLeads(const TREProgram& program, TRESearchPlan& plan, const TRENFAState
       case nkNormal:
       case nkChar:
       case nkPlus:
-        if (IsAssertionCode(t->Code)) {
+        if (IsAssertionKind(t->Code->Kind())) {
           if (!WalkLeads(program, plan, Head(program, t->TransitTo), depth + 1)) return false;
           break;
         }
