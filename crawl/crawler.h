@@ -62,9 +62,10 @@ class TCrawler {
   // `from` on, as the walk stands (the entries before `from` begun): both
   // the walk and the look-ahead of the search host follow it.
   TNextFetch NextFetch(const std::vector<TFacilityEntry>& entries, std::size_t from) const;
-  // The address the walk asks the search host for once it has done what
-  // `next` says, unless something fails or a stop comes: the facility page
-  // it fetches, or `nextPage`; empty when the total is reached.
+  // What the walk following `next` asks the search host for next, unless
+  // something fails or a stop comes: the page of the facility it fetches,
+  // or `nextPage` when it leaves the page short of the total; empty when
+  // the total is reached.
   static std::string NextSearchAddress(const TNextFetch& next, const std::vector<TFacilityEntry>& entries,
                                        const std::string& nextPage);
   // True when the page lists a facility none of the earlier pages listed.
