@@ -100,8 +100,12 @@ const char16_t* TREMatchEngine::LeadRunStart(const char16_t* end, const char16_t
 // the attempt at p matched.
 const char16_t* TREMatchEngine::TryCandidate(const char16_t* p, bool& matched) {
   matched = false;
-  if (FailsLeadTest(p)) return PastFailedLeadTest(p);
-  if (const char16_t* past = PassLeadRepeatRun(p)) return past;
+  // Most plans have neither a lead test nor a lead repeat follower: a
+  // candidate then costs no call before its attempt.
+  if (plan_.LeadTest.Code != nullptr && FailsLeadTest(p)) return PastFailedLeadTest(p);
+  if (plan_.LeadRepeatFollower != 0) {
+    if (const char16_t* past = PassLeadRepeatRun(p)) return past;
+  }
   if (TryAt(p)) {
     matched = true;
     return p;
