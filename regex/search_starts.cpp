@@ -307,7 +307,16 @@ bool TREMatchEngine::SearchAnchor(const char16_t* p) {
   int units = 0;
   while (from <= state_.WindowEnd && (found = anchor.Find(from, state_.WindowEnd, units)) != nullptr) {
     for (const char16_t* q = StepBack(found, reach, untried); q <= found; q = untried) {
-      if (LeadMissing(q) || FailsLeadTest(q)) {
+      // A frequent anchor (a hyphen) has a lead within reach only now and
+      // then: the starts before the next lead are passed over at once.
+      if (plan_.ExtraLeadMap) {
+        while (q <= found && q < state_.WindowEnd && !plan_.LeadMap.IsExists(q, state_.WindowEnd)) ++q;
+        if (q > found) {
+          untried = q;
+          break;
+        }
+      }
+      if (LeadMissing(q) || InsidePair(q, p) || FailsLeadTest(q)) {
         untried = AdvanceOne(q);
         continue;
       }
