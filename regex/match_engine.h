@@ -280,7 +280,9 @@ class TREMatchEngine final : public TRECallStack {
   bool SearchLiteralSet(const char16_t* p);
   const char16_t* NextStart(const char16_t* attempt) const;
   const char16_t* AdvanceOne(const char16_t* p) const;
-  bool FailsLeadTest(const char16_t* p) const;
+  // Most plans have no lead test: a start then costs no call here.
+  bool FailsLeadTest(const char16_t* p) const { return plan_.LeadTest.Code != nullptr && LeadTestFails(p); }
+  bool LeadTestFails(const char16_t* p) const;
   const char16_t* PastFailedLeadTest(const char16_t* p) const;
   const char16_t* PassLeadRepeatRun(const char16_t* p);
   const char16_t* NextFollower(const char16_t* p);

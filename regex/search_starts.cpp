@@ -100,9 +100,9 @@ const char16_t* TREMatchEngine::LeadRunStart(const char16_t* end, const char16_t
 // the attempt at p matched.
 const char16_t* TREMatchEngine::TryCandidate(const char16_t* p, bool& matched) {
   matched = false;
-  // Most plans have neither a lead test nor a lead repeat follower: a
-  // candidate then costs no call before its attempt.
-  if (plan_.LeadTest.Code != nullptr && FailsLeadTest(p)) return PastFailedLeadTest(p);
+  // Most plans have no lead repeat follower: a candidate then costs
+  // no call before its attempt.
+  if (FailsLeadTest(p)) return PastFailedLeadTest(p);
   if (plan_.LeadRepeatFollower != 0) {
     if (const char16_t* past = PassLeadRepeatRun(p)) return past;
   }
@@ -330,8 +330,7 @@ bool TREMatchEngine::SearchAnchor(const char16_t* p) {
   return false;
 }
 
-bool TREMatchEngine::FailsLeadTest(const char16_t* p) const {
-  if (plan_.LeadTest.Code == nullptr) return false;
+bool TREMatchEngine::LeadTestFails(const char16_t* p) const {
   int length = 0;
   if (!plan_.LeadTest.Behind) return !plan_.LeadTest.Code->IsEqual(p, length);
   bool bodyMatches = false;

@@ -50,6 +50,14 @@ struct TREStraightStep {
   const TRENFAState* Transition = nullptr;
   int After = 0;
   char16_t Unit = 0;
+  // For a Test or Repeat of a code that answers an ASCII unit by that unit
+  // alone (a set code, or a class without width folds): the ASCII units it
+  // takes, so that the runner answers them without a call.
+  // A byte per unit: a run over them costs one load a unit.
+  bool AsciiKnown = false;
+  bool AsciiTakes[0x80] = {};
+
+  bool TakesAscii(char16_t unit) const { return AsciiTakes[unit]; }
 };
 
 using TREStraightSteps = std::vector<TREStraightStep>;

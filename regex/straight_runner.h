@@ -85,6 +85,42 @@ class TREStraightRunner {
     return false;
   }
 
+  // A Test step passed at p, p moved past what it matched.
+  static bool PassTest(const TREStraightStep& step, const char16_t*& p, const char16_t* end) {
+    if (step.AsciiKnown && p < end && *p < 0x80) {
+      if (!step.TakesAscii(*p)) return false;
+      ++p;
+      return true;
+    }
+    int length = 0;
+    if (!step.Code->IsEqual(p, length)) return false;
+    p += length;
+    return true;
+  }
+
+  // A Repeat step whose ASCII answers are known: the first units of the
+  // run are taken here, as most runs in tags and attributes are a few ASCII
+  // units; a longer run, or one that reaches other units, is handed on to
+  // the code's own repeat (a vector scan for some), which takes a
+  // character at a time just the same.
+  static bool PassAsciiThenRepeat(const TREStraightStep& step, const char16_t*& p, const char16_t* end) {
+    constexpr int ShortRun = 8;
+    const int reach = std::min(ShortRun, step.Max);
+    const char16_t* const limit = end - p > reach ? p + reach : end;
+    const char16_t* q = p;
+    while (q < limit && *q < 0x80 && step.TakesAscii(*q)) ++q;
+    const int taken = static_cast<int>(q - p);
+    const bool runEnded = (q < limit && *q < 0x80) || q == end || taken == step.Max;
+    if (!runEnded) {
+      const int max = step.Max >= UnboundedRepeat ? UnboundedRepeat : step.Max - taken;
+      if (!step.Code->ExecRepeat(q, std::max(step.Min - taken, 0), max)) return false;
+    } else if (taken < step.Min) {
+      return false;
+    }
+    p = q;
+    return true;
+  }
+
   static bool DoubledCharacterAt(const char16_t* p, const char16_t* end) {
     if (end - p < 2) return false;
     if (IsHighSurrogate(p[0]) && IsLowSurrogate(p[1])) return end - p >= 4 && p[2] == p[0] && p[3] == p[1];
@@ -129,15 +165,13 @@ bool TREStraightRunner::RunSteps(TEngine& engine, const TREStraightProgram& stra
   int i = 0;
   if (straight.TestsFirst) {
     const TREStraightStep& first = steps[0];
-    int length = 0;
     switch (first.Kind) {
       case TREStraightStepKind::Unit:
         if (p >= end || *p != first.Unit) return false;
         ++p;
         break;
       case TREStraightStepKind::Test:
-        if (!first.Code->IsEqual(p, length)) return false;
-        p += length;
+        if (!PassTest(first, p, end)) return false;
         break;
       default:
         if (!engine.LookAroundHolds(first.Transition, first.Code, p)) return false;
@@ -176,17 +210,14 @@ bool TREStraightRunner::RunSteps(TEngine& engine, const TREStraightProgram& stra
         break;
       }
       case TREStraightStepKind::Test: {
-        int length = 0;
-        passed = step.Code->IsEqual(p, length);
-        if (passed) {
-          if (step.Group >= 0) Capture(engine, step.Group, open > 0, p, p + length);
-          p += length;
-        }
+        const char16_t* from = p;
+        passed = PassTest(step, p, end);
+        if (passed && step.Group >= 0) Capture(engine, step.Group, open > 0, from, p);
         break;
       }
       case TREStraightStepKind::Repeat: {
         const char16_t* from = p;
-        passed = step.Code->ExecRepeat(p, step.Min, step.Max);
+        passed = step.AsciiKnown ? PassAsciiThenRepeat(step, p, end) : step.Code->ExecRepeat(p, step.Min, step.Max);
         if (passed && step.Group >= 0) Capture(engine, step.Group, open > 0, from, p);
         break;
       }
