@@ -934,9 +934,7 @@ void BuildSearchPlan(const TREProgram& program, const TGroupCollection& groups, 
   LearnAsciiAnswers(straight.Steps);
   const TREStraightSteps& steps = straight.Steps;
   straight.BeginsDoubled = plan.Straight && BeginsWithDoubledCharacter(steps);
-  straight.TestsFirst = !steps.empty() && steps.front().Group < 0 &&
-                        (steps.front().Kind == TREStraightStepKind::Unit || steps.front().Kind == TREStraightStepKind::Test ||
-                         steps.front().Kind == TREStraightStepKind::LookAround);
+  straight.LeadingTests = plan.Straight ? CountLeadingTests(steps) : 0;
   plan.LeadRepeat = FindLeadRepeat(program);
   plan.FirstTests.assign(program.StateList.TransitionCount(), nullptr);
   for (int state = 0; state < program.StateList.Count(); ++state) {

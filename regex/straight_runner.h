@@ -98,6 +98,50 @@ class TREStraightRunner {
     return true;
   }
 
+  static bool PassUnit(const TREStraightStep& step, const char16_t*& p, const char16_t* end) {
+    if (p >= end || *p != step.Unit) return false;
+    ++p;
+    return true;
+  }
+
+  static bool PassUnitRepeat(const TREStraightStep& step, const char16_t*& p, const char16_t* end) {
+    const char16_t* q = p;
+    int taken = 0;
+    while (q < end && *q == step.Unit && (step.Max >= UnboundedRepeat || taken < step.Max)) {
+      ++q;
+      ++taken;
+    }
+    if (taken < step.Min) return false;
+    p = q;
+    return true;
+  }
+
+  // A run that begins with a wider unit (kanji, kana) goes to the code's
+  // repeat at once.
+  static bool PassRepeat(const TREStraightStep& step, const char16_t*& p, const char16_t* end) {
+    if (step.AsciiKnown && p < end && *p < 0x80) return PassAsciiThenRepeat(step, p, end);
+    return step.Code->ExecRepeat(p, step.Min, step.Max);
+  }
+
+  // One of the steps an attempt begins with that only test (see
+  // TREStraightProgram::LeadingTests).
+  template <class TEngine>
+  static bool PassLeadingTest(TEngine& engine, const TREStraightStep& step, const char16_t*& p,
+                              const char16_t* end) {
+    switch (step.Kind) {
+      case TREStraightStepKind::Unit:
+        return PassUnit(step, p, end);
+      case TREStraightStepKind::UnitRepeat:
+        return PassUnitRepeat(step, p, end);
+      case TREStraightStepKind::Test:
+        return PassTest(step, p, end);
+      case TREStraightStepKind::Repeat:
+        return PassRepeat(step, p, end);
+      default:
+        return engine.LookAroundHolds(step.Transition, step.Code, p);
+    }
+  }
+
   // A Repeat step whose ASCII answers are known: the first units of the
   // run are taken here, as most runs in tags and attributes are a few ASCII
   // units; a longer run, or one that reaches other units, is handed on to
@@ -160,24 +204,11 @@ bool TREStraightRunner::RunSteps(TEngine& engine, const TREStraightProgram& stra
                                  const char16_t* const end) {
   const TREStraightStep* const steps = straight.Steps.data();
   const char16_t* const start = p;
-  // Most attempts that fail, fail at the first step: when it only tests,
-  // it is taken before the attempt is set up.
+  // Most attempts that fail, fail among the steps that only test: those
+  // are taken before the attempt is set up.
   int i = 0;
-  if (straight.TestsFirst) {
-    const TREStraightStep& first = steps[0];
-    switch (first.Kind) {
-      case TREStraightStepKind::Unit:
-        if (p >= end || *p != first.Unit) return false;
-        ++p;
-        break;
-      case TREStraightStepKind::Test:
-        if (!PassTest(first, p, end)) return false;
-        break;
-      default:
-        if (!engine.LookAroundHolds(first.Transition, first.Code, p)) return false;
-        break;
-    }
-    i = 1;
+  for (; i < straight.LeadingTests; ++i) {
+    if (!PassLeadingTest(engine, steps[i], p, end)) return false;
   }
   engine.BeginAttempt(start);
   const int count = static_cast<int>(straight.Steps.size());
@@ -186,41 +217,25 @@ bool TREStraightRunner::RunSteps(TEngine& engine, const TREStraightProgram& stra
   int open = 0;
   while (i < count) {
     const TREStraightStep& step = steps[i];
+    const char16_t* const from = p;
     bool passed = true;
     switch (step.Kind) {
       case TREStraightStepKind::Unit:
-        passed = p < end && *p == step.Unit;
-        if (passed) {
-          if (step.Group >= 0) Capture(engine, step.Group, open > 0, p, p + 1);
-          ++p;
-        }
+        passed = PassUnit(step, p, end);
+        if (passed && step.Group >= 0) Capture(engine, step.Group, open > 0, from, p);
         break;
-      case TREStraightStepKind::UnitRepeat: {
-        const char16_t* q = p;
-        int taken = 0;
-        while (q < end && *q == step.Unit && (step.Max >= UnboundedRepeat || taken < step.Max)) {
-          ++q;
-          ++taken;
-        }
-        passed = taken >= step.Min;
-        if (passed) {
-          if (step.Group >= 0) Capture(engine, step.Group, open > 0, p, q);
-          p = q;
-        }
+      case TREStraightStepKind::UnitRepeat:
+        passed = PassUnitRepeat(step, p, end);
+        if (passed && step.Group >= 0) Capture(engine, step.Group, open > 0, from, p);
         break;
-      }
-      case TREStraightStepKind::Test: {
-        const char16_t* from = p;
+      case TREStraightStepKind::Test:
         passed = PassTest(step, p, end);
         if (passed && step.Group >= 0) Capture(engine, step.Group, open > 0, from, p);
         break;
-      }
-      case TREStraightStepKind::Repeat: {
-        const char16_t* from = p;
-        passed = step.AsciiKnown ? PassAsciiThenRepeat(step, p, end) : step.Code->ExecRepeat(p, step.Min, step.Max);
+      case TREStraightStepKind::Repeat:
+        passed = PassRepeat(step, p, end);
         if (passed && step.Group >= 0) Capture(engine, step.Group, open > 0, from, p);
         break;
-      }
       case TREStraightStepKind::LookAround:
         passed = engine.LookAroundHolds(step.Transition, step.Code, p);
         break;
