@@ -146,7 +146,7 @@ TEST(StraightProgram, SameMatchesAndGroupsAsTheGeneralRun) {
       // units, and one whose count ends inside the wider units.
       {u"<([a-z]+)(\\s[^>]*)?>", u"<abcdefghij x=ホテルabcdefghijk><b>",
        "1:<abcdefghij x=ホテルabcdefghijk> 2:abcdefghij 12: x=ホテルabcdefghijk; 30:<b> 31:b -; "},
-      {u"[a-zあ-ん]{3,10}!", u"abcdefghあいう! abcdefghijkl!", "2:bcdefghあいう!; 16:cdefghijkl!; "},
+      {u"[a-zあ-ん]{3,10}\\d", u"abcdefghあいう1 abcdefghijkl1", "2:bcdefghあいう1; 16:cdefghijkl1; "},
       {u"(?i)[a-z]+\\d", u"ABC1 \u017Fk2 \u212A3", "1:ABC1; 7:k2; "},
       // Tests before a group and its reference run before the attempt is
       // set up; the reference after it.
