@@ -447,6 +447,9 @@ bool TREMatchEngine::Match(const char16_t* start) {
       case lcmLiteralSet:
         matched = SearchLiteralSet(start);
         break;
+      case lcmOffsetLiterals:
+        matched = SearchOffsetLiterals(start);
+        break;
       case lcmNone:
         matched = SearchEveryPosition(start);
         break;

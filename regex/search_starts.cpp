@@ -317,6 +317,38 @@ bool TREMatchEngine::SearchAnchor(const char16_t* p) {
   return false;
 }
 
+// One of the offset literals lies plan_.OffsetLiterals.Offset() characters
+// after the start of every match: each occurrence leaves the starts that
+// many characters before it. Those are one start, found - offset, unless
+// surrogates lie between: a code takes a pair as one character or, a lone
+// surrogate literal, takes its halves as two, so then every start from
+// that many characters back by pairs up to found - offset is tried.
+bool TREMatchEngine::SearchOffsetLiterals(const char16_t* p) {
+  const TREOffsetLiterals& literals = plan_.OffsetLiterals;
+  const int offset = literals.Offset();
+  const char16_t* untried = p;
+  const char16_t* from = p;
+  for (;;) {
+    // An attempt at or after untried has its literal offset units on at least.
+    if (state_.WindowEnd - untried < offset) return false;
+    from = std::max(from, untried + offset);
+    const char16_t* found = literals.Find(from, state_.WindowEnd);
+    if (found == nullptr) return false;
+    const char16_t* const last = found - offset;
+    for (const char16_t* q = StepBack(found, offset, untried); q <= last; q = untried) {
+      if (InsidePair(q, p) || LeadMissing(q) || FailsLeadTest(q)) {
+        untried = AdvanceOne(q);
+        continue;
+      }
+      if (TryAt(q)) return true;
+      // A skip position set by a verb may lie beyond this occurrence.
+      untried = NextStart(q);
+      if (untried == nullptr) return false;
+    }
+    from = found + 1;
+  }
+}
+
 bool TREMatchEngine::FailsLeadTest(const char16_t* p) const {
   if (plan_.LeadTest.Code == nullptr) return false;
   int length = 0;
