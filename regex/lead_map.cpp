@@ -136,6 +136,9 @@ bool TRELeadMap::IsExistsWide(const char16_t* p, const char16_t* end) const {
     if (++wideLookups_ == WideLookupsBeforeTable) BuildWideTable();
   }
   if (hasPositive_ && positive_.IsExists(p, end)) return true;
+  // A plain literal of a lone high surrogate matches the first half of a
+  // pair, which the map reads as one character.
+  if (hasPositive_ && IsHighSurrogate(*p) && positive_.Contains(*p)) return true;
   for (TRECode* code : exact_) {
     int length = 0;
     if (code->IsEqual(p, length)) return true;

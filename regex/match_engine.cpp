@@ -398,6 +398,10 @@ bool TREMatchEngine::RepeatAlreadyCovered(TRun& run, const TRENFAState* t, const
 bool TREMatchEngine::Match(const char16_t* start) {
   state_.MarkIndex = -1;
   state_.ErrorIndex = -1;
+  // A verb the last search's match passed must not end or move this search:
+  // starts passed over before an attempt is set up (BeginAttempt) read them.
+  skipPosition_ = nullptr;
+  attemptCommitted_ = false;
   PrepareRecords();
   if (state_.WindowEnd - start < program_.MinMatchLength) {
     state_.Groups.Reset();

@@ -768,10 +768,22 @@ void SetupPreMatchStrings(const TREProgram& program, bool offsetSearchSafe, bool
 // Literals at a fixed offset
 
 // Characters a leaf takes wherever it matches; -1 when that varies (\X, \R,
-// back references).
+// back references, a width fold that joins a sound mark to its letter).
 int FixedCharLength(const TRECode* code) {
-  const TRECodeKind kind = code->Kind();
-  if (kind == TRECodeKind::CombiningSequence || kind == TRECodeKind::LineBreakChar) return -1;
+  switch (code->Kind()) {
+    case TRECodeKind::CombiningSequence:
+    case TRECodeKind::LineBreakChar:
+      return -1;
+    case TRECodeKind::Char:
+    case TRECodeKind::Literal:
+      if (static_cast<const TRETextCode*>(code)->GetOptions().Contains(roIgnoreWidth)) return -1;
+      break;
+    case TRECodeKind::CharClass:
+      if (static_cast<const TRECharClassCode*>(code)->GetOptions().Contains(roIgnoreWidth)) return -1;
+      break;
+    default:
+      break;
+  }
   return code->GetCharLength();
 }
 
@@ -795,15 +807,10 @@ std::vector<WideString> PlainEntryTexts(const TREProgram& program, const TRENFAS
 // literals that begin every way on from there lies at a known offset from
 // the attempt start. Of those sets past the start, the one with the longest
 // shortest literal is searched for (lcmOffsetLiterals); its occurrences are
-// rarer than the starts any other lead mode finds. Not with width folds,
-// which join two units into one character, nor with (*ACCEPT), which ends
-// a match before the literal, or calls, which run other ways.
+// rarer than the starts any other lead mode finds. Not with (*ACCEPT),
+// which ends a match before the literal, or calls, which run other ways.
 void SetupOffsetLiterals(const TREProgram& program, TRESearchPlan& plan) {
-  if (program.HasWidthFold || AnyTransition(program, [](const TRENFAState& t) {
-        return t.Kind == nkAccept || t.Kind == nkGoSub;
-      })) {
-    return;
-  }
+  if (AnyTransition(program, [](const TRENFAState& t) { return t.Kind == nkAccept || t.Kind == nkGoSub; })) return;
   TREOffsetLiterals best;
   TREOffsetLiterals candidate;
   long offset = 0;
@@ -844,6 +851,11 @@ void SetupOffsetLiterals(const TREProgram& program, TRESearchPlan& plan) {
     t = Head(program, t->TransitTo);
   }
   if (best.IsEmpty()) return;
+  // An anchor literal is given up only for literals as long.
+  if (plan.LeadCharMode == lcmAnchor) {
+    if (best.ShortestLength() < static_cast<int>(plan.PreMatchLiterals.GetItem(0).FindText().size())) return;
+    plan.PreMatchLiterals.Clear();
+  }
   plan.OffsetLiterals = std::move(best);
   plan.LeadCharMode = lcmOffsetLiterals;
 }
@@ -1023,10 +1035,12 @@ void BuildSearchPlan(const TREProgram& program, const TGroupCollection& groups, 
     SetupPreMatchStrings(program, offsetSearchSafe, windowCutSafe, plan);
   }
   // Attempts at line tops or at characters a map allows are still far more
-  // than places where a literal lies at a fixed offset from them. Modes that
-  // search for a literal already keep it.
+  // than places where a literal lies at a fixed offset from them, and an
+  // anchor literal leaves every start up to its offset before it. Modes
+  // that begin attempts at a literal keep it.
   const TRELeadCharMode mode = plan.LeadCharMode;
-  if (offsetSearchSafe && (mode == lcmLineTop || mode == lcmMap || mode == lcmHasLead || mode == lcmNone)) {
+  if (offsetSearchSafe &&
+      (mode == lcmLineTop || mode == lcmMap || mode == lcmHasLead || mode == lcmNone || mode == lcmAnchor)) {
     SetupOffsetLiterals(program, plan);
   }
   // An anchor literal chosen over the lead map leaves the map built: it

@@ -303,7 +303,7 @@ bool TREMatchEngine::SearchAnchor(const char16_t* p) {
   int units = 0;
   while (from <= state_.WindowEnd && (found = anchor.Find(from, state_.WindowEnd, units)) != nullptr) {
     for (const char16_t* q = StepBack(found, reach, untried); q <= found; q = untried) {
-      if (LeadMissing(q) || FailsLeadTest(q)) {
+      if (InsidePair(q, p) || LeadMissing(q) || FailsLeadTest(q)) {
         untried = AdvanceOne(q);
         continue;
       }
@@ -323,6 +323,13 @@ bool TREMatchEngine::SearchAnchor(const char16_t* p) {
 // surrogates lie between: a code takes a pair as one character or, a lone
 // surrogate literal, takes its halves as two, so then every start from
 // that many characters back by pairs up to found - offset is tried.
+namespace {
+
+constexpr char16_t SurrogateLow = 0xD800;
+constexpr char16_t SurrogateHigh = 0xDFFF;
+
+}  // namespace
+
 bool TREMatchEngine::SearchOffsetLiterals(const char16_t* p) {
   const TREOffsetLiterals& literals = plan_.OffsetLiterals;
   const int offset = literals.Offset();
@@ -335,13 +342,15 @@ bool TREMatchEngine::SearchOffsetLiterals(const char16_t* p) {
     const char16_t* found = literals.Find(from, state_.WindowEnd);
     if (found == nullptr) return false;
     const char16_t* const last = found - offset;
-    for (const char16_t* q = StepBack(found, offset, untried); q <= last; q = untried) {
+    const char16_t* q = FindUnitInRanges(last, found, &SurrogateLow, &SurrogateHigh, 1) == found
+                            ? last
+                            : StepBack(found, offset, untried);
+    for (; q <= last; q = untried) {
       if (InsidePair(q, p) || LeadMissing(q) || FailsLeadTest(q)) {
         untried = AdvanceOne(q);
         continue;
       }
       if (TryAt(q)) return true;
-      // A skip position set by a verb may lie beyond this occurrence.
       untried = NextStart(q);
       if (untried == nullptr) return false;
     }
