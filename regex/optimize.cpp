@@ -1,7 +1,7 @@
 // The search optimiser: after compiling, makes repeats possessive where
 // that loses no match, then builds the search plan (lead strings, lead
-// tests, pre-match checks, attempt tests, leaf loops, memo keys, straight
-// steps) that the match engine reads; the searches that use it are in
+// tests, pre-match checks, literals at a fixed offset, attempt tests, leaf
+// loops, memo keys, straight steps) that the match engine reads; the searches that use it are in
 // search_starts.cpp. Covered by tests/regex/optimize_test.cpp.
 #include <algorithm>
 #include <utility>
@@ -767,24 +767,21 @@ void SetupPreMatchStrings(const TREProgram& program, bool offsetSearchSafe, bool
 // ---------------------------------------------------------------------------
 // Literals at a fixed offset
 
-// Characters a leaf takes wherever it matches; -1 when that varies (\X, \R,
-// back references, a width fold that joins a sound mark to its letter).
+// Characters a leaf takes wherever it matches: none for an assertion, one
+// for a set, class or '.', the literal's for a literal; -1 for any other
+// leaf (\X, \R, back references) and where a width fold may join a sound
+// mark to its letter.
 int FixedCharLength(const TRECode* code) {
-  switch (code->Kind()) {
-    case TRECodeKind::CombiningSequence:
-    case TRECodeKind::LineBreakChar:
-      return -1;
-    case TRECodeKind::Char:
-    case TRECodeKind::Literal:
-      if (static_cast<const TRETextCode*>(code)->GetOptions().Contains(roIgnoreWidth)) return -1;
-      break;
-    case TRECodeKind::CharClass:
-      if (static_cast<const TRECharClassCode*>(code)->GetOptions().Contains(roIgnoreWidth)) return -1;
-      break;
-    default:
-      break;
+  const TRECodeKind kind = code->Kind();
+  if (IsAssertionKind(kind)) return 0;
+  if (IsSetCodeKind(kind) || kind == TRECodeKind::AnyChar) return code->GetCharLength();
+  if (kind == TRECodeKind::Char || kind == TRECodeKind::Literal) {
+    return static_cast<const TRETextCode*>(code)->GetOptions().Contains(roIgnoreWidth) ? -1 : code->GetCharLength();
   }
-  return code->GetCharLength();
+  if (kind == TRECodeKind::CharClass) {
+    return static_cast<const TRECharClassCode*>(code)->GetOptions().Contains(roIgnoreWidth) ? -1 : code->GetCharLength();
+  }
+  return -1;
 }
 
 // The texts of the plain literals one of which begins every way in from t;
@@ -830,13 +827,13 @@ void SetupOffsetLiterals(const TREProgram& program, TRESearchPlan& plan) {
         break;
       case nkNormal:
       case nkChar:
-        goesOn = FixedCharLength(t->Code) >= 0;
-        offset += FixedCharLength(t->Code);
+      case nkBound: {
+        const int length = FixedCharLength(t->Code);
+        const int times = t->Kind == nkBound ? t->Min : 1;
+        goesOn = length >= 0 && (t->Kind != nkBound || t->Min == t->Max);
+        if (goesOn) offset += static_cast<long>(std::min(times, MaxLiteralOffset + 1)) * length;
         break;
-      case nkBound:
-        goesOn = t->Min == t->Max && FixedCharLength(t->Code) >= 0;
-        offset += static_cast<long>(std::min(t->Min, MaxLiteralOffset + 1)) * FixedCharLength(t->Code);
-        break;
+      }
       case nkAheadMatch:
       case nkAheadNoMatch:
       case nkBehindMatch:

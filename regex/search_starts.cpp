@@ -317,12 +317,6 @@ bool TREMatchEngine::SearchAnchor(const char16_t* p) {
   return false;
 }
 
-// One of the offset literals lies plan_.OffsetLiterals.Offset() characters
-// after the start of every match: each occurrence leaves the starts that
-// many characters before it. Those are one start, found - offset, unless
-// surrogates lie between: a code takes a pair as one character or, a lone
-// surrogate literal, takes its halves as two, so then every start from
-// that many characters back by pairs up to found - offset is tried.
 namespace {
 
 constexpr char16_t SurrogateLow = 0xD800;
@@ -330,6 +324,13 @@ constexpr char16_t SurrogateHigh = 0xDFFF;
 
 }  // namespace
 
+// One of the offset literals lies plan_.OffsetLiterals.Offset() characters
+// after the start of every match: each occurrence leaves the starts that
+// many characters before it. Those are one start, found - offset, unless
+// surrogates lie between: a class takes a pair as one character, '.' or a
+// literal of a lone surrogate takes one unit of it, so then every start
+// from that many characters back (pairs as one) up to found - offset is
+// tried.
 bool TREMatchEngine::SearchOffsetLiterals(const char16_t* p) {
   const TREOffsetLiterals& literals = plan_.OffsetLiterals;
   const int offset = literals.Offset();
