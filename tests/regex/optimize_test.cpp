@@ -8,6 +8,7 @@
 
 #include "regex/testing/stage_access.h"
 #include "regex/mx_regexp.h"
+#include "regex/offset_literals.h"
 #include "regex/quick_search.h"
 #include "regex/wide_text.h"
 
@@ -431,6 +432,33 @@ TEST(Optimize, OffsetLiteralsOnlyWhereEveryMatchHasOneAtItsOffset) {
     EXPECT_EQ(plan.LeadCharMode == lcmOffsetLiterals ? plan.OffsetLiterals.Offset() : -1, c.Offset)
         << WideToUtf8(c.Pattern);
   }
+}
+
+// The scan for the offset literals stops at every occurrence of each of
+// them, overlapping ones and ones that share a beginning too, never at one
+// that ends past the end; texts it cannot scan for together are refused.
+TEST(Optimize, OffsetLiteralScanStopsAtEveryOccurrence) {
+  TREOffsetLiterals literals;
+  ASSERT_TRUE(literals.Set({u"WARN", u"ERROR", u"WA"}, 3));
+  EXPECT_EQ(literals.Offset(), 3);
+  EXPECT_EQ(literals.ShortestLength(), 2);
+  const std::u16string subject = u"xWARNERRORWA\U00020BB7ERRO WWA ERRORERROR WAR";
+  std::vector<int> found;
+  const char16_t* end = subject.data() + subject.size();
+  for (const char16_t* p = literals.Find(subject.data(), end); p != nullptr; p = literals.Find(p + 1, end)) {
+    found.push_back(static_cast<int>(p - subject.data()));
+  }
+  EXPECT_EQ(found, (std::vector<int>{1, 5, 10, 20, 23, 28, 34}));
+  EXPECT_EQ(literals.Find(subject.data() + 34, subject.data() + 35), nullptr);
+  EXPECT_FALSE(literals.Set({u"ab", u"c"}, 1));
+  EXPECT_FALSE(literals.Set({u"ab", u"cd", u"ef", u"gh", u"ij"}, 1));
+  EXPECT_FALSE(literals.Set({u"ab", u"cb", u"eb", u"gb", u"ib"}, 1));
+  EXPECT_TRUE(literals.IsEmpty());
+  // Units that differ everywhere else are passed over for two offsets that fit.
+  ASSERT_TRUE(literals.Set({u"abx", u"cbx", u"ebx", u"gbx", u"ibx"}, 1));
+  const std::u16string more = u"abx ib ibxgbx";
+  EXPECT_EQ(literals.Find(more.data(), more.data() + more.size()), more.data());
+  EXPECT_EQ(literals.Find(more.data() + 1, more.data() + more.size()), more.data() + 7);
 }
 
 // The search for literals at a fixed offset steps back from each
