@@ -33,13 +33,14 @@ bool TREOffsetLiterals::Set(const std::vector<WideString>& texts, int offset) {
   int shortest = static_cast<int>(texts.front().size());
   for (const WideString& text : texts) shortest = std::min(shortest, static_cast<int>(text.size()));
   if (shortest < 2) return false;
-  // Fewer different units make fewer tests per block and fewer places to
-  // compare; of equally good pairs the first is taken.
+  // Fewer tests per block make the scan faster, and fewer different units
+  // fewer places to compare; of equally good pairs the first is taken.
   const int offsets = std::min(shortest, MaxPairOffsets);
   std::array<int, MaxPairOffsets> counts{};
   std::array<char16_t, MaxScanMembers> units{};
   for (int at = 0; at < offsets; ++at) {
-    if (!UnitsAt(texts, at, units, counts[at])) counts[at] = 0;
+    int count = 0;
+    counts[at] = UnitsAt(texts, at, units, count) ? ScanTestCount(units.data(), count) * MaxScanMembers + count : 0;
   }
   int best = 0;
   for (int i = 0; i < offsets; ++i) {

@@ -203,6 +203,8 @@ const char16_t* WithLaneCount(const TUnitTests& tests, const TScan& scan) {
 
 }  // namespace
 
+int ScanTestCount(const char16_t* members, int count) { return TUnitTests(members, count).Count; }
+
 const char16_t* FindAnyUnit(const char16_t* p, const char16_t* end, const char16_t* members, int count) {
   const TUnitTests tests(members, count);
 #if defined(__SSE2__)
