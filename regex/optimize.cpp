@@ -46,6 +46,8 @@ constexpr int MaxTrieLiterals = 8192;
 // offset (in characters) a search steps back from each occurrence.
 constexpr int MaxOffsetLiterals = 8;
 constexpr int MaxLiteralOffset = 256;
+// The fewest units of each literal searched for in place of line tops.
+constexpr int MinLiteralOverLineTops = 3;
 
 void MakeRepeatsPossessive(TREProgram& program, const std::vector<TRECode*>& oneCodeLookArounds);
 
@@ -848,6 +850,8 @@ void SetupOffsetLiterals(const TREProgram& program, TRESearchPlan& plan) {
     t = Head(program, t->TransitTo);
   }
   if (best.IsEmpty()) return;
+  // Line tops are few: a literal of two units may be met more often.
+  if (plan.LeadCharMode == lcmLineTop && best.ShortestLength() < MinLiteralOverLineTops) return;
   // An anchor literal is given up only for literals as long.
   if (plan.LeadCharMode == lcmAnchor) {
     if (best.ShortestLength() < static_cast<int>(plan.PreMatchLiterals.GetItem(0).FindText().size())) return;

@@ -401,6 +401,8 @@ TEST(Optimize, OffsetLiteralsOnlyWhereEveryMatchHasOneAtItsOffset) {
   const TOffsetCase cases[] = {
       {u"(?m)^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3} (?:WARN|ERROR)\\b", {}, 24},
       {u"(?m)^\\d{4}-\\d{2} (?:WARN|WAIT)\\b", {}, 8},
+      {u"(?m)^\\d{2}(?:abc|de)", {}, -1},  // line tops may be fewer than two-unit literals
+      {u"(?m)^\\d{2}(?:abc|def)", {}, 2},
       {u"\\d{2}(?:ab|cd)", {}, 2},
       {u"(?<!x)(\\w)\\w(?=\\d)ホテル", {}, 2},
       {u"(\\w)\\w(?:ab|cd)\\1", {}, 2},
