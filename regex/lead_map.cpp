@@ -134,11 +134,12 @@ bool TRELeadMap::IsExistsWide(const char16_t* p, const char16_t* end) const {
   if (!IsSurrogate(*p)) {
     if (wide_ != nullptr) return (*wide_)[*p];
     if (++wideLookups_ == WideLookupsBeforeTable) BuildWideTable();
+  } else if (hasPositive_ && positive_.Contains(*p)) {
+    // A plain literal of a lone surrogate matches half of a pair, which
+    // the map reads as one character.
+    return true;
   }
   if (hasPositive_ && positive_.IsExists(p, end)) return true;
-  // A plain literal of a lone high surrogate matches the first half of a
-  // pair, which the map reads as one character.
-  if (hasPositive_ && IsHighSurrogate(*p) && positive_.Contains(*p)) return true;
   for (TRECode* code : exact_) {
     int length = 0;
     if (code->IsEqual(p, length)) return true;

@@ -303,7 +303,7 @@ bool TREMatchEngine::SearchAnchor(const char16_t* p) {
   int units = 0;
   while (from <= state_.WindowEnd && (found = anchor.Find(from, state_.WindowEnd, units)) != nullptr) {
     for (const char16_t* q = StepBack(found, reach, untried); q <= found; q = untried) {
-      if (InsidePair(q, p) || LeadMissing(q) || FailsLeadTest(q)) {
+      if (LeadMissing(q) || FailsLeadTest(q) || (IsLowSurrogate(*q) && InsidePair(q, p))) {
         untried = AdvanceOne(q);
         continue;
       }
@@ -347,7 +347,7 @@ bool TREMatchEngine::SearchOffsetLiterals(const char16_t* p) {
                             ? last
                             : StepBack(found, offset, untried);
     for (; q <= last; q = untried) {
-      if (InsidePair(q, p) || LeadMissing(q) || FailsLeadTest(q)) {
+      if (LeadMissing(q) || FailsLeadTest(q) || (IsLowSurrogate(*q) && InsidePair(q, p))) {
         untried = AdvanceOne(q);
         continue;
       }
