@@ -34,20 +34,21 @@ bool TREOffsetLiterals::Set(const std::vector<WideString>& texts, int offset) {
   for (const WideString& text : texts) shortest = std::min(shortest, static_cast<int>(text.size()));
   if (shortest < 2) return false;
   // Fewer tests per block make the scan faster, and fewer different units
-  // fewer places to compare; of equally good pairs the first is taken.
+  // fewer places to compare; of equally cheap pairs the first is taken. An
+  // offset with too many different units costs 0: it cannot be scanned.
   const int offsets = std::min(shortest, MaxPairOffsets);
-  std::array<int, MaxPairOffsets> counts{};
+  std::array<int, MaxPairOffsets> costs{};
   std::array<char16_t, MaxScanMembers> units{};
   for (int at = 0; at < offsets; ++at) {
     int count = 0;
-    counts[at] = UnitsAt(texts, at, units, count) ? ScanTestCount(units.data(), count) * MaxScanMembers + count : 0;
+    costs[at] = UnitsAt(texts, at, units, count) ? ScanTestCount(units.data(), count) * MaxScanMembers + count : 0;
   }
   int best = 0;
   for (int i = 0; i < offsets; ++i) {
     for (int j = i + 1; j < offsets; ++j) {
-      if (counts[i] == 0 || counts[j] == 0) continue;
-      if (best == 0 || counts[i] + counts[j] < best) {
-        best = counts[i] + counts[j];
+      if (costs[i] == 0 || costs[j] == 0) continue;
+      if (best == 0 || costs[i] + costs[j] < best) {
+        best = costs[i] + costs[j];
         firstAt_ = i;
         distance_ = j - i;
       }
