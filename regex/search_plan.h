@@ -88,9 +88,6 @@ struct TRESearchPlan {
   // lcmLiteralSet searches for, all comparing plainly, the tree of them;
   // starts the map lets through where none begins are passed over.
   TRELiteralTrie LeadTrie;
-  // lcmOffsetLiterals: the literals one of which lies OffsetLiterals.Offset()
-  // characters after every match start.
-  TREOffsetLiterals OffsetLiterals;
   // lcmAnchor, lcmLineTop, lcmOffsetLiterals: the lead map was built too and
   // filters the starts.
   bool ExtraLeadMap = false;
@@ -133,6 +130,9 @@ struct TRESearchPlan {
   // Under run-time optimisation, when the program is straight: its steps.
   bool Straight = false;
   TREStraightProgram StraightProgram;
+  // lcmOffsetLiterals: the literals one of which lies OffsetLiterals.Offset()
+  // characters after every match start.
+  TREOffsetLiterals OffsetLiterals;
 };
 
 // Runs after every compilation: under run-time optimisation makes repeats

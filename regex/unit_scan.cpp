@@ -203,8 +203,6 @@ const char16_t* WithLaneCount(const TUnitTests& tests, const TScan& scan) {
 
 }  // namespace
 
-int ScanTestCount(const char16_t* members, int count) { return TUnitTests(members, count).Count; }
-
 const char16_t* FindAnyUnit(const char16_t* p, const char16_t* end, const char16_t* members, int count) {
   const TUnitTests tests(members, count);
 #if defined(__SSE2__)
@@ -400,5 +398,7 @@ const char16_t* SkipSmallOutsideRanges(const char16_t* p, const char16_t* end, c
   }
   return end;
 }
+
+int ScanTestCount(const char16_t* members, int count) { return TUnitTests(members, count).Count; }
 
 }  // namespace mxre
