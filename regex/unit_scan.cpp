@@ -434,4 +434,6 @@ const char16_t* SkipSmallOutsideRanges(const char16_t* p, const char16_t* end, c
   return end;
 }
 
+int ScanTestCount(const char16_t* members, int count) { return TUnitTests(members, count).Count; }
+
 }  // namespace mxre
