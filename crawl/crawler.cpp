@@ -216,11 +216,19 @@ bool TCrawler::ListsNewFacility(const std::vector<TFacilityEntry>& entries) cons
   return false;
 }
 
+// Every entry the walk passes is begun (counted, and shown with the time
+// left) whether it is fetched or a continued run has it complete. The walk
+// follows the plan `NextFetch` makes, and the plan made after beginning a
+// facility also names what the search host is asked for next, so the
+// request begun early under per-host pacing is always the walk's own next.
 int TCrawler::CrawlResultPage(const std::vector<TFacilityEntry>& entries, const std::string& nextPage) {
   int begun = 0;
-  for (std::size_t index = 0; index < entries.size(); ++index) {
+  TNextFetch next = NextFetch(entries, 0);
+  // `index` never passes `next.index`: the plan is made again from the
+  // entry after each fetched one.
+  for (std::size_t index = 0; index < next.index || next.fetches; ++index) {
+    if (stop_.IsSet()) break;
     const TFacilityEntry& entry = entries[index];
-    if (run_.TargetDone >= run_.TargetTotal || stop_.IsSet()) break;
     const std::string key = FacilityKeyOf(entry);
     seenFacilities_.insert(key);
     const int occurrence = ++occurrences_[key];
@@ -228,8 +236,12 @@ int TCrawler::CrawlResultPage(const std::vector<TFacilityEntry>& entries, const 
     ++begun;
     EstimateTimeLeft();
     host_.ShowStatus(run_);
-    if (resumed_ && resumed_->completeFacilities.contains({targetIndex_, occurrence, key})) continue;
-    nextSearchAddress_ = NextSearchAddress(entries, index, nextPage);
+    if (index < next.index) continue;
+    // The plan after this facility is made before it is fetched (the fetch
+    // changes nothing the plan depends on), so that the search host can
+    // answer its next request meanwhile.
+    next = NextFetch(entries, index + 1);
+    nextSearchAddress_ = NextSearchAddress(next, entries, nextPage);
     const bool extracted = ExtractFacility(entry.detailAddress, entry.price);
     nextSearchAddress_.clear();
     if (extracted) RecordRow(key, occurrence, lastRowWithoutNameOrAddress_);
@@ -237,22 +249,31 @@ int TCrawler::CrawlResultPage(const std::vector<TFacilityEntry>& entries, const 
   return begun;
 }
 
-// Follows the loop above (and the walk's test for a next result page)
-// without changing anything: the facilities a continued run has complete
-// are begun without a fetch, and none is begun past the target's total.
-std::string TCrawler::NextSearchAddress(const std::vector<TFacilityEntry>& entries, std::size_t index,
-                                        const std::string& nextPage) const {
+// Counts as the walk will, without changing anything: each entry passed adds
+// one to the facilities begun and one listing to its facility, and none is
+// begun past the target's total.
+TCrawler::TNextFetch TCrawler::NextFetch(const std::vector<TFacilityEntry>& entries, std::size_t from) const {
   int done = run_.TargetDone;
-  std::map<std::string, int> listedAfter;  // listings of each facility after entry `index`
-  for (std::size_t next = index + 1; next < entries.size() && done < run_.TargetTotal; ++next) {
-    ++done;
-    const std::string key = FacilityKeyOf(entries[next]);
+  std::map<std::string, int> listedFrom;  // listings of each facility from entry `from` on
+  std::size_t index = from;
+  for (; index < entries.size() && done < run_.TargetTotal; ++index) {
+    const std::string key = FacilityKeyOf(entries[index]);
     const auto before = occurrences_.find(key);
-    const int occurrence = (before == occurrences_.end() ? 0 : before->second) + ++listedAfter[key];
-    if (resumed_ && resumed_->completeFacilities.contains({targetIndex_, occurrence, key})) continue;
-    return entries[next].detailAddress;
+    const int occurrence = (before == occurrences_.end() ? 0 : before->second) + ++listedFrom[key];
+    if (!resumed_ || !resumed_->completeFacilities.contains({targetIndex_, occurrence, key})) {
+      return {.index = index, .fetches = true};
+    }
+    ++done;
   }
-  return done < run_.TargetTotal ? nextPage : std::string();
+  return {.index = index, .fetches = false, .totalReached = done >= run_.TargetTotal};
+}
+
+// A page left with facilities of the total unbegun is followed by the next
+// result page (WalkResultPages).
+std::string TCrawler::NextSearchAddress(const TNextFetch& next, const std::vector<TFacilityEntry>& entries,
+                                        const std::string& nextPage) {
+  if (next.fetches) return entries[next.index].detailAddress;
+  return next.totalReached ? std::string() : nextPage;
 }
 
 // A row is written only for a facility whose pages were all read: a stop

@@ -43,15 +43,31 @@ class TCrawler {
  private:
   enum class TMeasures { Listed, NotListed, Unknown };
 
+  // Where the walk of a result page goes from one entry on, unless a stop
+  // comes: it begins the entries before `index` without a fetch (a continued
+  // run has them complete), then fetches the facility of entry `index` when
+  // `fetches`, or else leaves the page there, having begun the target's
+  // total or not (`totalReached`).
+  struct TNextFetch {
+    std::size_t index = 0;
+    bool fetches = false;
+    bool totalReached = false;
+  };
+
   // Walks the entries of one result page; returns how many it began.
   // `nextPage` is the address of the result page the walk asks for next if
   // this one leaves facilities of the total unbegun.
   int CrawlResultPage(const std::vector<TFacilityEntry>& entries, const std::string& nextPage);
-  // The address the walk asks the search host for after entry `index`
-  // (begun last), unless something fails or a stop comes: the next entry's
-  // facility page, or `nextPage`; empty when there is none.
-  std::string NextSearchAddress(const std::vector<TFacilityEntry>& entries, std::size_t index,
-                                const std::string& nextPage) const;
+  // The one rule for which facility the walk fetches next, from entry
+  // `from` on, as the walk stands (the entries before `from` begun): both
+  // the walk and the look-ahead of the search host follow it.
+  TNextFetch NextFetch(const std::vector<TFacilityEntry>& entries, std::size_t from) const;
+  // What the walk following `next` asks the search host for next, unless
+  // something fails or a stop comes: the page of the facility it fetches,
+  // or `nextPage` when it leaves the page short of the total; empty when
+  // the total is reached.
+  static std::string NextSearchAddress(const TNextFetch& next, const std::vector<TFacilityEntry>& entries,
+                                       const std::string& nextPage);
   // True when the page lists a facility none of the earlier pages listed.
   bool ListsNewFacility(const std::vector<TFacilityEntry>& entries) const;
   TMeasures ReadInfectionMeasures(const std::string& id);

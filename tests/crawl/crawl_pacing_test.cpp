@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <map>
 #include <set>
 
@@ -173,6 +174,128 @@ TEST_F(CrawlPacing, BothPacingsWriteAndShowTheSameWhateverTheWalkMeets) {
   EXPECT_EQ(ReadCsvRows(dir_.File("continued-run.csv")).size(), ReadCsvRows(dir_.File("run.csv")).size());
   EXPECT_EQ(asked[TPacing::PerHost], asked[TPacing::Run]);
   EXPECT_LT(asked[TPacing::Run].size(), askedByAWholeRun) << "the continued runs fetch only what was missing";
+}
+
+// A run stopped as it begins the second listing of a facility, then
+// continued: the first listing is complete and the second is not (the
+// journal keeps a facility's listings apart). The continued walk reaches the
+// second listing passing over every entry from the page's start, or, when a
+// facility page between the two listings was unavailable, from the entry
+// after that page, which it fetches again: either way the facility's
+// listings are counted from the page's start. Under either pacing the
+// continued run fetches only what it lacks and the file ends with the bytes
+// of an uninterrupted run.
+TEST_F(CrawlPacing, AContinuedRunFetchesTheSecondListingOfAFacilityItHasOnce) {
+  StartSite({});
+  // A listing of one page whose last entry is its first facility again.
+  const std::string key = KeyWithTotal(4, sample::EntriesPerPage, true);
+  const std::vector<std::uint32_t> ids = sample::ListingOf(key + "/p").ids;
+  const int total = static_cast<int>(ids.size());
+  const std::vector<std::string> targets = {"県," + key};
+  TRecordingHost whole(targets);
+  Run(whole, Settings(TPacing::Run), "whole.csv");
+
+  for (const bool unavailableBetween : {false, true}) {
+    SCOPED_TRACE(unavailableBetween ? "a page between the listings unavailable" : "every page between them fetched");
+    // A modulus that takes some facility between the two listings and not
+    // the repeated one.
+    std::uint32_t modulus = 0;
+    if (unavailableBetween) {
+      const auto between = std::ranges::subrange(ids.begin() + 1, ids.end() - 1);
+      modulus = 2;
+      while (ids.front() % modulus == 0 ||
+             std::ranges::none_of(between, [&](std::uint32_t id) { return id % modulus == 0; })) {
+        ++modulus;
+      }
+    }
+    std::set<std::string> fetchedAgain;
+    for (const std::uint32_t id : ids) {
+      if ((modulus > 0 && id % modulus == 0) || id == ids.front()) {
+        fetchedAgain.insert("/hotel/" + std::to_string(id) + "/" + std::to_string(id) + "_std.html");
+      }
+    }
+    const auto csvName = [&](TPacing pacing) {
+      return std::string(unavailableBetween ? "after-a-miss-" : "continued-") + NameOf(pacing) + ".csv";
+    };
+
+    StartSite({.unavailableFacilityModulus = modulus});
+    for (const TPacing pacing : {TPacing::Run, TPacing::PerHost}) {
+      SCOPED_TRACE(NameOf(pacing));
+      // The stop comes while the last listing is shown as begun, before its
+      // fetch.
+      std::promise<void> lastBegun;
+      std::promise<void> stopped;
+      TRecordingHost host(targets);
+      host.onStatus = [&, fired = false](const TRunState& run) mutable {
+        if (fired || run.TargetDone != total) return;
+        fired = true;
+        lastBegun.set_value();
+        stopped.get_future().wait_for(10s);
+      };
+      ASSERT_TRUE(RunWorker(host, Settings(pacing), dir_.File(csvName(pacing)), [&](TMyThread& thread) {
+                    ASSERT_EQ(lastBegun.get_future().wait_for(20s), std::future_status::ready);
+                    thread.Terminate();
+                    stopped.set_value();
+                  }).ended);
+      EXPECT_EQ(host.endOutcome, TRunOutcome::Stopped);
+    }
+
+    StartSite({});
+    for (const TPacing pacing : {TPacing::Run, TPacing::PerHost}) {
+      SCOPED_TRACE(NameOf(pacing));
+      const std::string csv = dir_.File(csvName(pacing));
+      TWorkerSettings settings = Settings(pacing);
+      TJournalState state;
+      ASSERT_EQ(CheckJournal(csv, {settings.outputEncoding, SiteIdentity(settings.site), true, targets}, state),
+                TJournalCheck::Matches);
+      settings.resumeFrom = state;
+      site_->ClearRequestLog();
+      TRecordingHost host(targets);
+      Run(host, settings, csvName(pacing));
+      EXPECT_EQ(ReadFileBytes(csv), ReadFileBytes(dir_.File("whole.csv")));
+      // The stopped run's last request may reach the site's log late: the
+      // pages asked are compared as a set.
+      std::set<std::string> facilityPagesAsked;
+      for (const std::string& path : PathsAsked()) {
+        if (path.starts_with("/hotel/")) facilityPagesAsked.insert(path);
+      }
+      EXPECT_EQ(facilityPagesAsked, fetchedAgain);
+    }
+  }
+}
+
+// A site whose total line counts fewer facilities than its pages list: the
+// walk begins the stated total and not one facility more, whether the total
+// falls on the first result page or a later one, and per-host pacing begins
+// no request the walk does not make.
+TEST_F(CrawlPacing, NeitherPacingAsksForAFacilityPastTheStatedTotal) {
+  constexpr int Understated = 3;
+  StartSite({.understatedTotal = Understated});
+  const std::vector<std::string> keys = {KeyWithTotal(6, 9), KeyWithTotal(14, 19)};
+  const std::vector<std::string> targets = {"一頁," + keys[0], "二頁," + keys[1]};
+  std::map<TPacing, std::multiset<std::string>> asked;
+  for (const TPacing pacing : {TPacing::Run, TPacing::PerHost}) {
+    SCOPED_TRACE(NameOf(pacing));
+    site_->ClearRequestLog();
+    TRecordingHost host(targets);
+    Run(host, Settings(pacing), std::string(NameOf(pacing)) + ".csv");
+    asked[pacing] = PathsAsked();
+    int statedTotals = 0;
+    for (std::size_t target = 0; target < keys.size(); ++target) {
+      const sample::TListing listing = sample::ListingOf(keys[target] + "/p");
+      const int stated = listing.total - Understated;
+      statedTotals += stated;
+      EXPECT_EQ(host.endAccount.targets.at(target).begun, stated);
+      const std::string firstUnbegun = "/hotel/" + std::to_string(listing.ids.at(stated)) + "/";
+      EXPECT_FALSE(std::ranges::any_of(asked[pacing], [&](const std::string& path) { return path.starts_with(firstUnbegun); }))
+          << keys[target] << ": the facility after the stated total was asked for";
+    }
+    EXPECT_EQ(std::ranges::count_if(asked[pacing], [](const std::string& path) { return path.starts_with("/hotel/"); }),
+              statedTotals);
+    EXPECT_EQ(ReadCsvRows(dir_.File(std::string(NameOf(pacing)) + ".csv")).size(), static_cast<std::size_t>(statedTotals));
+  }
+  EXPECT_EQ(asked[TPacing::PerHost], asked[TPacing::Run]);
+  EXPECT_EQ(ReadFileBytes(dir_.File("per-host.csv")), ReadFileBytes(dir_.File("run.csv")));
 }
 
 }  // namespace

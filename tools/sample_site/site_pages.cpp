@@ -185,7 +185,7 @@ std::optional<std::string> SearchResultPage(const std::string& resultPath, const
       "<body>\n";
   AppendFiller(page, Hash(stem), 100);
   page += "<div class=\"pagination\">\n<span class=\"pagination__info-text pagination__info-text--total\"><b>" +
-          WithCommas(listing.total + faults.overstatedTotal) + "</b>件中 " + std::to_string(first + 1) + "～" + std::to_string(last) +
+          WithCommas(listing.total + faults.overstatedTotal - faults.understatedTotal) + "</b>件中 " + std::to_string(first + 1) + "～" + std::to_string(last) +
           "件表示</span>\n</div>\n<ul class=\"hotel-list\">\n";
   for (int index = first; index < last; ++index) {
     const std::uint32_t id = listing.ids[static_cast<std::size_t>(index)];

@@ -24,6 +24,10 @@ struct TSiteFaults {
   // The total line counts this many facilities more than the pages list, so
   // a crawl that trusts it asks for pages past the last one.
   int overstatedTotal = 0;
+  // The total line counts this many facilities fewer than the pages list, as
+  // on a site whose listing grew after its count: a crawl that trusts the
+  // total stops short of the listing's end.
+  int understatedTotal = 0;
   // A page number past the last page answers with the last page again.
   bool clampedPageNumbers = false;
   // A page number past the last page answers 404 with an error page that
