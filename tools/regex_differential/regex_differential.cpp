@@ -34,7 +34,7 @@ void Report(const char* label, const TPeerCase& c, const TVerdict& verdict) {
               c.Flags.c_str(), WideToUtf8(c.Subject).c_str(), mode.c_str(), verdict.Engine.c_str());
   if (verdict.AgainstPlain) std::printf("  optimize 0: %s\n", verdict.Expected.c_str());
   std::printf("  pcre2:     %s\n", verdict.Pcre2.c_str());
-  if (verdict.Kind == TVerdictKind::EmptyIteration || verdict.Mode != opNone) return;
+  if (verdict.Kind != TVerdictKind::Disagree || verdict.Mode != opNone) return;
   const char* missing =
       verdict.OnigurumaAsked ? "(refused or gave up)" : "(not asked: a construct it reads otherwise)";
   std::printf("  oniguruma: %s\n", verdict.Oniguruma ? verdict.Oniguruma->c_str() : missing);
