@@ -65,5 +65,73 @@ TEST(OnigurumaAgreement, AllThreePeersReadTheConstructsAlike) {
   }
 }
 
+// Faults of PCRE2 10.42 where Oniguruma gives this engine's answer: the
+// differential test counts them apart and does not fail on them.
+TEST(OnigurumaAgreement, KnownPcre2FaultsComeOutAsPcre2Alone) {
+  const TPeerCase cases[] = {
+      {u"あ?([ァ-ヶ]|([ｦ-ﾟ]*+a)?+\\A)", u"あ😀ab1aー ", "ims"},
+      {u"(?=a)\\S*a", u"cab", ""},
+      {u"[ｦ-ﾟ]{1,3}(?:円a)?+ｱ", u"xｶｱy", ""},
+  };
+  for (const TPeerCase& c : cases) {
+    const TVerdict verdict = JudgeCase(c);
+    EXPECT_EQ(verdict.Kind, TVerdictKind::Pcre2Alone) << Describe(c);
+    EXPECT_NE(verdict.Engine, verdict.Pcre2) << Describe(c);
+  }
+}
+
+// Where Oniguruma agrees with PCRE2, or cannot be asked, a difference of
+// this engine's from PCRE2 stays a disagreement. Two that the random cases
+// leave out: '.' over a surrogate pair (this engine takes one unit of it)
+// and \Z before two trailing line breaks (this engine stands before the
+// whole run of them); the last pattern holds a POSIX class, which the
+// rewrite leaves out.
+TEST(OnigurumaAgreement, OtherDifferencesStayDisagreements) {
+  const struct {
+    TPeerCase Case;
+    bool OnigurumaAsked;
+  } cases[] = {
+      {{u"a.", u"a😀", ""}, true},
+      {{u"a\\Z", u"a\n\n", ""}, true},
+      {{u"a\\Z|[[:digit:]]", u"a\n\n", ""}, false},
+  };
+  for (const auto& [c, asked] : cases) {
+    const TVerdict verdict = JudgeCase(c);
+    EXPECT_EQ(verdict.Kind, TVerdictKind::Disagree) << Describe(c);
+    EXPECT_EQ(verdict.Mode, opNone) << Describe(c);
+    EXPECT_EQ(verdict.OnigurumaAsked, asked) << Describe(c);
+    if (asked) {
+      EXPECT_EQ(verdict.Oniguruma, verdict.Pcre2) << Describe(c);
+    }
+  }
+}
+
+// The rewrite keeps what Oniguruma's Perl syntax reads alike, spells out
+// \h, and leaves out (null) what it would read otherwise.
+TEST(OnigurumaAgreement, PatternRewrite) {
+  const std::u16string spaces = u"\\t\\x{20}\\x{a0}\\x{1680}\\x{180e}\\x{2000}-\\x{200a}\\x{202f}\\x{205f}\\x{3000}";
+  const struct {
+    std::u16string Pattern;
+    std::optional<std::u16string> Rewritten;
+  } cases[] = {
+      {u"(?<g1>a|)\\k<g1>*+\\1{0,2}?(?>b)(?<=c)(?<!d)(?=e)(?!f)", u"(?<g1>a|)\\k<g1>*+\\1{0,2}?(?>b)(?<=c)(?<!d)(?=e)(?!f)"},
+      {u"(?s)(?i)a(?:(?m)b|c)(?<=a)|d", u"(?s)(?i)a(?:(?m)b|c)(?<=a)|d"},
+      {u"(?i)(?m-s:^\\x{3042}[\\d,ｦ-ﾟ\\]]$)\\/\\G\\z", u"(?i)(?m-s:^\\x{3042}[\\d,ｦ-ﾟ\\]]$)\\/\\G\\z"},
+      {u"\\h\\H[a\\h]", u"[" + spaces + u"][^" + spaces + u"][a" + spaces + u"]"},
+      {u"[^\\H]", std::nullopt},   // no member list for \H
+      {u"(a)\\12", std::nullopt},  // reference or octal code, by PCRE2's rule
+      {u"a{,2}", std::nullopt},      // a literal in PCRE2, a repeat in Oniguruma
+      {u"[[:alpha:]]", std::nullopt},
+      {u"[a&&b]", std::nullopt},
+      {u"[]a]", std::nullopt},
+      {u"(?x)a b", std::nullopt},
+      {u"(?-i)a", std::nullopt},  // a relative group call in Oniguruma's Perl syntax
+      {u"(*FAIL)|\\Ka|\\g1|\\p{L}|(?(1)a)|(?1)", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OnigurumaPattern(c.Pattern), c.Rewritten) << WideToUtf8(c.Pattern);
+  }
+}
+
 }  // namespace
 }  // namespace mxre

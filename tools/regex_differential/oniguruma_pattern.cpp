@@ -30,17 +30,22 @@ class TRewriter {
 
   std::optional<std::u16string> Run() {
     while (at_ < in_.size()) {
-      const bool ok = in_[at_] == u'\\' ? Escape()
-                      : in_[at_] == u'(' ? GroupOpening()
-                      : in_[at_] == u'{' ? Interval()
-                      : in_[at_] == u'[' ? Class()
-                                         : Copy(1);
-      if (!ok) return std::nullopt;
+      if (!Step()) return std::nullopt;
     }
     return out_;
   }
 
  private:
+  bool Step() {
+    switch (in_[at_]) {
+      case u'\\': return Escape();
+      case u'(': return GroupOpening();
+      case u'{': return Interval();
+      case u'[': return Class();
+      default: return Copy(1);
+    }
+  }
+
   char16_t At(size_t offset) const { return at_ + offset < in_.size() ? in_[at_ + offset] : u'\0'; }
 
   bool Copy(size_t units) {
@@ -93,6 +98,8 @@ class TRewriter {
     }
   }
 
+  // Look-behind alternatives of different lengths, which the engines try
+  // from different starts, are refused by Oniguruma itself.
   bool GroupOpening() {
     if (At(1) == u'*') return false;  // verbs
     if (At(1) != u'?') return Copy(1);
@@ -110,8 +117,11 @@ class TRewriter {
   }
 
   // (?ims-ims) and (?ims-ims: — Oniguruma's Perl syntax reads m as
-  // multi-line ^ $ and s as dot-all, as PCRE2 does. No other letters.
+  // multi-line ^ $ and s as dot-all, and lets options standing alone run on
+  // into later alternatives of the group, as PCRE2 does. No other letters.
+  // A leading '-' opens a relative group call there ((?-1)).
   bool InlineOptions() {
+    if (At(2) == u'-') return false;
     size_t end = at_ + 2;
     bool negated = false;
     bool any = false;
