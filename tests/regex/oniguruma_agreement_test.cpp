@@ -70,6 +70,7 @@ TEST(OnigurumaAgreement, AllThreePeersReadTheConstructsAlike) {
 TEST(OnigurumaAgreement, KnownPcre2FaultsComeOutAsPcre2Alone) {
   const TPeerCase cases[] = {
       {u"あ?([ァ-ヶ]|([ｦ-ﾟ]*+a)?+\\A)", u"あ😀ab1aー ", "ims"},
+      {u"x?(?:a)?+\\A", u"xa", ""},
       {u"(?=a)\\S*a", u"cab", ""},
       {u"[ｦ-ﾟ]{1,3}(?:円a)?+ｱ", u"xｶｱy", ""},
   };
