@@ -49,6 +49,7 @@ TEST(OnigurumaAgreement, AllThreePeersReadTheConstructsAlike) {
       // Case-blind full-width letters.
       {u"ａB", u"Ａb", "i"},
       {u"(?i)[a-c]+", u"xAbC", ""},
+      {u"[^a]+|[^ぁ-ん]", u"aAbBあｱ", "i"},
       // Possessive, atomic, lazy and counted repeats, look-around.
       {u"a*+a|b++", u"aab", ""},
       {u"(?>a+)b|a{2,}?", u"aaaa", ""},
