@@ -214,18 +214,7 @@ namespace {
 // Codes that read the captures or the attempt (references, conditions on
 // groups, callouts) must run after the attempt is set up.
 bool ReadsTheAttempt(const TRECode* code) {
-  switch (code->Kind()) {
-    case TRECodeKind::Reference:
-    case TRECodeKind::NamedReference:
-    case TRECodeKind::IfThenReference:
-    case TRECodeKind::IfThenNamedReference:
-    case TRECodeKind::InSubReference:
-    case TRECodeKind::InSubNameReference:
-    case TRECodeKind::Callout:
-      return true;
-    default:
-      return false;
-  }
+  return ReadsCapturesKind(code->Kind()) || code->Kind() == TRECodeKind::Callout;
 }
 
 bool OnlyTests(const TREStraightStep& step) {
