@@ -1,6 +1,7 @@
 // Find-all outcomes of one pattern over one subject, as comparable text:
-// from this engine (in a chosen Optimize mode) and from PCRE2 (16-bit, UTF
-// and UCP), which stands as the reference where both read a construct alike.
+// from this engine (in a chosen Optimize mode), from PCRE2 (16-bit, UTF and
+// UCP), which stands as the reference where both read a construct alike, and
+// from Oniguruma (UTF-16LE, Perl syntax), asked where those two differ.
 #pragma once
 
 #include <optional>
@@ -37,5 +38,9 @@ TEngineOutcome EngineFindAll(const TPeerCase& c, TOptimizeKind optimize);
 
 // Null when PCRE2 refuses the pattern or gives up on the search.
 std::optional<std::string> Pcre2FindAll(const TPeerCase& c);
+
+// Null when the pattern holds a construct Oniguruma reads differently
+// (OnigurumaPattern), or when Oniguruma refuses it or gives up.
+std::optional<std::string> OnigurumaFindAll(const TPeerCase& c);
 
 }  // namespace mxre
