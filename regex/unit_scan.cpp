@@ -2,6 +2,11 @@
 // lead maps); covered by tests/regex/unit_scan_test.cpp.
 #include "regex/unit_scan.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "regex/unit_scan_avx2.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -17,6 +22,21 @@ __m128i LoadBlock(const char16_t* p) { return _mm_loadu_si128(reinterpret_cast<c
 
 // movemask gives two bits per 16-bit lane; the lowest set bit's lane.
 int FirstLane(int mask) { return __builtin_ctz(static_cast<unsigned>(mask)) / 2; }
+
+// The first lane set among four blocks of 16-bit lane hits (all ones or
+// zero), in unit order: packing keeps each lane's sign, one byte per unit.
+int FirstOfFourBlocks(__m128i h0, __m128i h1, __m128i h2, __m128i h3) {
+  const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(h0, h1)));
+  const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(h2, h3)));
+  return __builtin_ctz(low | high << 16);
+}
+
+// The same for two blocks of byte lane hits, sixteen units each.
+int FirstOfTwoByteBlocks(__m128i b0, __m128i b1) {
+  const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(b0));
+  const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(b1));
+  return __builtin_ctz(low | high << 16);
+}
 #endif
 
 }  // namespace
@@ -24,6 +44,16 @@ int FirstLane(int mask) { return __builtin_ctz(static_cast<unsigned>(mask)) / 2;
 const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t unit) {
 #if defined(__SSE2__)
   const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
+  // Four blocks a step with one branch; the block that hit is found after.
+  for (; end - p >= 4 * BlockUnits; p += 4 * BlockUnits) {
+    const __m128i h0 = _mm_cmpeq_epi16(LoadBlock(p), wanted);
+    const __m128i h1 = _mm_cmpeq_epi16(LoadBlock(p + BlockUnits), wanted);
+    const __m128i h2 = _mm_cmpeq_epi16(LoadBlock(p + 2 * BlockUnits), wanted);
+    const __m128i h3 = _mm_cmpeq_epi16(LoadBlock(p + 3 * BlockUnits), wanted);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3))) != 0) {
+      return p + FirstOfFourBlocks(h0, h1, h2, h3);
+    }
+  }
   for (; end - p >= BlockUnits; p += BlockUnits) {
     const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(LoadBlock(p), wanted));
     if (mask != 0) return p + FirstLane(mask);
@@ -89,72 +119,67 @@ const char16_t* FindLineBreak(const char16_t* p, const char16_t* end) {
   return end;
 }
 
+TUnitSet::TUnitSet(const char16_t* members, int count) {
+  if (count == 0) {
+    // No unit is all ones with its low bit clear.
+    Or[0] = 0xFFFF;
+    Count = 1;
+    return;
+  }
+  bool paired[MaxScanMembers] = {};
+  for (int i = 0; i < count; ++i) {
+    if (paired[i]) continue;
+    char16_t bit = 0;
+    for (int j = i + 1; j < count && bit == 0; ++j) {
+      const auto difference = static_cast<char16_t>(members[i] ^ members[j]);
+      if (!paired[j] && difference != 0 && (difference & (difference - 1)) == 0) {
+        paired[j] = true;
+        bit = difference;
+      }
+    }
+    Or[Count] = bit;
+    Value[Count++] = static_cast<char16_t>(members[i] | bit);
+  }
+}
+
+bool TUnitSet::IsExact() const {
+  for (int i = 0; i < Count; ++i) {
+    if (Or[i] != 0) return false;
+  }
+  return true;
+}
+
+// Every value below 0xFF, which a wide unit turned 0xFF never meets, and
+// not met by 0, which units from 0x8000 up turn into.
+bool TUnitSet::FitsBytes() const {
+  for (int i = 0; i < Count; ++i) {
+    if (Value[i] >= 0xFF || (Value[i] & ~Or[i]) == 0) return false;
+  }
+  return true;
+}
+
 namespace {
 
-// A set of at most MaxScanMembers units as tests (unit | Or[i]) == Value[i]:
-// two members that differ in one bit, such as the cases of an ASCII letter,
-// share one test.
-struct TUnitTests {
-  int Count = 0;
-  char16_t Or[MaxScanMembers] = {};
-  char16_t Value[MaxScanMembers] = {};
-
-  TUnitTests(const char16_t* members, int count) {
-    if (count == 0) {
-      // No unit is all ones with its low bit clear.
-      Or[0] = 0xFFFF;
-      Count = 1;
-      return;
-    }
-    bool paired[MaxScanMembers] = {};
-    for (int i = 0; i < count; ++i) {
-      if (paired[i]) continue;
-      char16_t bit = 0;
-      for (int j = i + 1; j < count && bit == 0; ++j) {
-        const auto difference = static_cast<char16_t>(members[i] ^ members[j]);
-        if (!paired[j] && difference != 0 && (difference & (difference - 1)) == 0) {
-          paired[j] = true;
-          bit = difference;
-        }
-      }
-      Or[Count] = bit;
-      Value[Count++] = static_cast<char16_t>(members[i] | bit);
-    }
-  }
-  // Whether the tests hold the same for units packed into bytes with
-  // unsigned saturation (see TByteLanes): every value below 0xFF, which a
-  // wide unit turned 0xFF never meets, and not met by 0, which units from
-  // 0x8000 up turn into.
-  bool FitBytes() const {
-    for (int i = 0; i < Count; ++i) {
-      if (Value[i] >= 0xFF || (Value[i] & ~Or[i]) == 0) return false;
-    }
-    return true;
-  }
-  bool Accepts(char16_t unit) const {
-    for (int i = 0; i < Count; ++i) {
-      if ((unit | Or[i]) == Value[i]) return true;
-    }
-    return false;
-  }
-};
-
 #if defined(__SSE2__)
-// The tests of a TUnitTests in vector lanes, N of them, unrolled.
-template <int N>
+// The tests of a TUnitSet in vector lanes, N of them, unrolled; Exact when
+// no test ORs in a bit, so each is one comparison.
+template <int N, bool Exact = false>
 class TMemberLanes {
  public:
-  explicit TMemberLanes(const TUnitTests& tests) {
+  explicit TMemberLanes(const TUnitSet& tests) {
     for (int i = 0; i < N; ++i) {
       or_[i] = _mm_set1_epi16(static_cast<short>(tests.Or[i]));
       value_[i] = _mm_set1_epi16(static_cast<short>(tests.Value[i]));
     }
   }
   __m128i Hits(__m128i block) const {
-    __m128i hits = _mm_cmpeq_epi16(_mm_or_si128(block, or_[0]), value_[0]);
-    for (int i = 1; i < N; ++i) hits = _mm_or_si128(hits, _mm_cmpeq_epi16(_mm_or_si128(block, or_[i]), value_[i]));
+    __m128i hits = _mm_cmpeq_epi16(Exact ? block : _mm_or_si128(block, or_[0]), value_[0]);
+    for (int i = 1; i < N; ++i) {
+      hits = _mm_or_si128(hits, _mm_cmpeq_epi16(Exact ? block : _mm_or_si128(block, or_[i]), value_[i]));
+    }
     return hits;
   }
+  __m128i HitsAt(const char16_t* p) const { return Hits(LoadBlock(p)); }
 
  private:
   __m128i or_[N];
@@ -162,11 +187,11 @@ class TMemberLanes {
 };
 
 // The same tests on sixteen units packed into bytes, for tests that fit
-// them (TUnitTests::FitBytes): each byte lane stands for one unit.
+// them (TUnitSet::FitsBytes): each byte lane stands for one unit.
 template <int N>
 class TByteLanes {
  public:
-  explicit TByteLanes(const TUnitTests& tests) {
+  explicit TByteLanes(const TUnitSet& tests) {
     for (int i = 0; i < N; ++i) {
       or_[i] = _mm_set1_epi8(static_cast<char>(tests.Or[i]));
       value_[i] = _mm_set1_epi8(static_cast<char>(tests.Value[i]));
@@ -187,7 +212,7 @@ class TByteLanes {
 // Calls scan.template operator()<N>() with N = tests.Count (1 to
 // MaxScanMembers), so each scan loop is compiled for its number of tests.
 template <class TScan>
-const char16_t* WithLaneCount(const TUnitTests& tests, const TScan& scan) {
+const char16_t* WithLaneCount(const TUnitSet& tests, const TScan& scan) {
   switch (tests.Count) {
     case 1:
       return scan.template operator()<1>();
@@ -199,70 +224,235 @@ const char16_t* WithLaneCount(const TUnitTests& tests, const TScan& scan) {
       return scan.template operator()<4>();
   }
 }
+
+// The scans take 32 units a step with one branch, as four blocks of eight
+// units or two of sixteen packed ones, and find the lane after a hit; single
+// blocks and plain loops take the rest.
+template <int N, bool Exact = false>
+const char16_t* ScanSetWords(const TUnitSet& units, const char16_t* p, const char16_t* end) {
+  const TMemberLanes<N, Exact> lanes(units);
+  for (; end - p >= 4 * BlockUnits; p += 4 * BlockUnits) {
+    const __m128i h0 = lanes.HitsAt(p);
+    const __m128i h1 = lanes.HitsAt(p + BlockUnits);
+    const __m128i h2 = lanes.HitsAt(p + 2 * BlockUnits);
+    const __m128i h3 = lanes.HitsAt(p + 3 * BlockUnits);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3))) != 0) {
+      return p + FirstOfFourBlocks(h0, h1, h2, h3);
+    }
+  }
+  for (; end - p >= BlockUnits; p += BlockUnits) {
+    const int mask = _mm_movemask_epi8(lanes.HitsAt(p));
+    if (mask != 0) return p + FirstLane(mask);
+  }
+  for (; p < end; ++p) {
+    if (units.Contains(*p)) return p;
+  }
+  return end;
+}
+
+template <int N>
+const char16_t* ScanSetBytes(const TUnitSet& units, const char16_t* p, const char16_t* end) {
+  const TByteLanes<N> lanes(units);
+  for (; end - p >= 4 * BlockUnits; p += 4 * BlockUnits) {
+    const __m128i b0 = lanes.Hits(p);
+    const __m128i b1 = lanes.Hits(p + 2 * BlockUnits);
+    if (_mm_movemask_epi8(_mm_or_si128(b0, b1)) != 0) return p + FirstOfTwoByteBlocks(b0, b1);
+  }
+  return ScanSetWords<N>(units, p, end);
+}
+
+template <int N, int M>
+const char16_t* ScanPairWords(const TUnitSet& first, const TUnitSet& second, int distance, const char16_t* p,
+                              const char16_t* end) {
+  const TMemberLanes<N> firstLanes(first);
+  const TMemberLanes<M> secondLanes(second);
+  // The second block starts `distance` units later and must end by end too.
+  for (; end - p >= 2 * BlockUnits + distance; p += 2 * BlockUnits) {
+    const __m128i h0 = _mm_and_si128(firstLanes.HitsAt(p), secondLanes.HitsAt(p + distance));
+    const __m128i h1 =
+        _mm_and_si128(firstLanes.HitsAt(p + BlockUnits), secondLanes.HitsAt(p + BlockUnits + distance));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(h0, h1)));
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
+  for (; end - p >= BlockUnits + distance; p += BlockUnits) {
+    const int mask = _mm_movemask_epi8(_mm_and_si128(firstLanes.HitsAt(p), secondLanes.HitsAt(p + distance)));
+    if (mask != 0) return p + FirstLane(mask);
+  }
+  for (; end - p > distance; ++p) {
+    if (first.Contains(p[0]) && second.Contains(p[distance])) return p;
+  }
+  return end;
+}
+
+template <int N, int M>
+const char16_t* ScanPairBytes(const TUnitSet& first, const TUnitSet& second, int distance, const char16_t* p,
+                              const char16_t* end) {
+  const TByteLanes<N> firstLanes(first);
+  const TByteLanes<M> secondLanes(second);
+  for (; end - p >= 4 * BlockUnits + distance; p += 4 * BlockUnits) {
+    const __m128i b0 = _mm_and_si128(firstLanes.Hits(p), secondLanes.Hits(p + distance));
+    const __m128i b1 =
+        _mm_and_si128(firstLanes.Hits(p + 2 * BlockUnits), secondLanes.Hits(p + 2 * BlockUnits + distance));
+    if (_mm_movemask_epi8(_mm_or_si128(b0, b1)) != 0) return p + FirstOfTwoByteBlocks(b0, b1);
+  }
+  return ScanPairWords<N, M>(first, second, distance, p, end);
+}
+
+template <int N>
+TUnitSetScan::TKernel SetKernel(bool bytes, bool exact) {
+  return bytes ? &ScanSetBytes<N> : exact ? &ScanSetWords<N, true> : &ScanSetWords<N>;
+}
+
+template <int N>
+TUnitPairScan::TKernel PairKernel(int secondCount, bool bytes) {
+  switch (secondCount) {
+    case 1:
+      return bytes ? &ScanPairBytes<N, 1> : &ScanPairWords<N, 1>;
+    case 2:
+      return bytes ? &ScanPairBytes<N, 2> : &ScanPairWords<N, 2>;
+    case 3:
+      return bytes ? &ScanPairBytes<N, 3> : &ScanPairWords<N, 3>;
+    default:
+      return bytes ? &ScanPairBytes<N, 4> : &ScanPairWords<N, 4>;
+  }
+}
+#else
+const char16_t* ScanSetPlain(const TUnitSet& units, const char16_t* p, const char16_t* end) {
+  for (; p < end; ++p) {
+    if (units.Contains(*p)) return p;
+  }
+  return end;
+}
+
+const char16_t* ScanPairPlain(const TUnitSet& first, const TUnitSet& second, int distance, const char16_t* p,
+                              const char16_t* end) {
+  for (; end - p > distance; ++p) {
+    if (first.Contains(p[0]) && second.Contains(p[distance])) return p;
+  }
+  return end;
+}
 #endif
+
+TUnitSetScan::TKernel ChooseSetKernel(const TUnitSet& units) {
+#if defined(__SSE2__)
+  const bool bytes = units.FitsBytes();
+  const bool exact = units.IsExact();
+  switch (units.Count) {
+    case 1:
+      return SetKernel<1>(bytes, exact);
+    case 2:
+      return SetKernel<2>(bytes, exact);
+    case 3:
+      return SetKernel<3>(bytes, exact);
+    default:
+      return SetKernel<4>(bytes, exact);
+  }
+#else
+  return &ScanSetPlain;
+#endif
+}
+
+TUnitPairScan::TKernel ChoosePairKernel(const TUnitSet& first, const TUnitSet& second) {
+#if defined(__SSE2__)
+  // Tests of units below 0xFF (letters of either case) take sixteen units
+  // a block as bytes.
+  const bool bytes = first.FitsBytes() && second.FitsBytes();
+  switch (first.Count) {
+    case 1:
+      return PairKernel<1>(second.Count, bytes);
+    case 2:
+      return PairKernel<2>(second.Count, bytes);
+    case 3:
+      return PairKernel<3>(second.Count, bytes);
+    default:
+      return PairKernel<4>(second.Count, bytes);
+  }
+#else
+  return &ScanPairPlain;
+#endif
+}
 
 }  // namespace
 
-const char16_t* FindAnyUnit(const char16_t* p, const char16_t* end, const char16_t* members, int count) {
-  const TUnitTests tests(members, count);
-#if defined(__SSE2__)
-  p = WithLaneCount(tests, [&]<int N>() {
-    const TMemberLanes<N> lanes(tests);
-    const char16_t* q = p;
-    for (; end - q >= BlockUnits; q += BlockUnits) {
-      const int mask = _mm_movemask_epi8(lanes.Hits(LoadBlock(q)));
-      if (mask != 0) return q + FirstLane(mask);
+TScanLevel BestScanLevel() {
+  static const TScanLevel best = ProcessorHasAvx2() ? TScanLevel::Avx2 : TScanLevel::Basic;
+  return best;
+}
+
+namespace {
+
+// AVX2 is taken only where the processor has it, whatever was asked for.
+bool UseAvx2(TScanLevel level) { return level == TScanLevel::Avx2 && BestScanLevel() == TScanLevel::Avx2; }
+
+}  // namespace
+
+TUnitSetScan::TUnitSetScan(const TUnitSet& units, TScanLevel level)
+    : units_(units), kernel_(UseAvx2(level) ? Avx2SetKernel(units) : ChooseSetKernel(units)) {}
+
+TUnitPairScan::TUnitPairScan(const TUnitSet& first, const TUnitSet& second, int distance, TScanLevel level)
+    : first_(first),
+      second_(second),
+      distance_(distance),
+      kernel_(UseAvx2(level) ? Avx2PairKernel(first, second) : ChoosePairKernel(first, second)) {}
+
+TUnitRow::TUnitRow(std::vector<TUnitSet> positions) : positions_(std::move(positions)) {
+  for (size_t at = 0; at < positions_.size(); at += BlockUnits) {
+    TBlock& block = blocks_.emplace_back();
+    for (int lane = 0; lane < BlockUnits; ++lane) {
+      const size_t position = at + lane;
+      if (position < positions_.size()) block.Tests = std::max(block.Tests, positions_[position].Count);
     }
-    return q;
-  });
-  if (end - p >= BlockUnits) return p;
-#endif
-  for (; p < end; ++p) {
-    if (tests.Accepts(*p)) return p;
+    for (int lane = 0; lane < BlockUnits; ++lane) {
+      const size_t position = at + lane;
+      for (int test = 0; test < block.Tests; ++test) {
+        if (position >= positions_.size()) {
+          block.Or[test][lane] = block.Value[test][lane] = 0xFFFF;
+          continue;
+        }
+        const TUnitSet& units = positions_[position];
+        const int used = test < units.Count ? test : 0;
+        block.Or[test][lane] = units.Or[used];
+        block.Value[test][lane] = units.Value[used];
+      }
+    }
   }
-  return end;
+}
+
+bool TUnitRow::Matches(const char16_t* p, const char16_t* end) const {
+#if defined(__SSE2__)
+  if (end - p >= static_cast<long>(blocks_.size()) * BlockUnits) {
+    for (const TBlock& block : blocks_) {
+      const __m128i units = LoadBlock(p);
+      __m128i hits = _mm_setzero_si128();
+      for (int test = 0; test < block.Tests; ++test) {
+        const __m128i orLanes = _mm_load_si128(reinterpret_cast<const __m128i*>(block.Or[test]));
+        const __m128i valueLanes = _mm_load_si128(reinterpret_cast<const __m128i*>(block.Value[test]));
+        hits = _mm_or_si128(hits, _mm_cmpeq_epi16(_mm_or_si128(units, orLanes), valueLanes));
+      }
+      if (_mm_movemask_epi8(hits) != 0xFFFF) return false;
+      p += BlockUnits;
+    }
+    return true;
+  }
+#endif
+  (void)end;
+  for (const TUnitSet& units : positions_) {
+    if (!units.Contains(*p++)) return false;
+  }
+  return true;
+}
+
+const char16_t* FindAnyUnit(const char16_t* p, const char16_t* end, const char16_t* members, int count) {
+  return TUnitSetScan(TUnitSet(members, count)).Find(p, end);
 }
 
 const char16_t* FindUnitPair(const char16_t* p, const char16_t* end, const char16_t* first, int firstCount,
                              const char16_t* second, int secondCount, int distance) {
-  const TUnitTests firstTests(first, firstCount);
-  const TUnitTests secondTests(second, secondCount);
-#if defined(__SSE2__)
-  // The second block starts `distance` units later and must end by end too.
-  // Tests of units below 0xFF (letters of either case) take sixteen units a
-  // step as bytes.
-  const bool bytes = firstTests.FitBytes() && secondTests.FitBytes();
-  p = WithLaneCount(firstTests, [&]<int N>() {
-    return WithLaneCount(secondTests, [&]<int M>() {
-      const char16_t* q = p;
-      if (bytes) {
-        const TByteLanes<N> firstLanes(firstTests);
-        const TByteLanes<M> secondLanes(secondTests);
-        for (; end - q >= 2 * BlockUnits + distance; q += 2 * BlockUnits) {
-          const int mask = _mm_movemask_epi8(_mm_and_si128(firstLanes.Hits(q), secondLanes.Hits(q + distance)));
-          if (mask != 0) return q + __builtin_ctz(static_cast<unsigned>(mask));
-        }
-      }
-      const TMemberLanes<N> firstLanes(firstTests);
-      const TMemberLanes<M> secondLanes(secondTests);
-      for (; end - q >= BlockUnits + distance; q += BlockUnits) {
-        const __m128i hits = _mm_and_si128(firstLanes.Hits(LoadBlock(q)), secondLanes.Hits(LoadBlock(q + distance)));
-        const int mask = _mm_movemask_epi8(hits);
-        if (mask != 0) return q + FirstLane(mask);
-      }
-      return q;
-    });
-  });
-  if (end - p >= BlockUnits + distance) return p;
-#endif
-  for (; end - p > distance; ++p) {
-    if (firstTests.Accepts(p[0]) && secondTests.Accepts(p[distance])) return p;
-  }
-  return end;
+  return TUnitPairScan(TUnitSet(first, firstCount), TUnitSet(second, secondCount), distance).Find(p, end);
 }
 
 const char16_t* SkipSmallNonMembers(const char16_t* p, const char16_t* end, const char16_t* members, int count) {
-  const TUnitTests tests(members, count);
+  const TUnitSet tests(members, count);
 #if defined(__SSE2__)
   p = WithLaneCount(tests, [&]<int N>() {
     const TMemberLanes<N> lanes(tests);
@@ -281,7 +471,7 @@ const char16_t* SkipSmallNonMembers(const char16_t* p, const char16_t* end, cons
   if (end - p >= BlockUnits) return p;
 #endif
   for (; p < end; ++p) {
-    if (*p >= 256 || tests.Accepts(*p)) return p;
+    if (*p >= 256 || tests.Contains(*p)) return p;
   }
   return end;
 }
