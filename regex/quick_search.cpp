@@ -57,10 +57,7 @@ void TREQuickSearch::Compile() {
     AppendCodePoint(folded_, FoldCodePoint(text, textEnd, options_, units));
     text += units;
   }
-  const int m = static_cast<int>(folded_.size());
-  plainPairs_ = m >= 2 && scanOptions_.IsEmpty() ? TUnitPairScan(TUnitSet(folded_.data(), 1),
-                                                                 TUnitSet(folded_.data() + m - 1, 1), m - 1)
-                                                 : TUnitPairScan();
+  CollectPlainUnits();
   CollectStartUnits();
   CollectRow();
   compiled_ = true;
@@ -112,7 +109,7 @@ const char16_t* TREQuickSearch::ScanPlain(const char16_t* p, const char16_t* end
   const char16_t* scanEnd = end - m + 1;
   int misses = 0;
   const char16_t* missesFrom = p;
-  for (p = FindUnit(p, scanEnd, text[0]); p < scanEnd; p = FindUnit(p + 1, scanEnd, text[0])) {
+  for (p = plainFirst_.Find(p, scanEnd); p < scanEnd; p = plainFirst_.Find(p + 1, scanEnd)) {
     if (std::equal(text + 1, text + m, p + 1)) {
       units = m;
       return p;
@@ -135,6 +132,15 @@ const char16_t* TREQuickSearch::ScanPlainPairs(const char16_t* p, const char16_t
     }
   }
   return nullptr;
+}
+
+void TREQuickSearch::CollectPlainUnits() {
+  plainFirst_ = TUnitSetScan();
+  plainPairs_ = TUnitPairScan();
+  if (!scanOptions_.IsEmpty() || folded_.empty()) return;
+  const int m = static_cast<int>(folded_.size());
+  plainFirst_ = TUnitSetScan(TUnitSet(folded_.data(), 1));
+  if (m >= 2) plainPairs_ = TUnitPairScan(TUnitSet(folded_.data(), 1), TUnitSet(folded_.data() + m - 1, 1), m - 1);
 }
 
 // The subject's fold at p is its own unit's fold, or that of a surrogate

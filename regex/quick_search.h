@@ -55,6 +55,7 @@ class TREQuickSearch {
   const char16_t* ScanFolded(const char16_t* p, const char16_t* end, int& units) const;
   const char16_t* NextPossibleStart(const char16_t* p, const char16_t* end) const;
   bool OccursAt(const char16_t* p, const char16_t* end, int& units) const;
+  void CollectPlainUnits();
   void CollectStartUnits();
   void CollectLastUnits(const TUnitSet& start);
   void CollectRow();
@@ -74,8 +75,9 @@ class TREQuickSearch {
   TUnitSetScan startScan_;
   TUnitPairScan pairScan_;
   std::unique_ptr<std::bitset<0x10000>> startUnits_;
-  // The plain text's first and last units, for texts whose first unit comes
-  // densely.
+  // The plain text's first unit, and it with its last for texts whose
+  // first unit comes densely.
+  TUnitSetScan plainFirst_;
   TUnitPairScan plainPairs_;
   // Each folded character as the units that fold to it on their own
   // (empty when one has more than the row takes, or is a surrogate). It

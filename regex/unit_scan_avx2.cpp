@@ -56,8 +56,9 @@ class TWordLanes {
 };
 
 // The same on 32 units packed into bytes with unsigned saturation, for sets
-// that fit them (TUnitSet::FitsBytes); packing works within each 128-bit
-// half, so the quarters are put back in unit order.
+// that fit them (TUnitSet::FitsBytes). Packing works within each 128-bit
+// half, so the hits of units 8-15 and 16-23 change places; UnitOrder puts
+// a mask of them back in unit order.
 template <int N>
 class TByteLanes {
  public:
@@ -68,8 +69,7 @@ class TByteLanes {
     }
   }
   __m256i Hits(const char16_t* p) const {
-    const __m256i packed = _mm256_packus_epi16(LoadVector(p), LoadVector(p + VectorUnits));
-    const __m256i bytes = _mm256_permute4x64_epi64(packed, 0xD8);
+    const __m256i bytes = _mm256_packus_epi16(LoadVector(p), LoadVector(p + VectorUnits));
     __m256i hits = _mm256_cmpeq_epi8(_mm256_or_si256(bytes, or_[0]), value_[0]);
     for (int i = 1; i < N; ++i) hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(_mm256_or_si256(bytes, or_[i]), value_[i]));
     return hits;
@@ -81,6 +81,10 @@ class TByteLanes {
 };
 
 unsigned Mask(__m256i hits) { return static_cast<unsigned>(_mm256_movemask_epi8(hits)); }
+
+unsigned UnitOrder(unsigned packedMask) {
+  return (packedMask & 0xFF0000FFu) | ((packedMask >> 8) & 0x0000FF00u) | ((packedMask << 8) & 0x00FF0000u);
+}
 
 // Two vectors of 16-bit lane hits a step with one branch; movemask gives
 // two bits per lane.
@@ -110,7 +114,7 @@ const char16_t* ScanSetBytes(const TUnitSet& units, const char16_t* p, const cha
   const TByteLanes<N> lanes(units);
   for (; end - p >= 2 * VectorUnits; p += 2 * VectorUnits) {
     const unsigned mask = Mask(lanes.Hits(p));
-    if (mask != 0) return p + __builtin_ctz(mask);
+    if (mask != 0) return p + __builtin_ctz(UnitOrder(mask));
   }
   return ScanSetWords<N>(units, p, end);
 }
@@ -137,7 +141,7 @@ const char16_t* ScanPairBytes(const TUnitSet& first, const TUnitSet& second, int
   const TByteLanes<M> secondLanes(second);
   for (; end - p >= 2 * VectorUnits + distance; p += 2 * VectorUnits) {
     const unsigned mask = Mask(_mm256_and_si256(firstLanes.Hits(p), secondLanes.Hits(p + distance)));
-    if (mask != 0) return p + __builtin_ctz(mask);
+    if (mask != 0) return p + __builtin_ctz(UnitOrder(mask));
   }
   return ScanPairWords<N, M>(first, second, distance, p, end);
 }
