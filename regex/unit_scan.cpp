@@ -16,6 +16,8 @@ namespace mxre {
 namespace {
 
 constexpr int BlockUnits = 8;
+// More blocks than a tail ever has.
+constexpr int MaxScanBlocks = 1 << 30;
 
 #if defined(__SSE2__)
 __m128i LoadBlock(const char16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -225,12 +227,61 @@ const char16_t* WithLaneCount(const TUnitSet& tests, const TScan& scan) {
   }
 }
 
-// The scans take 32 units a step with one branch, as four blocks of eight
-// units or two of sixteen packed ones, and find the lane after a hit; single
-// blocks and plain loops take the rest.
+// A scan for a set starts one block at a time: restarted just after a
+// stop, it often stops again soon, where the wide steps below cost more
+// than they save (an in-cache text with a stop every hundred units runs a
+// fifth slower). Pairs stop far more rarely, so their scans start wide.
+constexpr int LeadInBlocks = 8;
+
+// Up to `blocks` blocks from p, within end: the first hit, or null with p
+// moved past the blocks passed.
+template <class TLanes>
+const char16_t* SetBlocks(const TLanes& lanes, const char16_t*& p, const char16_t* end, int blocks) {
+  for (; blocks > 0 && end - p >= BlockUnits; --blocks, p += BlockUnits) {
+    const int mask = _mm_movemask_epi8(lanes.HitsAt(p));
+    if (mask != 0) return p + FirstLane(mask);
+  }
+  return nullptr;
+}
+
+template <class TFirst, class TSecond>
+const char16_t* PairBlocks(const TFirst& first, const TSecond& second, int distance, const char16_t*& p,
+                           const char16_t* end, int blocks) {
+  // The second block starts `distance` units later and must end by end too.
+  for (; blocks > 0 && end - p >= BlockUnits + distance; --blocks, p += BlockUnits) {
+    const int mask = _mm_movemask_epi8(_mm_and_si128(first.HitsAt(p), second.HitsAt(p + distance)));
+    if (mask != 0) return p + FirstLane(mask);
+  }
+  return nullptr;
+}
+
+// The last units: whole blocks, then one unit at a time.
+template <class TLanes>
+const char16_t* SetTail(const TLanes& lanes, const TUnitSet& units, const char16_t* p, const char16_t* end) {
+  if (const char16_t* hit = SetBlocks(lanes, p, end, MaxScanBlocks)) return hit;
+  for (; p < end; ++p) {
+    if (units.Contains(*p)) return p;
+  }
+  return end;
+}
+
+template <class TFirst, class TSecond>
+const char16_t* PairTail(const TFirst& firstLanes, const TSecond& secondLanes, const TUnitSet& first,
+                         const TUnitSet& second, int distance, const char16_t* p, const char16_t* end) {
+  if (const char16_t* hit = PairBlocks(firstLanes, secondLanes, distance, p, end, MaxScanBlocks)) return hit;
+  for (; end - p > distance; ++p) {
+    if (first.Contains(p[0]) && second.Contains(p[distance])) return p;
+  }
+  return end;
+}
+
+// After the lead-in the scans take 32 units a step with one branch, as four
+// blocks of eight units or two of sixteen packed ones, and find the lane
+// after a hit.
 template <int N, bool Exact = false>
 const char16_t* ScanSetWords(const TUnitSet& units, const char16_t* p, const char16_t* end) {
   const TMemberLanes<N, Exact> lanes(units);
+  if (const char16_t* hit = SetBlocks(lanes, p, end, LeadInBlocks)) return hit;
   for (; end - p >= 4 * BlockUnits; p += 4 * BlockUnits) {
     const __m128i h0 = lanes.HitsAt(p);
     const __m128i h1 = lanes.HitsAt(p + BlockUnits);
@@ -240,25 +291,20 @@ const char16_t* ScanSetWords(const TUnitSet& units, const char16_t* p, const cha
       return p + FirstOfFourBlocks(h0, h1, h2, h3);
     }
   }
-  for (; end - p >= BlockUnits; p += BlockUnits) {
-    const int mask = _mm_movemask_epi8(lanes.HitsAt(p));
-    if (mask != 0) return p + FirstLane(mask);
-  }
-  for (; p < end; ++p) {
-    if (units.Contains(*p)) return p;
-  }
-  return end;
+  return SetTail(lanes, units, p, end);
 }
 
 template <int N>
 const char16_t* ScanSetBytes(const TUnitSet& units, const char16_t* p, const char16_t* end) {
+  const TMemberLanes<N> words(units);
+  if (const char16_t* hit = SetBlocks(words, p, end, LeadInBlocks)) return hit;
   const TByteLanes<N> lanes(units);
   for (; end - p >= 4 * BlockUnits; p += 4 * BlockUnits) {
     const __m128i b0 = lanes.Hits(p);
     const __m128i b1 = lanes.Hits(p + 2 * BlockUnits);
     if (_mm_movemask_epi8(_mm_or_si128(b0, b1)) != 0) return p + FirstOfTwoByteBlocks(b0, b1);
   }
-  return ScanSetWords<N>(units, p, end);
+  return SetTail(words, units, p, end);
 }
 
 template <int N, int M>
@@ -266,7 +312,6 @@ const char16_t* ScanPairWords(const TUnitSet& first, const TUnitSet& second, int
                               const char16_t* end) {
   const TMemberLanes<N> firstLanes(first);
   const TMemberLanes<M> secondLanes(second);
-  // The second block starts `distance` units later and must end by end too.
   for (; end - p >= 2 * BlockUnits + distance; p += 2 * BlockUnits) {
     const __m128i h0 = _mm_and_si128(firstLanes.HitsAt(p), secondLanes.HitsAt(p + distance));
     const __m128i h1 =
@@ -274,19 +319,14 @@ const char16_t* ScanPairWords(const TUnitSet& first, const TUnitSet& second, int
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(h0, h1)));
     if (mask != 0) return p + __builtin_ctz(mask);
   }
-  for (; end - p >= BlockUnits + distance; p += BlockUnits) {
-    const int mask = _mm_movemask_epi8(_mm_and_si128(firstLanes.HitsAt(p), secondLanes.HitsAt(p + distance)));
-    if (mask != 0) return p + FirstLane(mask);
-  }
-  for (; end - p > distance; ++p) {
-    if (first.Contains(p[0]) && second.Contains(p[distance])) return p;
-  }
-  return end;
+  return PairTail(firstLanes, secondLanes, first, second, distance, p, end);
 }
 
 template <int N, int M>
 const char16_t* ScanPairBytes(const TUnitSet& first, const TUnitSet& second, int distance, const char16_t* p,
                               const char16_t* end) {
+  const TMemberLanes<N> firstWords(first);
+  const TMemberLanes<M> secondWords(second);
   const TByteLanes<N> firstLanes(first);
   const TByteLanes<M> secondLanes(second);
   for (; end - p >= 4 * BlockUnits + distance; p += 4 * BlockUnits) {
@@ -295,7 +335,7 @@ const char16_t* ScanPairBytes(const TUnitSet& first, const TUnitSet& second, int
         _mm_and_si128(firstLanes.Hits(p + 2 * BlockUnits), secondLanes.Hits(p + 2 * BlockUnits + distance));
     if (_mm_movemask_epi8(_mm_or_si128(b0, b1)) != 0) return p + FirstOfTwoByteBlocks(b0, b1);
   }
-  return ScanPairWords<N, M>(first, second, distance, p, end);
+  return PairTail(firstWords, secondWords, first, second, distance, p, end);
 }
 
 template <int N>

@@ -82,14 +82,56 @@ class TByteLanes {
 
 unsigned Mask(__m256i hits) { return static_cast<unsigned>(_mm256_movemask_epi8(hits)); }
 
+// A scan for a set starts eight units a step, as unit_scan.cpp's do (a
+// scan restarted just after a stop often stops again soon), with these
+// lanes.
+constexpr int LeadInBlocks = 8;
+constexpr int BlockUnits = 8;
+
+template <int N, bool Exact = false>
+class TBlockLanes {
+ public:
+  explicit TBlockLanes(const TUnitSet& units) {
+    for (int i = 0; i < N; ++i) {
+      or_[i] = _mm_set1_epi16(static_cast<short>(units.Or[i]));
+      value_[i] = _mm_set1_epi16(static_cast<short>(units.Value[i]));
+    }
+  }
+  __m128i Hits(const char16_t* p) const {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hits = _mm_cmpeq_epi16(Exact ? block : _mm_or_si128(block, or_[0]), value_[0]);
+    for (int i = 1; i < N; ++i) {
+      hits = _mm_or_si128(hits, _mm_cmpeq_epi16(Exact ? block : _mm_or_si128(block, or_[i]), value_[i]));
+    }
+    return hits;
+  }
+
+ private:
+  __m128i or_[N];
+  __m128i value_[N];
+};
+
+// Up to LeadInBlocks blocks from p, within end: the first hit, or null with
+// p moved past the blocks passed.
+template <int N, bool Exact>
+const char16_t* LeadIn(const TUnitSet& units, const char16_t*& p, const char16_t* end) {
+  const TBlockLanes<N, Exact> lanes(units);
+  for (int blocks = LeadInBlocks; blocks > 0 && end - p >= BlockUnits; --blocks, p += BlockUnits) {
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(lanes.Hits(p)));
+    if (mask != 0) return p + __builtin_ctz(mask) / 2;
+  }
+  return nullptr;
+}
+
 unsigned UnitOrder(unsigned packedMask) {
   return (packedMask & 0xFF0000FFu) | ((packedMask >> 8) & 0x0000FF00u) | ((packedMask << 8) & 0x00FF0000u);
 }
 
-// Two vectors of 16-bit lane hits a step with one branch; movemask gives
-// two bits per lane.
+// The set scans' wide loops after the lead-in take two vectors of 16-bit
+// lane hits a step with one branch (movemask gives two bits per lane); a
+// scan that leaves the bytes loop goes on with the words loop.
 template <int N, bool Exact = false>
-const char16_t* ScanSetWords(const TUnitSet& units, const char16_t* p, const char16_t* end) {
+const char16_t* ScanSetWordsAfterLeadIn(const TUnitSet& units, const char16_t* p, const char16_t* end) {
   const TWordLanes<N, Exact> lanes(units);
   for (; end - p >= 2 * VectorUnits; p += 2 * VectorUnits) {
     const __m256i h0 = lanes.Hits(p);
@@ -109,14 +151,21 @@ const char16_t* ScanSetWords(const TUnitSet& units, const char16_t* p, const cha
   return end;
 }
 
+template <int N, bool Exact = false>
+const char16_t* ScanSetWords(const TUnitSet& units, const char16_t* p, const char16_t* end) {
+  if (const char16_t* hit = LeadIn<N, Exact>(units, p, end)) return hit;
+  return ScanSetWordsAfterLeadIn<N, Exact>(units, p, end);
+}
+
 template <int N>
 const char16_t* ScanSetBytes(const TUnitSet& units, const char16_t* p, const char16_t* end) {
+  if (const char16_t* hit = LeadIn<N, false>(units, p, end)) return hit;
   const TByteLanes<N> lanes(units);
   for (; end - p >= 2 * VectorUnits; p += 2 * VectorUnits) {
     const unsigned mask = Mask(lanes.Hits(p));
     if (mask != 0) return p + __builtin_ctz(UnitOrder(mask));
   }
-  return ScanSetWords<N>(units, p, end);
+  return ScanSetWordsAfterLeadIn<N>(units, p, end);
 }
 
 template <int N, int M>
