@@ -109,7 +109,7 @@ const char16_t* TREQuickSearch::ScanPlain(const char16_t* p, const char16_t* end
   const char16_t* scanEnd = end - m + 1;
   int misses = 0;
   const char16_t* missesFrom = p;
-  for (p = plainFirst_.Find(p, scanEnd); p < scanEnd; p = plainFirst_.Find(p + 1, scanEnd)) {
+  for (p = FindUnit(p, scanEnd, text[0]); p < scanEnd; p = FindUnit(p + 1, scanEnd, text[0])) {
     if (std::equal(text + 1, text + m, p + 1)) {
       units = m;
       return p;
@@ -135,12 +135,9 @@ const char16_t* TREQuickSearch::ScanPlainPairs(const char16_t* p, const char16_t
 }
 
 void TREQuickSearch::CollectPlainUnits() {
-  plainFirst_ = TUnitSetScan();
   plainPairs_ = TUnitPairScan();
-  if (!scanOptions_.IsEmpty() || folded_.empty()) return;
   const int m = static_cast<int>(folded_.size());
-  plainFirst_ = TUnitSetScan(TUnitSet(folded_.data(), 1));
-  if (m >= 2) plainPairs_ = TUnitPairScan(TUnitSet(folded_.data(), 1), TUnitSet(folded_.data() + m - 1, 1), m - 1);
+  if (scanOptions_.IsEmpty() && m >= 2) plainPairs_ = TUnitPairScan(TUnitSet(folded_.data(), 1), TUnitSet(folded_.data() + m - 1, 1), m - 1);
 }
 
 // The subject's fold at p is its own unit's fold, or that of a surrogate

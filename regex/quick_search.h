@@ -75,9 +75,8 @@ class TREQuickSearch {
   TUnitSetScan startScan_;
   TUnitPairScan pairScan_;
   std::unique_ptr<std::bitset<0x10000>> startUnits_;
-  // The plain text's first unit, and it with its last for texts whose
-  // first unit comes densely.
-  TUnitSetScan plainFirst_;
+  // The plain text's first and last units, for texts whose first unit comes
+  // densely.
   TUnitPairScan plainPairs_;
   // Each folded character as the units that fold to it on their own
   // (empty when one has more than the row takes, or is a surrogate). It

@@ -16,8 +16,17 @@ namespace mxre {
 namespace {
 
 constexpr int BlockUnits = 8;
-// More blocks than a tail ever has.
-constexpr int MaxScanBlocks = 1 << 30;
+
+// A scan for a set starts one block at a time: restarted just after a
+// stop, it often stops again soon, where wide steps cost more than they
+// save (an in-cache text with a stop every hundred units runs a fifth
+// slower). Pairs stop far more rarely, so their scans start wide.
+constexpr int LeadInUnits = 64;
+
+// Where a scan from p leaves its lead-in.
+const char16_t* LeadInEnd(const char16_t* p, const char16_t* end) {
+  return end - p > LeadInUnits ? p + LeadInUnits : end;
+}
 
 #if defined(__SSE2__)
 __m128i LoadBlock(const char16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -43,19 +52,21 @@ int FirstOfTwoByteBlocks(__m128i b0, __m128i b1) {
 
 }  // namespace
 
+TScanLevel BestScanLevel() {
+  static const TScanLevel best = ProcessorHasAvx2() ? TScanLevel::Avx2 : TScanLevel::Basic;
+  return best;
+}
+
+namespace {
+
+// AVX2 is taken only where the processor has it, whatever was asked for.
+bool UseAvx2(TScanLevel level) { return level == TScanLevel::Avx2 && BestScanLevel() == TScanLevel::Avx2; }
+
+}  // namespace
+
 const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t unit) {
 #if defined(__SSE2__)
   const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
-  // Four blocks a step with one branch; the block that hit is found after.
-  for (; end - p >= 4 * BlockUnits; p += 4 * BlockUnits) {
-    const __m128i h0 = _mm_cmpeq_epi16(LoadBlock(p), wanted);
-    const __m128i h1 = _mm_cmpeq_epi16(LoadBlock(p + BlockUnits), wanted);
-    const __m128i h2 = _mm_cmpeq_epi16(LoadBlock(p + 2 * BlockUnits), wanted);
-    const __m128i h3 = _mm_cmpeq_epi16(LoadBlock(p + 3 * BlockUnits), wanted);
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3))) != 0) {
-      return p + FirstOfFourBlocks(h0, h1, h2, h3);
-    }
-  }
   for (; end - p >= BlockUnits; p += BlockUnits) {
     const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(LoadBlock(p), wanted));
     if (mask != 0) return p + FirstLane(mask);
@@ -227,17 +238,12 @@ const char16_t* WithLaneCount(const TUnitSet& tests, const TScan& scan) {
   }
 }
 
-// A scan for a set starts one block at a time: restarted just after a
-// stop, it often stops again soon, where the wide steps below cost more
-// than they save (an in-cache text with a stop every hundred units runs a
-// fifth slower). Pairs stop far more rarely, so their scans start wide.
-constexpr int LeadInBlocks = 8;
 
-// Up to `blocks` blocks from p, within end: the first hit, or null with p
-// moved past the blocks passed.
+// Whole blocks from p within limit: the first hit, or null with p moved
+// past the blocks passed.
 template <class TLanes>
-const char16_t* SetBlocks(const TLanes& lanes, const char16_t*& p, const char16_t* end, int blocks) {
-  for (; blocks > 0 && end - p >= BlockUnits; --blocks, p += BlockUnits) {
+const char16_t* SetBlocks(const TLanes& lanes, const char16_t*& p, const char16_t* limit) {
+  for (; limit - p >= BlockUnits; p += BlockUnits) {
     const int mask = _mm_movemask_epi8(lanes.HitsAt(p));
     if (mask != 0) return p + FirstLane(mask);
   }
@@ -246,9 +252,9 @@ const char16_t* SetBlocks(const TLanes& lanes, const char16_t*& p, const char16_
 
 template <class TFirst, class TSecond>
 const char16_t* PairBlocks(const TFirst& first, const TSecond& second, int distance, const char16_t*& p,
-                           const char16_t* end, int blocks) {
+                           const char16_t* end) {
   // The second block starts `distance` units later and must end by end too.
-  for (; blocks > 0 && end - p >= BlockUnits + distance; --blocks, p += BlockUnits) {
+  for (; end - p >= BlockUnits + distance; p += BlockUnits) {
     const int mask = _mm_movemask_epi8(_mm_and_si128(first.HitsAt(p), second.HitsAt(p + distance)));
     if (mask != 0) return p + FirstLane(mask);
   }
@@ -258,7 +264,7 @@ const char16_t* PairBlocks(const TFirst& first, const TSecond& second, int dista
 // The last units: whole blocks, then one unit at a time.
 template <class TLanes>
 const char16_t* SetTail(const TLanes& lanes, const TUnitSet& units, const char16_t* p, const char16_t* end) {
-  if (const char16_t* hit = SetBlocks(lanes, p, end, MaxScanBlocks)) return hit;
+  if (const char16_t* hit = SetBlocks(lanes, p, end)) return hit;
   for (; p < end; ++p) {
     if (units.Contains(*p)) return p;
   }
@@ -268,7 +274,7 @@ const char16_t* SetTail(const TLanes& lanes, const TUnitSet& units, const char16
 template <class TFirst, class TSecond>
 const char16_t* PairTail(const TFirst& firstLanes, const TSecond& secondLanes, const TUnitSet& first,
                          const TUnitSet& second, int distance, const char16_t* p, const char16_t* end) {
-  if (const char16_t* hit = PairBlocks(firstLanes, secondLanes, distance, p, end, MaxScanBlocks)) return hit;
+  if (const char16_t* hit = PairBlocks(firstLanes, secondLanes, distance, p, end)) return hit;
   for (; end - p > distance; ++p) {
     if (first.Contains(p[0]) && second.Contains(p[distance])) return p;
   }
@@ -281,7 +287,7 @@ const char16_t* PairTail(const TFirst& firstLanes, const TSecond& secondLanes, c
 template <int N, bool Exact = false>
 const char16_t* ScanSetWords(const TUnitSet& units, const char16_t* p, const char16_t* end) {
   const TMemberLanes<N, Exact> lanes(units);
-  if (const char16_t* hit = SetBlocks(lanes, p, end, LeadInBlocks)) return hit;
+  if (const char16_t* hit = SetBlocks(lanes, p, LeadInEnd(p, end))) return hit;
   for (; end - p >= 4 * BlockUnits; p += 4 * BlockUnits) {
     const __m128i h0 = lanes.HitsAt(p);
     const __m128i h1 = lanes.HitsAt(p + BlockUnits);
@@ -297,7 +303,7 @@ const char16_t* ScanSetWords(const TUnitSet& units, const char16_t* p, const cha
 template <int N>
 const char16_t* ScanSetBytes(const TUnitSet& units, const char16_t* p, const char16_t* end) {
   const TMemberLanes<N> words(units);
-  if (const char16_t* hit = SetBlocks(words, p, end, LeadInBlocks)) return hit;
+  if (const char16_t* hit = SetBlocks(words, p, LeadInEnd(p, end))) return hit;
   const TByteLanes<N> lanes(units);
   for (; end - p >= 4 * BlockUnits; p += 4 * BlockUnits) {
     const __m128i b0 = lanes.Hits(p);
@@ -414,26 +420,20 @@ TUnitPairScan::TKernel ChoosePairKernel(const TUnitSet& first, const TUnitSet& s
 
 }  // namespace
 
-TScanLevel BestScanLevel() {
-  static const TScanLevel best = ProcessorHasAvx2() ? TScanLevel::Avx2 : TScanLevel::Basic;
-  return best;
-}
+TUnitSetScan::TUnitSetScan(const TUnitSet& units, TScanLevel level, long wideFrom)
+    : units_(units),
+      kernel_(ChooseSetKernel(units)),
+      wideKernel_(UseAvx2(level) ? Avx2SetKernel(units) : kernel_),
+      wideFrom_(wideFrom) {}
 
-namespace {
-
-// AVX2 is taken only where the processor has it, whatever was asked for.
-bool UseAvx2(TScanLevel level) { return level == TScanLevel::Avx2 && BestScanLevel() == TScanLevel::Avx2; }
-
-}  // namespace
-
-TUnitSetScan::TUnitSetScan(const TUnitSet& units, TScanLevel level)
-    : units_(units), kernel_(UseAvx2(level) ? Avx2SetKernel(units) : ChooseSetKernel(units)) {}
-
-TUnitPairScan::TUnitPairScan(const TUnitSet& first, const TUnitSet& second, int distance, TScanLevel level)
+TUnitPairScan::TUnitPairScan(const TUnitSet& first, const TUnitSet& second, int distance, TScanLevel level,
+                             long wideFrom)
     : first_(first),
       second_(second),
       distance_(distance),
-      kernel_(UseAvx2(level) ? Avx2PairKernel(first, second) : ChoosePairKernel(first, second)) {}
+      kernel_(ChoosePairKernel(first, second)),
+      wideKernel_(UseAvx2(level) ? Avx2PairKernel(first, second) : kernel_),
+      wideFrom_(wideFrom) {}
 
 TUnitRow::TUnitRow(std::vector<TUnitSet> positions) : positions_(std::move(positions)) {
   for (size_t at = 0; at < positions_.size(); at += BlockUnits) {

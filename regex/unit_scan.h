@@ -17,6 +17,11 @@ constexpr int MaxScanRanges = 6;
 enum class TScanLevel { Basic, Avx2 };
 TScanLevel BestScanLevel();
 
+// The shortest window scanned with AVX2: a processor runs the first AVX2
+// instructions after a pause slowly, which costs short scans more than the
+// wider vectors save (a find-all over 36,000 units ran a tenth slower).
+constexpr long LongScanUnits = 1 << 16;
+
 // A set of at most MaxScanMembers units as tests (unit | Or[i]) == Value[i]:
 // two members that differ in one bit, such as the cases of an ASCII letter,
 // share one test. An empty set holds one test no unit passes.
@@ -49,13 +54,18 @@ class TUnitSetScan {
   using TKernel = const char16_t* (*)(const TUnitSet& units, const char16_t* p, const char16_t* end);
 
   TUnitSetScan() : TUnitSetScan(TUnitSet()) {}
-  explicit TUnitSetScan(const TUnitSet& units, TScanLevel level = BestScanLevel());
+  // `level` applies to windows of at least `wideFrom` units.
+  explicit TUnitSetScan(const TUnitSet& units, TScanLevel level = BestScanLevel(), long wideFrom = LongScanUnits);
   // The first unit at or after p in the set; end when there is none.
-  const char16_t* Find(const char16_t* p, const char16_t* end) const { return kernel_(units_, p, end); }
+  const char16_t* Find(const char16_t* p, const char16_t* end) const {
+    return (end - p >= wideFrom_ ? wideKernel_ : kernel_)(units_, p, end);
+  }
 
  private:
   TUnitSet units_;
   TKernel kernel_;
+  TKernel wideKernel_;
+  long wideFrom_;
 };
 
 // A scan for places q where q[0] is in the first set and q[distance] in the
@@ -66,11 +76,13 @@ class TUnitPairScan {
                                       const char16_t* p, const char16_t* end);
 
   TUnitPairScan() : TUnitPairScan(TUnitSet(), TUnitSet(), 1) {}
-  TUnitPairScan(const TUnitSet& first, const TUnitSet& second, int distance, TScanLevel level = BestScanLevel());
+  // `level` applies to windows of at least `wideFrom` units.
+  TUnitPairScan(const TUnitSet& first, const TUnitSet& second, int distance, TScanLevel level = BestScanLevel(),
+                long wideFrom = LongScanUnits);
   // The first such place at or after p, with q + distance before end; end
   // when there is none.
   const char16_t* Find(const char16_t* p, const char16_t* end) const {
-    return kernel_(first_, second_, distance_, p, end);
+    return (end - p >= wideFrom_ ? wideKernel_ : kernel_)(first_, second_, distance_, p, end);
   }
 
  private:
@@ -78,6 +90,8 @@ class TUnitPairScan {
   TUnitSet second_;
   int distance_;
   TKernel kernel_;
+  TKernel wideKernel_;
+  long wideFrom_;
 };
 
 // A row of consecutive positions, each allowing the units of one set:

@@ -85,7 +85,7 @@ unsigned Mask(__m256i hits) { return static_cast<unsigned>(_mm256_movemask_epi8(
 // A scan for a set starts eight units a step, as unit_scan.cpp's do (a
 // scan restarted just after a stop often stops again soon), with these
 // lanes.
-constexpr int LeadInBlocks = 8;
+constexpr int LeadInUnits = 64;
 constexpr int BlockUnits = 8;
 
 template <int N, bool Exact = false>
@@ -111,12 +111,13 @@ class TBlockLanes {
   __m128i value_[N];
 };
 
-// Up to LeadInBlocks blocks from p, within end: the first hit, or null with
-// p moved past the blocks passed.
+// Whole blocks of the first LeadInUnits units from p, within end: the
+// first hit, or null with p moved past the blocks passed.
 template <int N, bool Exact>
 const char16_t* LeadIn(const TUnitSet& units, const char16_t*& p, const char16_t* end) {
   const TBlockLanes<N, Exact> lanes(units);
-  for (int blocks = LeadInBlocks; blocks > 0 && end - p >= BlockUnits; --blocks, p += BlockUnits) {
+  const char16_t* const limit = end - p > LeadInUnits ? p + LeadInUnits : end;
+  for (; limit - p >= BlockUnits; p += BlockUnits) {
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(lanes.Hits(p)));
     if (mask != 0) return p + __builtin_ctz(mask) / 2;
   }

@@ -253,8 +253,9 @@ TEST(UnitScan, FindUnitPairNeedsBothUnitsInPlace) {
 }
 
 // The prepared scans and rows against plain loops over the same members,
-// at every level this processor runs, from every start to every end of
-// texts long enough for each level's widest steps. The texts mix members
+// at every level this processor runs (taken here however short the
+// window), from every start to every end of texts long enough for each
+// level's widest steps. The texts mix members
 // with their one-bit neighbours, units whose low byte is a member's (wide
 // units pack to 0xFF, and from 0x8000 up to 0) and surrogates.
 std::vector<TScanLevel> Levels() {
@@ -294,7 +295,7 @@ TEST(UnitScan, PreparedSetScanAgreesWithAPlainLoop) {
   std::mt19937 random(27);
   for (const TScanLevel level : Levels()) {
     for (const TMemberCase& c : MemberCases) {
-      const TUnitSetScan scan(TUnitSet(c.Members.data(), static_cast<int>(c.Members.size())), level);
+      const TUnitSetScan scan(TUnitSet(c.Members.data(), static_cast<int>(c.Members.size())), level, 0);
       for (int round = 0; round < 4; ++round) {
         const std::u16string text = MixedText(c.Members, random, 90);
         const char16_t* begin = text.data();
@@ -320,7 +321,7 @@ TEST(UnitScan, PreparedPairScanAgreesWithAPlainLoop) {
         for (const int distance : {1, 4, 17, 35}) {
           const TUnitPairScan scan(TUnitSet(first.Members.data(), static_cast<int>(first.Members.size())),
                                    TUnitSet(second.Members.data(), static_cast<int>(second.Members.size())),
-                                   distance, level);
+                                   distance, level, 0);
           const std::u16string text = MixedText(first.Members + second.Members, random, 100);
           const char16_t* begin = text.data();
           for (size_t end = 0; end <= text.size(); end += 3) {
