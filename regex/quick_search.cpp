@@ -137,7 +137,9 @@ const char16_t* TREQuickSearch::ScanPlainPairs(const char16_t* p, const char16_t
 void TREQuickSearch::CollectPlainUnits() {
   plainPairs_ = TUnitPairScan();
   const int m = static_cast<int>(folded_.size());
-  if (scanOptions_.IsEmpty() && m >= 2) plainPairs_ = TUnitPairScan(TUnitSet(folded_.data(), 1), TUnitSet(folded_.data() + m - 1, 1), m - 1);
+  if (scanOptions_.IsEmpty() && m >= 2) {
+    plainPairs_ = TUnitPairScan(TUnitSet(folded_.data(), 1), TUnitSet(folded_.data() + m - 1, 1), m - 1);
+  }
 }
 
 // The subject's fold at p is its own unit's fold, or that of a surrogate

@@ -242,7 +242,8 @@ const char16_t* WithLaneCount(const TUnitSet& tests, const TScan& scan) {
 // Whole blocks from p within limit: the first hit, or null with p moved
 // past the blocks passed.
 template <class TLanes>
-const char16_t* SetBlocks(const TLanes& lanes, const char16_t*& p, const char16_t* limit) {
+[[gnu::always_inline]] inline const char16_t* SetBlocks(const TLanes& lanes, const char16_t*& p,
+                                                        const char16_t* limit) {
   for (; limit - p >= BlockUnits; p += BlockUnits) {
     const int mask = _mm_movemask_epi8(lanes.HitsAt(p));
     if (mask != 0) return p + FirstLane(mask);
@@ -251,8 +252,8 @@ const char16_t* SetBlocks(const TLanes& lanes, const char16_t*& p, const char16_
 }
 
 template <class TFirst, class TSecond>
-const char16_t* PairBlocks(const TFirst& first, const TSecond& second, int distance, const char16_t*& p,
-                           const char16_t* end) {
+[[gnu::always_inline]] inline const char16_t* PairBlocks(const TFirst& first, const TSecond& second, int distance,
+                                                         const char16_t*& p, const char16_t* end) {
   // The second block starts `distance` units later and must end by end too.
   for (; end - p >= BlockUnits + distance; p += BlockUnits) {
     const int mask = _mm_movemask_epi8(_mm_and_si128(first.HitsAt(p), second.HitsAt(p + distance)));

@@ -71,7 +71,9 @@ class TByteLanes {
   __m256i Hits(const char16_t* p) const {
     const __m256i bytes = _mm256_packus_epi16(LoadVector(p), LoadVector(p + VectorUnits));
     __m256i hits = _mm256_cmpeq_epi8(_mm256_or_si256(bytes, or_[0]), value_[0]);
-    for (int i = 1; i < N; ++i) hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(_mm256_or_si256(bytes, or_[i]), value_[i]));
+    for (int i = 1; i < N; ++i) {
+      hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(_mm256_or_si256(bytes, or_[i]), value_[i]));
+    }
     return hits;
   }
 
@@ -114,7 +116,7 @@ class TBlockLanes {
 // Whole blocks of the first LeadInUnits units from p, within end: the
 // first hit, or null with p moved past the blocks passed.
 template <int N, bool Exact>
-const char16_t* LeadIn(const TUnitSet& units, const char16_t*& p, const char16_t* end) {
+[[gnu::always_inline]] inline const char16_t* LeadIn(const TUnitSet& units, const char16_t*& p, const char16_t* end) {
   const TBlockLanes<N, Exact> lanes(units);
   const char16_t* const limit = end - p > LeadInUnits ? p + LeadInUnits : end;
   for (; limit - p >= BlockUnits; p += BlockUnits) {

@@ -327,8 +327,8 @@ TEST(UnitScan, PreparedPairScanAgreesWithAPlainLoop) {
           for (size_t end = 0; end <= text.size(); end += 3) {
             for (size_t start = 0; start <= end; ++start) {
               size_t expected = start;
-              while (expected + distance < end &&
-                     !(IsMember(first.Members, text[expected]) && IsMember(second.Members, text[expected + distance]))) {
+              while (expected + distance < end && !(IsMember(first.Members, text[expected]) &&
+                                                    IsMember(second.Members, text[expected + distance]))) {
                 ++expected;
               }
               if (expected + distance >= end) expected = end;
