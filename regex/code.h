@@ -58,6 +58,22 @@ constexpr bool IsAssertionKind(TRECodeKind kind) {
   }
 }
 
+// Leaves whose outcome at a position depends on the text a group holds:
+// references, and conditions on groups.
+constexpr bool ReadsCapturesKind(TRECodeKind kind) {
+  switch (kind) {
+    case TRECodeKind::Reference:
+    case TRECodeKind::NamedReference:
+    case TRECodeKind::IfThenReference:
+    case TRECodeKind::IfThenNamedReference:
+    case TRECodeKind::InSubReference:
+    case TRECodeKind::InSubNameReference:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Leaves that test one character against a fixed set (\w \d \s \h \v,
 // POSIX classes, properties): they look at that character alone and know how
 // to compare themselves with a text's first character.

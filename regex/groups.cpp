@@ -170,6 +170,11 @@ void TGroupCollection::Reset() {
   for (auto& group : items_) group->Reset();
 }
 
+void TGroupCollection::BindTopCaptures(std::vector<TRECapture*>& tops) const {
+  tops.resize(items_.size());
+  for (size_t i = 0; i < items_.size(); ++i) tops[i] = &items_[i]->Captures().Top();
+}
+
 void TGroupCollection::Push() {
   for (auto& group : items_) group->Captures().Push();
 }

@@ -152,6 +152,11 @@ class TGroupCollection {
 
   // Engine support: all capture stacks at once.
   void Reset();
+  // The live capture of every group, in group order; tops is resized to
+  // the number of groups.
+  void BindTopCaptures(std::vector<TRECapture*>& tops) const;
+  // The live capture of group 0, the whole match.
+  TRECapture& WholeMatch() const { return items_.front()->Captures().Top(); }
   void Push();
   void Pop();
   void SetCaptureIndex(int depth);

@@ -43,6 +43,7 @@ void TREMatchEngine::ForgetMainMemo() {
 
 void TREMatchEngine::ClearMemo() {
   ForgetMainMemo();
+  recordsPrepared_ = false;
   tailWindowEnd_ = tailLastStart_ = tailLastEnd_ = nullptr;
   literalSubject_ = literalWindowEnd_ = nullptr;
   memoSubject_ = nullptr;
@@ -52,10 +53,8 @@ void TREMatchEngine::ClearMemo() {
 }
 
 void TREMatchEngine::BindCaptures() {
-  TGroupCollection& groups = state_.Groups;
-  groupCount_ = groups.GetCount();
-  captures_.resize(groupCount_);
-  for (int i = 0; i < groupCount_; ++i) captures_[i] = &groups[i].Captures().Top();
+  state_.Groups.BindTopCaptures(captures_);
+  groupCount_ = static_cast<int>(captures_.size());
 }
 
 // ---------------------------------------------------------------------------
@@ -101,6 +100,8 @@ TREMatchEngine::TLoopRun& TREMatchEngine::ChangeLoop(int loop) {
 }
 
 void TREMatchEngine::PrepareRecords() {
+  if (recordsPrepared_) return;
+  recordsPrepared_ = true;
   BindCaptures();
   const size_t loopCount = program_.LoopStates.size();
   if (captureTouched_.size() == static_cast<size_t>(groupCount_) && loops_.size() == loopCount) return;
@@ -407,71 +408,77 @@ bool TREMatchEngine::Match(const char16_t* start) {
   // The match limit counts the back-tracks of the whole search, so that a
   // search over many starts is bounded too.
   backtracks_ = 0;
+  // A straight attempt sets up only what straight attempts use; what the
+  // general run's last attempt left (a search of the program compiled
+  // before, or one that ended by an exception) must not mislead it.
+  stack_.clear();
+  skipPosition_ = nullptr;
+  attemptCommitted_ = false;
   bool matched = false;
   if (plan_.PreMatchMode == pmNone || IsPreMatch(start)) {
-    // A search that ended by an exception left the pairs of the path it was
-    // on in the memo: they are not proven to fail.
-    const char16_t* globalPos = program_.HasGlobalPos ? state_.GlobalPosition() : nullptr;
-    if (!memoSettled_ || memoSubject_ != state_.SubjectStart || memoWindowStart_ != state_.WindowStart ||
-        memoWindowEnd_ != state_.WindowEnd || memoGlobalPos_ != globalPos) {
-      ForgetMainMemo();
-      memoSubject_ = state_.SubjectStart;
-      memoWindowStart_ = state_.WindowStart;
-      memoWindowEnd_ = state_.WindowEnd;
-      memoGlobalPos_ = globalPos;
-    }
+    // Straight attempts never consult the memo.
+    if (plan_.Straight) return EndSearch(SearchStarts(start));
+    KeepMemoOfThisWindow();
     memoSettled_ = false;
-    switch (plan_.LeadCharMode) {
-      case lcmFirstLiteral:
-        matched = SearchFirstLiteral(start);
-        break;
-      case lcmSimple:
-        matched = SearchSimple(start);
-        break;
-      case lcmTextTop:
-        matched = TryAt(start);
-        break;
-      case lcmLineTop:
-        matched = SearchLineTop(start);
-        break;
-      case lcmHasLead:
-      case lcmMap:
-        matched = SearchLeadTest(start);
-        break;
-      case lcmAnchor:
-        matched = SearchAnchor(start);
-        break;
-      case lcmBehindLiteral:
-        matched = SearchBehindLiteral(start);
-        break;
-      case lcmLiteralSet:
-        matched = SearchLiteralSet(start);
-        break;
-      case lcmNone:
-        matched = SearchEveryPosition(start);
-        break;
-    }
+    matched = SearchStarts(start);
     memoSettled_ = true;
+    // The memo holds only pairs proven to fail; the path of a success is
+    // in it too, so it cannot serve the next search.
+    if (matched) ForgetMainMemo();
   }
+  return EndSearch(matched);
+}
+
+// The main memo serves searches of one subject, window and \G position
+// only. A search that ended by an exception left the pairs of the path it
+// was on in the memo: they are not proven to fail.
+void TREMatchEngine::KeepMemoOfThisWindow() {
+  const char16_t* globalPos = program_.HasGlobalPos ? state_.GlobalPosition() : nullptr;
+  if (memoSettled_ && memoSubject_ == state_.SubjectStart && memoWindowStart_ == state_.WindowStart &&
+      memoWindowEnd_ == state_.WindowEnd && memoGlobalPos_ == globalPos) {
+    return;
+  }
+  ForgetMainMemo();
+  memoSubject_ = state_.SubjectStart;
+  memoWindowStart_ = state_.WindowStart;
+  memoWindowEnd_ = state_.WindowEnd;
+  memoGlobalPos_ = globalPos;
+}
+
+bool TREMatchEngine::SearchStarts(const char16_t* start) {
+  switch (plan_.LeadCharMode) {
+    case lcmFirstLiteral:
+      return SearchFirstLiteral(start);
+    case lcmSimple:
+      return SearchSimple(start);
+    case lcmTextTop:
+      return TryAt(start);
+    case lcmLineTop:
+      return SearchLineTop(start);
+    case lcmHasLead:
+    case lcmMap:
+      return SearchLeadTest(start);
+    case lcmAnchor:
+      return SearchAnchor(start);
+    case lcmBehindLiteral:
+      return SearchBehindLiteral(start);
+    case lcmLiteralSet:
+      return SearchLiteralSet(start);
+    case lcmNone:
+      return SearchEveryPosition(start);
+  }
+  return false;
+}
+
+// The window a pmTail check cut short is whole again; a failed search
+// leaves no capture.
+bool TREMatchEngine::EndSearch(bool matched) {
   if (savedWindowEnd_ != nullptr) {
     state_.WindowEnd = savedWindowEnd_;
     savedWindowEnd_ = nullptr;
   }
-  if (!matched) {
-    state_.Groups.Reset();
-  } else {
-    // The memo holds only pairs proven to fail; the path of a success is
-    // in it too, so it cannot serve the next search.
-    ForgetMainMemo();
-  }
+  if (!matched) state_.Groups.Reset();
   return matched;
-}
-
-bool TREMatchEngine::TryAt(const char16_t* p) {
-  // A straight attempt tests its first step before it is set up, which
-  // does what the attempt tests would.
-  if (plan_.Straight) return straightRunner_.Run(*this, plan_.StraightProgram, p, state_.WindowEnd);
-  return TryGeneralAt(p);
 }
 
 bool TREMatchEngine::TryGeneralAt(const char16_t* p) {
@@ -493,22 +500,13 @@ bool TREMatchEngine::MatchEntry(const char16_t*& p) {
   return false;
 }
 
+// A straight attempt changes captures only, without the back-track stack
+// (empty from Match on), so this is all it needs.
 void TREMatchEngine::BeginAttempt(const char16_t* p) {
   ResetTouchedRecords();
-  stack_.clear();
   captureTrail_.clear();
-  loopTrail_.clear();
   attemptSerial_ = ++pushSerial_;
   topSerial_ = attemptSerial_;
-  frames_.clear();
-  savedCaptures_.clear();
-  savedLoops_.clear();
-  frame_ = -1;
-  goSubDepth_ = 0;
-  nestDepth_ = 0;
-  skipPosition_ = nullptr;
-  pendingSkipName_ = -1;
-  attemptCommitted_ = false;
   TRECapture& whole = Capture(0);
   whole.PendingStart = p;
   if (whole.Start == nullptr) whole.Start = p;
@@ -525,8 +523,24 @@ void TREMatchEngine::RecordWholeMatch(const char16_t* p) {
   whole.Success = true;
 }
 
-bool TREMatchEngine::MatchStart(const char16_t*& p) {
+// The general run's own records, left by the attempt before.
+void TREMatchEngine::BeginGeneralAttempt(const char16_t* p) {
   BeginAttempt(p);
+  stack_.clear();
+  loopTrail_.clear();
+  frames_.clear();
+  savedCaptures_.clear();
+  savedLoops_.clear();
+  frame_ = -1;
+  goSubDepth_ = 0;
+  nestDepth_ = 0;
+  skipPosition_ = nullptr;
+  pendingSkipName_ = -1;
+  attemptCommitted_ = false;
+}
+
+bool TREMatchEngine::MatchStart(const char16_t*& p) {
+  BeginGeneralAttempt(p);
   // The attempt's own run reuses the first slot.
   runs_.resize(1);
   TRun& run = runs_.front();

@@ -125,12 +125,25 @@ class TREMatchEngine final : public TRECallStack {
   };
 
   bool MatchStart(const char16_t*& p);
-  bool TryAt(const char16_t* p);
+  // One attempt at p. Defined here, so that every search loop calls the
+  // straight runner directly: a straight attempt tests its first step
+  // before it is set up, which does what the attempt tests would.
+  bool TryAt(const char16_t* p) {
+    if (plan_.Straight) return straightRunner_.Run(*this, plan_.StraightProgram, p, state_.WindowEnd);
+    return TryGeneralAt(p);
+  }
   // An attempt of the general run, after the plan's attempt tests; a call
   // of its own, so that a straight attempt sets up nothing it needs.
   [[gnu::noinline]] bool TryGeneralAt(const char16_t* p);
-  // What every attempt sets up, and records when it matched ending at p.
+  // The searches of the plan's lead mode from start, and what every search
+  // does when it ends.
+  bool SearchStarts(const char16_t* start);
+  bool EndSearch(bool matched);
+  void KeepMemoOfThisWindow();
+  // What every attempt sets up (the general run sets up more), and records
+  // when it matched ending at p.
   void BeginAttempt(const char16_t* p);
+  void BeginGeneralAttempt(const char16_t* p);
   void RecordWholeMatch(const char16_t* p);
   // What the straight runner asks of the engine (see straight_runner.h).
   friend class TREStraightRunner;
@@ -234,7 +247,9 @@ class TREMatchEngine final : public TRECallStack {
   TRECapture& Capture(int group) { return *captures_[group]; }
   void BindCaptures();
   // Before a search: binds the captures and sizes the per-group and
-  // per-loop records (all reset when the program changed).
+  // per-loop records (all reset when the program changed). The groups and
+  // their capture records stay where they are until the next compilation,
+  // which clears the memo, so that is when they are bound again.
   void PrepareRecords();
   // Before an attempt: the captures and loop counters an earlier attempt
   // changed go back to their initial values; the others still have them.
@@ -265,7 +280,9 @@ class TREMatchEngine final : public TRECallStack {
   bool SearchLiteralSet(const char16_t* p);
   const char16_t* NextStart(const char16_t* attempt) const;
   const char16_t* AdvanceOne(const char16_t* p) const;
-  bool FailsLeadTest(const char16_t* p) const;
+  // Most plans have no lead test: a start then costs no call here.
+  bool FailsLeadTest(const char16_t* p) const { return plan_.LeadTest.Code != nullptr && LeadTestFails(p); }
+  bool LeadTestFails(const char16_t* p) const;
   const char16_t* PastFailedLeadTest(const char16_t* p) const;
   const char16_t* PassLeadRepeatRun(const char16_t* p);
   const char16_t* NextFollower(const char16_t* p);
@@ -279,6 +296,7 @@ class TREMatchEngine final : public TRECallStack {
   const TREProgram& program_;
   const TRESearchPlan& plan_;
   int groupCount_ = 0;
+  bool recordsPrepared_ = false;
 
   // --- what searches of one subject learn about it ---------------------------
   // The window end a pmTail check cut off, put back when the search ends.

@@ -236,7 +236,7 @@ bool TMxRegExp::MatchOnce(const char16_t* start) {
     state_->LastMatchStart = state_->LastMatchEnd = state_->WindowStart;
     return false;
   }
-  TRECapture& whole = state_->Groups.GetItems(0).Captures().Top();
+  TRECapture& whole = state_->Groups.WholeMatch();
   lastAttemptStart_ = state_->SubjectStart + (state_->AttemptStart - 1);
   whole.Start = whole.PendingStart;
   whole.Success = true;

@@ -34,19 +34,7 @@ bool HasWidthOption(const TRECode* code) {
 // tried once as tried for good, cannot hold them. (\G depends on where the
 // search started, which stays put during a search; the memo of one search
 // serves the next only where that place is the same.)
-bool DependsOnMoreThanPosition(const TRECode* code) {
-  switch (code->Kind()) {
-    case TRECodeKind::Reference:
-    case TRECodeKind::NamedReference:
-    case TRECodeKind::IfThenReference:
-    case TRECodeKind::IfThenNamedReference:
-    case TRECodeKind::InSubReference:
-    case TRECodeKind::InSubNameReference:
-      return true;
-    default:
-      return false;
-  }
-}
+bool DependsOnMoreThanPosition(const TRECode* code) { return ReadsCapturesKind(code->Kind()); }
 
 }  // namespace
 

@@ -897,6 +897,23 @@ void PrepareMemoKeys(const TREProgram& program, TRESearchPlan& plan) {
   }
 }
 
+// Tests and repeats of codes that answer each ASCII unit alone learn their
+// answers: in tags, names and attributes most units a straight attempt
+// tests are ASCII.
+void LearnAsciiAnswers(TREStraightSteps& steps) {
+  for (TREStraightStep& step : steps) {
+    if (step.Kind != TREStraightStepKind::Test && step.Kind != TREStraightStepKind::Repeat) continue;
+    const TRECode& code = *step.Code;
+    const bool alone = IsSetCodeKind(code.Kind()) ||
+                       (code.Kind() == TRECodeKind::CharClass && IsExactLeadClass(static_cast<const TRECharClassCode&>(code)));
+    if (!alone) continue;
+    step.AsciiKnown = true;
+    for (char16_t unit = 0; unit < 0x80; ++unit) {
+      step.AsciiTakes[unit] = AcceptsUnit(code, unit);
+    }
+  }
+}
+
 // The plan from the program as the optimiser left it. windowCutSafe was
 // taken before the optimiser made repeats possessive on its own: those
 // never give back a character that could have helped.
@@ -914,11 +931,10 @@ void BuildSearchPlan(const TREProgram& program, const TGroupCollection& groups, 
   plan.Straight = BuildStraightProgram(program, &plan.OneCodeLookArounds, straight.Steps);
   // A straight attempt tests its first step itself (see TREStraightRunner).
   if (!plan.Straight) PrepareAttemptTests(program, plan);
+  LearnAsciiAnswers(straight.Steps);
   const TREStraightSteps& steps = straight.Steps;
   straight.BeginsDoubled = plan.Straight && BeginsWithDoubledCharacter(steps);
-  straight.TestsFirst = !steps.empty() && steps.front().Group < 0 &&
-                        (steps.front().Kind == TREStraightStepKind::Unit || steps.front().Kind == TREStraightStepKind::Test ||
-                         steps.front().Kind == TREStraightStepKind::LookAround);
+  straight.LeadingTests = plan.Straight ? CountLeadingTests(steps) : 0;
   plan.LeadRepeat = FindLeadRepeat(program);
   plan.FirstTests.assign(program.StateList.TransitionCount(), nullptr);
   for (int state = 0; state < program.StateList.Count(); ++state) {

@@ -100,8 +100,12 @@ const char16_t* TREMatchEngine::LeadRunStart(const char16_t* end, const char16_t
 // the attempt at p matched.
 const char16_t* TREMatchEngine::TryCandidate(const char16_t* p, bool& matched) {
   matched = false;
+  // Most plans have no lead repeat follower: a candidate then costs
+  // no call before its attempt.
   if (FailsLeadTest(p)) return PastFailedLeadTest(p);
-  if (const char16_t* past = PassLeadRepeatRun(p)) return past;
+  if (plan_.LeadRepeatFollower != 0) {
+    if (const char16_t* past = PassLeadRepeatRun(p)) return past;
+  }
   if (TryAt(p)) {
     matched = true;
     return p;
@@ -303,7 +307,16 @@ bool TREMatchEngine::SearchAnchor(const char16_t* p) {
   int units = 0;
   while (from <= state_.WindowEnd && (found = anchor.Find(from, state_.WindowEnd, units)) != nullptr) {
     for (const char16_t* q = StepBack(found, reach, untried); q <= found; q = untried) {
-      if (LeadMissing(q) || FailsLeadTest(q)) {
+      // A frequent anchor (a hyphen) has a lead within reach only now and
+      // then: the starts before the next lead are passed over at once.
+      if (plan_.ExtraLeadMap) {
+        while (q <= found && q < state_.WindowEnd && !plan_.LeadMap.IsExists(q, state_.WindowEnd)) ++q;
+        if (q > found) {
+          untried = q;
+          break;
+        }
+      }
+      if (LeadMissing(q) || InsidePair(q, p) || FailsLeadTest(q)) {
         untried = AdvanceOne(q);
         continue;
       }
@@ -317,8 +330,7 @@ bool TREMatchEngine::SearchAnchor(const char16_t* p) {
   return false;
 }
 
-bool TREMatchEngine::FailsLeadTest(const char16_t* p) const {
-  if (plan_.LeadTest.Code == nullptr) return false;
+bool TREMatchEngine::LeadTestFails(const char16_t* p) const {
   int length = 0;
   if (!plan_.LeadTest.Behind) return !plan_.LeadTest.Code->IsEqual(p, length);
   bool bodyMatches = false;

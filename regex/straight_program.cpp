@@ -209,6 +209,36 @@ bool BuildStraightLoopBody(const TREProgram& program, const TRENFAState* loop,
   return loop->Kind == nkLoop && TStraightWalker(program, oneCodeLookArounds, steps).WalkBody(loop);
 }
 
+namespace {
+
+// Codes that read the captures or the attempt (references, conditions on
+// groups, callouts) must run after the attempt is set up.
+bool ReadsTheAttempt(const TRECode* code) {
+  return ReadsCapturesKind(code->Kind()) || code->Kind() == TRECodeKind::Callout;
+}
+
+bool OnlyTests(const TREStraightStep& step) {
+  switch (step.Kind) {
+    case TREStraightStepKind::Unit:
+    case TREStraightStepKind::UnitRepeat:
+      return step.Group < 0;
+    case TREStraightStepKind::Test:
+    case TREStraightStepKind::Repeat:
+    case TREStraightStepKind::LookAround:
+      return step.Group < 0 && !ReadsTheAttempt(step.Code);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+int CountLeadingTests(const TREStraightSteps& steps) {
+  int count = 0;
+  while (count < static_cast<int>(steps.size()) && OnlyTests(steps[count])) ++count;
+  return count;
+}
+
 bool BeginsWithDoubledCharacter(const TREStraightSteps& steps) {
   if (steps.size() < 2) return false;
   const TREStraightStep& captured = steps[0];

@@ -50,6 +50,14 @@ struct TREStraightStep {
   const TRENFAState* Transition = nullptr;
   int After = 0;
   char16_t Unit = 0;
+  // For a Test or Repeat of a code that answers an ASCII unit by that unit
+  // alone (a set code, or a class without width folds): the ASCII units it
+  // takes, so that the runner answers them without a call.
+  // A byte per unit: a run over them costs one load a unit.
+  bool AsciiKnown = false;
+  bool AsciiTakes[0x80] = {};
+
+  bool TakesAscii(char16_t unit) const { return AsciiTakes[unit]; }
 };
 
 using TREStraightSteps = std::vector<TREStraightStep>;
@@ -61,9 +69,10 @@ struct TREStraightProgram {
   // The steps begin with a character and its reference (see
   // BeginsWithDoubledCharacter).
   bool BeginsDoubled = false;
-  // The first step is a test that captures nothing (TREStraightStepKind::Unit, TREStraightStepKind::Test or
-  // TREStraightStepKind::LookAround).
-  bool TestsFirst = false;
+  // How many steps the program begins with that only test: tests, repeats
+  // and look-arounds that capture nothing, before any group, optional loop
+  // or alternative. They change nothing an attempt must set up or undo.
+  int LeadingTests = 0;
 };
 
 // oneCodeLookArounds: per transition serial, the body code of a
@@ -78,6 +87,9 @@ bool BuildStraightProgram(const TREProgram& program, const std::vector<TRECode*>
 // with codes kept as codes; false when the body is not straight.
 bool BuildStraightLoopBody(const TREProgram& program, const TRENFAState* loop,
                            const std::vector<TRECode*>* oneCodeLookArounds, TREStraightSteps& steps);
+// The number of steps the steps begin with that only test (see
+// TREStraightProgram::LeadingTests).
+int CountLeadingTests(const TREStraightSteps& steps);
 // Whether the steps begin with a group around one character followed by a
 // reference to that group comparing units as they are ('(\w)\1'): an
 // attempt then needs that character twice in a row.

@@ -85,6 +85,86 @@ class TREStraightRunner {
     return false;
   }
 
+  // A Test step passed at p, p moved past what it matched.
+  static bool PassTest(const TREStraightStep& step, const char16_t*& p, const char16_t* end) {
+    if (step.AsciiKnown && p < end && *p < 0x80) {
+      if (!step.TakesAscii(*p)) return false;
+      ++p;
+      return true;
+    }
+    int length = 0;
+    if (!step.Code->IsEqual(p, length)) return false;
+    p += length;
+    return true;
+  }
+
+  static bool PassUnit(const TREStraightStep& step, const char16_t*& p, const char16_t* end) {
+    if (p >= end || *p != step.Unit) return false;
+    ++p;
+    return true;
+  }
+
+  static bool PassUnitRepeat(const TREStraightStep& step, const char16_t*& p, const char16_t* end) {
+    const char16_t* q = p;
+    int taken = 0;
+    while (q < end && *q == step.Unit && (step.Max >= UnboundedRepeat || taken < step.Max)) {
+      ++q;
+      ++taken;
+    }
+    if (taken < step.Min) return false;
+    p = q;
+    return true;
+  }
+
+  // A run that begins with a wider unit (kanji, kana) goes to the code's
+  // repeat at once.
+  static bool PassRepeat(const TREStraightStep& step, const char16_t*& p, const char16_t* end) {
+    if (step.AsciiKnown && p < end && *p < 0x80) return PassAsciiThenRepeat(step, p, end);
+    return step.Code->ExecRepeat(p, step.Min, step.Max);
+  }
+
+  // One of the steps an attempt begins with that only test (see
+  // TREStraightProgram::LeadingTests).
+  template <class TEngine>
+  static bool PassLeadingTest(TEngine& engine, const TREStraightStep& step, const char16_t*& p,
+                              const char16_t* end) {
+    switch (step.Kind) {
+      case TREStraightStepKind::Unit:
+        return PassUnit(step, p, end);
+      case TREStraightStepKind::UnitRepeat:
+        return PassUnitRepeat(step, p, end);
+      case TREStraightStepKind::Test:
+        return PassTest(step, p, end);
+      case TREStraightStepKind::Repeat:
+        return PassRepeat(step, p, end);
+      default:
+        return engine.LookAroundHolds(step.Transition, step.Code, p);
+    }
+  }
+
+  // A Repeat step whose ASCII answers are known: the first units of the
+  // run are taken here, as most runs in tags and attributes are a few ASCII
+  // units; a longer run, or one that reaches other units, is handed on to
+  // the code's own repeat (a vector scan for some), which takes a
+  // character at a time just the same.
+  static bool PassAsciiThenRepeat(const TREStraightStep& step, const char16_t*& p, const char16_t* end) {
+    constexpr int ShortRun = 8;
+    const int reach = std::min(ShortRun, step.Max);
+    const char16_t* const limit = end - p > reach ? p + reach : end;
+    const char16_t* q = p;
+    while (q < limit && *q < 0x80 && step.TakesAscii(*q)) ++q;
+    const int taken = static_cast<int>(q - p);
+    const bool runEnded = (q < limit && *q < 0x80) || q == end || taken == step.Max;
+    if (!runEnded) {
+      const int max = step.Max >= UnboundedRepeat ? UnboundedRepeat : step.Max - taken;
+      if (!step.Code->ExecRepeat(q, std::max(step.Min - taken, 0), max)) return false;
+    } else if (taken < step.Min) {
+      return false;
+    }
+    p = q;
+    return true;
+  }
+
   static bool DoubledCharacterAt(const char16_t* p, const char16_t* end) {
     if (end - p < 2) return false;
     if (IsHighSurrogate(p[0]) && IsLowSurrogate(p[1])) return end - p >= 4 && p[2] == p[0] && p[3] == p[1];
@@ -124,26 +204,11 @@ bool TREStraightRunner::RunSteps(TEngine& engine, const TREStraightProgram& stra
                                  const char16_t* const end) {
   const TREStraightStep* const steps = straight.Steps.data();
   const char16_t* const start = p;
-  // Most attempts that fail, fail at the first step: when it only tests,
-  // it is taken before the attempt is set up.
+  // Most attempts that fail, fail among the steps that only test: those
+  // are taken before the attempt is set up.
   int i = 0;
-  if (straight.TestsFirst) {
-    const TREStraightStep& first = steps[0];
-    int length = 0;
-    switch (first.Kind) {
-      case TREStraightStepKind::Unit:
-        if (p >= end || *p != first.Unit) return false;
-        ++p;
-        break;
-      case TREStraightStepKind::Test:
-        if (!first.Code->IsEqual(p, length)) return false;
-        p += length;
-        break;
-      default:
-        if (!engine.LookAroundHolds(first.Transition, first.Code, p)) return false;
-        break;
-    }
-    i = 1;
+  for (; i < straight.LeadingTests; ++i) {
+    if (!PassLeadingTest(engine, steps[i], p, end)) return false;
   }
   engine.BeginAttempt(start);
   const int count = static_cast<int>(straight.Steps.size());
@@ -152,44 +217,25 @@ bool TREStraightRunner::RunSteps(TEngine& engine, const TREStraightProgram& stra
   int open = 0;
   while (i < count) {
     const TREStraightStep& step = steps[i];
+    const char16_t* const from = p;
     bool passed = true;
     switch (step.Kind) {
       case TREStraightStepKind::Unit:
-        passed = p < end && *p == step.Unit;
-        if (passed) {
-          if (step.Group >= 0) Capture(engine, step.Group, open > 0, p, p + 1);
-          ++p;
-        }
-        break;
-      case TREStraightStepKind::UnitRepeat: {
-        const char16_t* q = p;
-        int taken = 0;
-        while (q < end && *q == step.Unit && (step.Max >= UnboundedRepeat || taken < step.Max)) {
-          ++q;
-          ++taken;
-        }
-        passed = taken >= step.Min;
-        if (passed) {
-          if (step.Group >= 0) Capture(engine, step.Group, open > 0, p, q);
-          p = q;
-        }
-        break;
-      }
-      case TREStraightStepKind::Test: {
-        int length = 0;
-        passed = step.Code->IsEqual(p, length);
-        if (passed) {
-          if (step.Group >= 0) Capture(engine, step.Group, open > 0, p, p + length);
-          p += length;
-        }
-        break;
-      }
-      case TREStraightStepKind::Repeat: {
-        const char16_t* from = p;
-        passed = step.Code->ExecRepeat(p, step.Min, step.Max);
+        passed = PassUnit(step, p, end);
         if (passed && step.Group >= 0) Capture(engine, step.Group, open > 0, from, p);
         break;
-      }
+      case TREStraightStepKind::UnitRepeat:
+        passed = PassUnitRepeat(step, p, end);
+        if (passed && step.Group >= 0) Capture(engine, step.Group, open > 0, from, p);
+        break;
+      case TREStraightStepKind::Test:
+        passed = PassTest(step, p, end);
+        if (passed && step.Group >= 0) Capture(engine, step.Group, open > 0, from, p);
+        break;
+      case TREStraightStepKind::Repeat:
+        passed = PassRepeat(step, p, end);
+        if (passed && step.Group >= 0) Capture(engine, step.Group, open > 0, from, p);
+        break;
       case TREStraightStepKind::LookAround:
         passed = engine.LookAroundHolds(step.Transition, step.Code, p);
         break;

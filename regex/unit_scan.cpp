@@ -66,7 +66,19 @@ bool UseAvx2(TScanLevel level) { return level == TScanLevel::Avx2 && BestScanLev
 
 const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t unit) {
 #if defined(__SSE2__)
+  // A rare unit (a literal's first, a postal mark) is searched through the
+  // whole subject: thirty-two units a step, with one test of the four
+  // blocks' hits together.
   const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
+  for (; end - p >= 4 * BlockUnits; p += 4 * BlockUnits) {
+    const __m128i first = _mm_packs_epi16(_mm_cmpeq_epi16(LoadBlock(p), wanted),
+                                          _mm_cmpeq_epi16(LoadBlock(p + BlockUnits), wanted));
+    const __m128i second = _mm_packs_epi16(_mm_cmpeq_epi16(LoadBlock(p + 2 * BlockUnits), wanted),
+                                           _mm_cmpeq_epi16(LoadBlock(p + 3 * BlockUnits), wanted));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(first)) |
+                          static_cast<unsigned>(_mm_movemask_epi8(second)) << 16;
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
   for (; end - p >= BlockUnits; p += BlockUnits) {
     const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(LoadBlock(p), wanted));
     if (mask != 0) return p + FirstLane(mask);
@@ -542,6 +554,22 @@ class TRangeLanes {
     return hits;
   }
 
+  // Sixteen units from p, one byte per unit: all ones where the unit lies
+  // inside a range. Both blocks share each range's loop step.
+  __m128i PackedHits(const char16_t* p) const {
+    const __m128i first = LoadBlock(p);
+    const __m128i second = LoadBlock(p + BlockUnits);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i firstHits = zero;
+    __m128i secondHits = zero;
+    for (int i = 0; i < count_; ++i) {
+      firstHits = _mm_or_si128(firstHits, _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(first, low_[i]), span_[i]), zero));
+      secondHits =
+          _mm_or_si128(secondHits, _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(second, low_[i]), span_[i]), zero));
+    }
+    return _mm_packs_epi16(firstHits, secondHits);
+  }
+
  private:
   __m128i low_[MaxScanRanges];
   __m128i span_[MaxScanRanges];
@@ -561,10 +589,17 @@ bool InRanges(char16_t unit, const char16_t* lows, const char16_t* highs, int co
 const char16_t* FindUnitInRanges(const char16_t* p, const char16_t* end, const char16_t* lows, const char16_t* highs,
                                  int count) {
 #if defined(__SSE2__)
+  // Members are often dozens of units apart (kanji between kana), so the
+  // scan takes sixteen units a step.
   const TRangeLanes ranges(lows, highs, count);
-  for (; end - p >= BlockUnits; p += BlockUnits) {
+  for (; end - p >= 2 * BlockUnits; p += 2 * BlockUnits) {
+    const int mask = _mm_movemask_epi8(ranges.PackedHits(p));
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+  }
+  if (end - p >= BlockUnits) {
     const int mask = _mm_movemask_epi8(ranges.Hits(LoadBlock(p), _mm_setzero_si128()));
     if (mask != 0) return p + FirstLane(mask);
+    p += BlockUnits;
   }
 #endif
   for (; p < end; ++p) {

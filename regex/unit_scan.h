@@ -3,9 +3,10 @@
 
 namespace mxre {
 
-// Scans over UTF-16 units for the next place worth a closer look, eight
-// units per step where SSE2 is there; the plain loops below stand in
-// elsewhere and handle the short ends.
+// Scans over UTF-16 units for the next place worth a closer look, blocks of
+// eight units where SSE2 is there (FindUnit takes four blocks a step,
+// FindUnitInRanges two, as what they look for is often far apart); the
+// plain loops below stand in elsewhere and handle the short ends.
 
 // Most members (or ranges) a multi-unit scan compares each block with.
 constexpr int MaxScanMembers = 4;

@@ -193,6 +193,26 @@ TEST(MatchEngine, Verbs) {
   for (const TMatchCase& c : cases) ExpectCase(c);
 }
 
+// One expression recompiled between searches of the same text: the
+// captures are those of the new groups (as many as before), and the skip
+// position the last attempt of a (*SKIP) search left behind does not move
+// the next program's search past a match.
+TEST(MatchEngine, RecompiledExpressionSearchesAfresh) {
+  const std::u16string subject = u"aaaa";
+  TMxRegExp regExp;
+  regExp.SetExpression(u"(a)(a)");
+  ASSERT_TRUE(regExp.ExecView(subject));
+  regExp.SetExpression(u"(a)(a$)");
+  ASSERT_TRUE(regExp.ExecView(subject));
+  EXPECT_EQ(regExp.Groups()[2].GetIndex(), 4);
+
+  regExp.SetExpression(u"a+(*SKIP)x");
+  EXPECT_FALSE(regExp.ExecView(subject));
+  regExp.SetExpression(u"a\\b");
+  ASSERT_TRUE(regExp.ExecView(subject));
+  EXPECT_EQ(regExp.Groups()[0].GetIndex(), 4);
+}
+
 // Expected values agree with PCRE2 on the same patterns and subjects.
 TEST(MatchEngine, RecursiveGroupsWithBackReferences) {
   const TMatchCase cases[] = {

@@ -141,6 +141,16 @@ TEST(StraightProgram, SameMatchesAndGroupsAsTheGeneralRun) {
       {u"(a(?:bc|d))?e", u"abce ade abe e", "1:abce 1:abc; 6:ade 6:ad; 12:e -; 14:e -; "},
       {u"(?:ab|c)(d)?", u"abd cx ab", "1:abd 3:d; 5:c -; 8:ab -; "},
       {u"x(?:y|zz)", u"xz xzz xy", "4:xzz; 8:xy; "},
+      // Runs whose ASCII units the steps answer themselves: a run longer
+      // than the few units taken in place, one that goes on into wider
+      // units, and one whose count ends inside the wider units.
+      {u"<([a-z]+)(\\s[^>]*)?>", u"<abcdefghij x=ホテルabcdefghijk><b>",
+       "1:<abcdefghij x=ホテルabcdefghijk> 2:abcdefghij 12: x=ホテルabcdefghijk; 30:<b> 31:b -; "},
+      {u"[a-zあ-ん]{3,10}\\d", u"abcdefghあいう1 abcdefghijkl1", "2:bcdefghあいう1; 16:cdefghijkl1; "},
+      {u"(?i)[a-z]+\\d", u"ABC1 \u017Fk2 \u212A3", "1:ABC1; 7:k2; "},
+      // Tests before a group and its reference run before the attempt is
+      // set up; the reference after it.
+      {u"\\d{2}-(\\w)\\1", u"12-aa 34-ab 56-\u3042\u3042", "1:12-aa 4:a; 13:56-ああ 16:あ; "},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FindAll(c.Pattern, c.Subject, opBoth), c.Found) << WideToUtf8(c.Pattern);

@@ -15,8 +15,9 @@ namespace mxre {
 namespace {
 
 // Each wanted unit is placed at every offset of texts a few blocks long, so
-// the block loop, the block edges and the plain tail all meet it.
-constexpr int TextUnits = 37;
+// the loops over several blocks a step (two steps of the widest), the
+// single blocks, their edges and the plain tail all meet it.
+constexpr int TextUnits = 77;
 
 std::u16string FillerWith(char16_t unit, int at) {
   std::u16string text(TextUnits, u'x');
