@@ -6,7 +6,10 @@ namespace mxre {
 // Scans over UTF-16 units for the next place worth a closer look, blocks of
 // eight units where SSE2 is there (FindUnit takes four blocks a step,
 // FindUnitInRanges two, as what they look for is often far apart); the
-// plain loops below stand in elsewhere and handle the short ends.
+// plain loops below stand in elsewhere and handle the short ends. The set
+// and pair scans are prepared once (TUnitSetScan, TUnitPairScan) and take
+// 32 units a step, on AVX2 vectors over long windows where the processor
+// has them.
 
 // Most members (or ranges) a multi-unit scan compares each block with.
 constexpr int MaxScanMembers = 4;
