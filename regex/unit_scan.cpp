@@ -64,7 +64,9 @@ bool UseAvx2(TScanLevel level) { return level == TScanLevel::Avx2 && BestScanLev
 
 }  // namespace
 
-const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t unit) {
+// Aligned to a cache line: where its loop falls moved short literal
+// searches by a twentieth when code before it in this file changed.
+[[gnu::aligned(64)]] const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t unit) {
 #if defined(__SSE2__)
   // A rare unit (a literal's first, a postal mark) is searched through the
   // whole subject: thirty-two units a step, with one test of the four
