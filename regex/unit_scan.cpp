@@ -64,8 +64,8 @@ bool UseAvx2(TScanLevel level) { return level == TScanLevel::Avx2 && BestScanLev
 
 }  // namespace
 
-// Aligned to a cache line: where its loop falls moved short literal
-// searches by a twentieth when code before it in this file changed.
+// The scans below begin on a cache line each: where their loops fell moved
+// searches by up to a tenth when unrelated code in this file changed.
 [[gnu::aligned(64)]] const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t unit) {
 #if defined(__SSE2__)
   // A rare unit (a literal's first, a postal mark) is searched through the
@@ -132,7 +132,7 @@ class TPackedLineBreaks {
 }  // namespace
 #endif
 
-const char16_t* FindLineBreak(const char16_t* p, const char16_t* end) {
+[[gnu::aligned(64)]] const char16_t* FindLineBreak(const char16_t* p, const char16_t* end) {
 #if defined(__SSE2__)
   const TPackedLineBreaks breaks;
   for (; end - p >= 2 * BlockUnits; p += 2 * BlockUnits) {
@@ -506,7 +506,8 @@ const char16_t* FindUnitPair(const char16_t* p, const char16_t* end, const char1
   return TUnitPairScan(TUnitSet(first, firstCount), TUnitSet(second, secondCount), distance).Find(p, end);
 }
 
-const char16_t* SkipSmallNonMembers(const char16_t* p, const char16_t* end, const char16_t* members, int count) {
+[[gnu::aligned(64)]] const char16_t* SkipSmallNonMembers(const char16_t* p, const char16_t* end,
+                                                         const char16_t* members, int count) {
   const TUnitSet tests(members, count);
 #if defined(__SSE2__)
   p = WithLaneCount(tests, [&]<int N>() {
@@ -588,8 +589,8 @@ bool InRanges(char16_t unit, const char16_t* lows, const char16_t* highs, int co
 
 }  // namespace
 
-const char16_t* FindUnitInRanges(const char16_t* p, const char16_t* end, const char16_t* lows, const char16_t* highs,
-                                 int count) {
+[[gnu::aligned(64)]] const char16_t* FindUnitInRanges(const char16_t* p, const char16_t* end, const char16_t* lows,
+                                                      const char16_t* highs, int count) {
 #if defined(__SSE2__)
   // Members are often dozens of units apart (kanji between kana), so the
   // scan takes sixteen units a step.
@@ -610,8 +611,8 @@ const char16_t* FindUnitInRanges(const char16_t* p, const char16_t* end, const c
   return end;
 }
 
-const char16_t* SkipUnitsInRanges(const char16_t* p, const char16_t* end, const char16_t* lows,
-                                  const char16_t* highs, int count) {
+[[gnu::aligned(64)]] const char16_t* SkipUnitsInRanges(const char16_t* p, const char16_t* end, const char16_t* lows,
+                                                       const char16_t* highs, int count) {
 #if defined(__SSE2__)
   const TRangeLanes ranges(lows, highs, count);
   for (; end - p >= BlockUnits; p += BlockUnits) {
@@ -625,8 +626,8 @@ const char16_t* SkipUnitsInRanges(const char16_t* p, const char16_t* end, const 
   return end;
 }
 
-const char16_t* FindLineBreakBeforeRanges(const char16_t* p, const char16_t* end, const char16_t* lows,
-                                          const char16_t* highs, int count) {
+[[gnu::aligned(64)]] const char16_t* FindLineBreakBeforeRanges(const char16_t* p, const char16_t* end,
+                                                               const char16_t* lows, const char16_t* highs, int count) {
   if (end - p < 2) return end;
   // A break counts only with its next unit before end. Breaks are few, so
   // each one found has its next unit tested on its own, and the scan goes on
@@ -648,8 +649,8 @@ const char16_t* FindLineBreakBeforeRanges(const char16_t* p, const char16_t* end
   return end;
 }
 
-const char16_t* SkipSmallOutsideRanges(const char16_t* p, const char16_t* end, const char16_t* lows,
-                                       const char16_t* highs, int count) {
+[[gnu::aligned(64)]] const char16_t* SkipSmallOutsideRanges(const char16_t* p, const char16_t* end,
+                                                            const char16_t* lows, const char16_t* highs, int count) {
 #if defined(__SSE2__)
   const TRangeLanes ranges(lows, highs, count);
   const __m128i highByte = _mm_set1_epi16(static_cast<short>(0xFF00));
