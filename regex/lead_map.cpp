@@ -136,6 +136,10 @@ bool TRELeadMap::IsExistsWide(const char16_t* p, const char16_t* end) const {
   if (!IsSurrogate(*p)) {
     if (wide_ != nullptr) return (*wide_)[*p];
     if (++wideLookups_ == WideLookupsBeforeTable) BuildWideTable();
+  } else if (hasPositive_ && positive_.Contains(*p)) {
+    // A plain literal of a lone surrogate matches half of a pair, which
+    // the map reads as one character.
+    return true;
   }
   if (hasPositive_ && positive_.IsExists(p, end)) return true;
   for (TRECode* code : exact_) {

@@ -464,6 +464,8 @@ bool TREMatchEngine::SearchStarts(const char16_t* start) {
       return SearchBehindLiteral(start);
     case lcmLiteralSet:
       return SearchLiteralSet(start);
+    case lcmOffsetLiterals:
+      return SearchOffsetLiterals(start);
     case lcmNone:
       return SearchEveryPosition(start);
   }

@@ -278,6 +278,7 @@ class TREMatchEngine final : public TRECallStack {
   bool SearchAnchor(const char16_t* p);
   bool SearchBehindLiteral(const char16_t* p);
   bool SearchLiteralSet(const char16_t* p);
+  bool SearchOffsetLiterals(const char16_t* p);
   const char16_t* NextStart(const char16_t* attempt) const;
   const char16_t* AdvanceOne(const char16_t* p) const;
   // Most plans have no lead test: a start then costs no call here.

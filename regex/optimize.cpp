@@ -1,7 +1,7 @@
 // The search optimiser: after compiling, makes repeats possessive where
 // that loses no match, then builds the search plan (lead strings, lead
-// tests, pre-match checks, attempt tests, leaf loops, memo keys, straight
-// steps) that the match engine reads; the searches that use it are in
+// tests, pre-match checks, literals at a fixed offset, attempt tests, leaf
+// loops, memo keys, straight steps) that the match engine reads; the searches that use it are in
 // search_starts.cpp. Covered by tests/regex/optimize_test.cpp.
 #include <algorithm>
 #include <utility>
@@ -42,6 +42,12 @@ constexpr int MaxLeadWalkDepth = 64;
 constexpr int MaxLeadLiterals = 16;
 // Most literals held in the lead tree (TRESearchPlan::LeadTrie).
 constexpr int MaxTrieLiterals = 8192;
+// Most literals at a fixed offset searched for together, and the furthest
+// offset (in characters) a search steps back from each occurrence.
+constexpr int MaxOffsetLiterals = 8;
+constexpr int MaxLiteralOffset = 256;
+// The fewest units of each literal searched for in place of line tops.
+constexpr int MinLiteralOverLineTops = 3;
 
 void MakeRepeatsPossessive(TREProgram& program, const std::vector<TRECode*>& oneCodeLookArounds);
 
@@ -761,6 +767,101 @@ void SetupPreMatchStrings(const TREProgram& program, bool offsetSearchSafe, bool
 }
 
 // ---------------------------------------------------------------------------
+// Literals at a fixed offset
+
+// Characters a leaf takes wherever it matches: none for an assertion, one
+// for a set, class or '.', the literal's for a literal; -1 for any other
+// leaf (\X, \R, back references) and where a width fold may join a sound
+// mark to its letter.
+int FixedCharLength(const TRECode* code) {
+  const TRECodeKind kind = code->Kind();
+  if (IsAssertionKind(kind)) return 0;
+  if (IsSetCodeKind(kind) || kind == TRECodeKind::AnyChar) return code->GetCharLength();
+  if (kind == TRECodeKind::Char || kind == TRECodeKind::Literal) {
+    return static_cast<const TRETextCode*>(code)->GetOptions().Contains(roIgnoreWidth) ? -1 : code->GetCharLength();
+  }
+  if (kind == TRECodeKind::CharClass) {
+    return static_cast<const TRECharClassCode*>(code)->GetOptions().Contains(roIgnoreWidth) ? -1 : code->GetCharLength();
+  }
+  return -1;
+}
+
+// The texts of the plain literals one of which begins every way in from t;
+// empty when some way in begins otherwise or with a folded literal.
+std::vector<WideString> PlainEntryTexts(const TREProgram& program, const TRENFAState* t) {
+  std::vector<const TRECode*> literals;
+  std::vector<WideString> texts;
+  if (!CollectEntryLiterals(program, t, 0, MaxOffsetLiterals, literals)) return texts;
+  for (const TRECode* literal : literals) {
+    const auto* text = static_cast<const TRETextCode*>(literal);
+    if (!text->ComparesPlainly()) return {};
+    texts.push_back(text->GetText());
+  }
+  return texts;
+}
+
+// The steps every attempt begins with, one after another, all taking a
+// fixed number of characters (group begins and ends, leaves and counted
+// repeats of them, zero-width tests, look-arounds): before each, one of the
+// literals that begin every way on from there lies at a known offset from
+// the attempt start. Of those sets past the start, the one with the longest
+// shortest literal is searched for (lcmOffsetLiterals); its occurrences are
+// rarer than the starts any other lead mode finds. Not with (*ACCEPT),
+// which ends a match before the literal, or calls, which run other ways.
+void SetupOffsetLiterals(const TREProgram& program, TRESearchPlan& plan) {
+  if (AnyTransition(program, [](const TRENFAState& t) { return t.Kind == nkAccept || t.Kind == nkGoSub; })) return;
+  TREOffsetLiterals best;
+  TREOffsetLiterals candidate;
+  long offset = 0;
+  const TRENFAState* t = Head(program, program.EntryState);
+  for (int steps = 0; t != nullptr && steps < program.StateList.TransitionCount() && offset <= MaxLiteralOffset;
+       ++steps) {
+    if (offset > 0 && candidate.Set(PlainEntryTexts(program, t), static_cast<int>(offset)) &&
+        candidate.ShortestLength() > best.ShortestLength()) {
+      best = candidate;
+    }
+    if (t->Next != nullptr) break;
+    bool goesOn = true;
+    switch (t->Kind) {
+      case nkEmpty:
+      case nkGroupBegin:
+      case nkGroupEnd:
+        break;
+      case nkNormal:
+      case nkChar:
+      case nkBound: {
+        const int length = FixedCharLength(t->Code);
+        const int times = t->Kind == nkBound ? t->Min : 1;
+        goesOn = length >= 0 && (t->Kind != nkBound || t->Min == t->Max);
+        if (goesOn) offset += static_cast<long>(std::min(times, MaxLiteralOffset + 1)) * length;
+        break;
+      }
+      case nkAheadMatch:
+      case nkAheadNoMatch:
+      case nkBehindMatch:
+      case nkBehindNoMatch:
+        t = LookAroundExit(program, t);
+        continue;
+      default:
+        goesOn = false;
+        break;
+    }
+    if (!goesOn) break;
+    t = Head(program, t->TransitTo);
+  }
+  if (best.IsEmpty()) return;
+  // Line tops are few: a literal of two units may be met more often.
+  if (plan.LeadCharMode == lcmLineTop && best.ShortestLength() < MinLiteralOverLineTops) return;
+  // An anchor literal is given up only for literals as long.
+  if (plan.LeadCharMode == lcmAnchor) {
+    if (best.ShortestLength() < static_cast<int>(plan.PreMatchLiterals.GetItem(0).FindText().size())) return;
+    plan.PreMatchLiterals.Clear();
+  }
+  plan.OffsetLiterals = std::move(best);
+  plan.LeadCharMode = lcmOffsetLiterals;
+}
+
+// ---------------------------------------------------------------------------
 // Attempt tests, leaf loops and memo keys
 
 // True when what follows the way out of a loop is only group ends and
@@ -950,10 +1051,22 @@ void BuildSearchPlan(const TREProgram& program, const TGroupCollection& groups, 
   if (plan.LeadCharMode == lcmNone || plan.LeadCharMode == lcmHasLead || plan.LeadCharMode == lcmMap) {
     SetupPreMatchStrings(program, offsetSearchSafe, windowCutSafe, plan);
   }
+  // Attempts at line tops or at characters a map allows are still far more
+  // than places where a literal lies at a fixed offset from them, and an
+  // anchor literal leaves every start up to its offset before it. Modes
+  // that begin attempts at a literal keep it.
+  const TRELeadCharMode mode = plan.LeadCharMode;
+  if (offsetSearchSafe &&
+      (mode == lcmLineTop || mode == lcmMap || mode == lcmHasLead || mode == lcmNone || mode == lcmAnchor)) {
+    SetupOffsetLiterals(program, plan);
+  }
   // An anchor literal chosen over the lead map leaves the map built: it
   // still tells which of the starts before each occurrence can begin a match.
-  // Line tops keep theirs likewise (see SetupLeadStrings).
-  plan.ExtraLeadMap = (plan.LeadCharMode == lcmAnchor || plan.LeadCharMode == lcmLineTop) && !plan.LeadMap.IsEmpty();
+  // Line tops keep theirs likewise (see SetupLeadStrings), and so do
+  // literals at a fixed offset found after either.
+  plan.ExtraLeadMap = (plan.LeadCharMode == lcmAnchor || plan.LeadCharMode == lcmLineTop ||
+                       plan.LeadCharMode == lcmOffsetLiterals) &&
+                      !plan.LeadMap.IsEmpty();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "regex/groups.h"
 #include "regex/lead_map.h"
 #include "regex/literal_trie.h"
+#include "regex/offset_literals.h"
 #include "regex/options.h"
 #include "regex/program.h"
 #include "regex/quick_search.h"
@@ -31,6 +32,7 @@ enum TRELeadCharMode : uint8_t {
   lcmAnchor,
   lcmBehindLiteral,
   lcmLiteralSet,
+  lcmOffsetLiterals,
 };
 
 // What a search checks before any attempt.
@@ -86,7 +88,8 @@ struct TRESearchPlan {
   // lcmLiteralSet searches for, all comparing plainly, the tree of them;
   // starts the map lets through where none begins are passed over.
   TRELiteralTrie LeadTrie;
-  // lcmAnchor, lcmLineTop: the lead map was built too and filters the starts.
+  // lcmAnchor, lcmLineTop, lcmOffsetLiterals: the lead map was built too and
+  // filters the starts.
   bool ExtraLeadMap = false;
   // Codes of which one must match where an attempt starts (lcmHasLead).
   std::vector<const TRECode*> LeadCodes;
@@ -127,6 +130,9 @@ struct TRESearchPlan {
   // Under run-time optimisation, when the program is straight: its steps.
   bool Straight = false;
   TREStraightProgram StraightProgram;
+  // lcmOffsetLiterals: the literals one of which lies OffsetLiterals.Offset()
+  // characters after every match start.
+  TREOffsetLiterals OffsetLiterals;
 };
 
 // Runs after every compilation: under run-time optimisation makes repeats

@@ -330,6 +330,48 @@ bool TREMatchEngine::SearchAnchor(const char16_t* p) {
   return false;
 }
 
+namespace {
+
+constexpr char16_t SurrogateLow = 0xD800;
+constexpr char16_t SurrogateHigh = 0xDFFF;
+
+}  // namespace
+
+// One of the offset literals lies plan_.OffsetLiterals.Offset() characters
+// after the start of every match: each occurrence leaves the starts that
+// many characters before it. Those are one start, found - offset, unless
+// surrogates lie between: a class takes a pair as one character, '.' or a
+// literal of a lone surrogate takes one unit of it, so then every start
+// from that many characters back (pairs as one) up to found - offset is
+// tried.
+bool TREMatchEngine::SearchOffsetLiterals(const char16_t* p) {
+  const TREOffsetLiterals& literals = plan_.OffsetLiterals;
+  const int offset = literals.Offset();
+  const char16_t* untried = p;
+  const char16_t* from = p;
+  for (;;) {
+    // An attempt at or after untried has its literal offset units on at least.
+    if (state_.WindowEnd - untried < offset) return false;
+    from = std::max(from, untried + offset);
+    const char16_t* found = literals.Find(from, state_.WindowEnd);
+    if (found == nullptr) return false;
+    const char16_t* const last = found - offset;
+    const char16_t* q = FindUnitInRanges(last, found, &SurrogateLow, &SurrogateHigh, 1) == found
+                            ? last
+                            : StepBack(found, offset, untried);
+    for (; q <= last; q = untried) {
+      if (LeadMissing(q) || FailsLeadTest(q) || (IsLowSurrogate(*q) && InsidePair(q, p))) {
+        untried = AdvanceOne(q);
+        continue;
+      }
+      if (TryAt(q)) return true;
+      untried = NextStart(q);
+      if (untried == nullptr) return false;
+    }
+    from = found + 1;
+  }
+}
+
 bool TREMatchEngine::LeadTestFails(const char16_t* p) const {
   int length = 0;
   if (!plan_.LeadTest.Behind) return !plan_.LeadTest.Code->IsEqual(p, length);

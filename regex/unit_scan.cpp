@@ -668,4 +668,6 @@ bool InRanges(char16_t unit, const char16_t* lows, const char16_t* highs, int co
   return end;
 }
 
+int ScanTestCount(const char16_t* members, int count) { return TUnitTests(members, count).Count; }
+
 }  // namespace mxre

@@ -136,6 +136,11 @@ const char16_t* FindAnyUnit(const char16_t* p, const char16_t* end, const char16
 const char16_t* FindUnitPair(const char16_t* p, const char16_t* end, const char16_t* first, int firstCount,
                              const char16_t* second, int secondCount, int distance);
 
+// The tests a scan for the count members (at most MaxScanMembers) makes on
+// each block: members that differ in one bit (the cases of an ASCII letter)
+// share one.
+int ScanTestCount(const char16_t* members, int count);
+
 // The first unit at or after p that is either one of the count members
 // (all below 256, count at most MaxScanMembers) or a unit of 256 and above;
 // end when there is none. Units skipped are all below 256, so the result

@@ -36,7 +36,7 @@ REGEX_STAGES = [
     ("parser", r"(parser|recursion_check)\."),
     ("program", r"(program|straight_program|straight_runner|nfa_state|loop_state|optimize_data)\."),
     ("nfa builder", r"(nfa|behind_reach)\."),
-    ("optimiser", r"(optimize|search_plan|lead_map|literal_trie|attempt_prefix)\."),
+    ("optimiser", r"(optimize|search_plan|lead_map|literal_trie|offset_literals|attempt_prefix)\."),
     ("match engine", r"(match_engine|search_starts|memo_table|compiled_form)\."),
     ("api", r"mx_regexp"),
     ("testing", r"testing/"),

@@ -9,6 +9,7 @@
 
 #include "regex/errors.h"
 #include "regex/mx_regexp.h"
+#include "regex/testing/stage_access.h"
 #include "regex/wide_text.h"
 
 namespace mxre {
@@ -168,6 +169,77 @@ TEST(OptimizeModes, SameAnswersAsWithoutOptimisation) {
     compared += compiled;
   }
   EXPECT_GT(compared, 600);
+}
+
+// Steps of fixed lengths, then literals one of which every match holds at
+// a fixed offset, then more: the search for those literals steps back from
+// each occurrence, past surrogate pairs that a code takes as one character
+// or as two, lone surrogates, folds, line tops, look-arounds and verbs.
+class TOffsetPatternMaker {
+ public:
+  explicit TOffsetPatternMaker(unsigned seed) : random_(seed) {}
+
+  std::u16string Pattern() {
+    static const char16_t* const steps[] = {
+        u"\\d",   u".",       u"[^a]",    u"\\w{2}",  u"x",          u"ホ",      u"(\\w)", u"(?=\\w)",
+        u"(?<!b)", u"\\b",    u"^",       u"\\G",     u"(?i:[k-l])", u"\xD842",  u"[ｶ-ｺ]", u"\\s",
+        u"(?:a|b)", u"\\K",   u"(*MARK:m)", u".{2}",  u"(?i)"};
+    static const char16_t* const literals[] = {u"(?:ab|ホテル)", u"ab", u"(?:WARN|ERROR)", u"(?:ab|)cd",
+                                               u"\xDFB7x",      u"(?:WA|WE)", u"(?<n>cd|ab)"};
+    static const char16_t* const tails[] = {u"",       u"\\b",    u"\\1",      u"(?!a)",   u"x?", u"(*SKIP)",
+                                            u"(*PRUNE)", u"$",     u"\\w*",     u"(*COMMIT)", u".", u"(*ACCEPT)"};
+    std::u16string pattern;
+    for (int i = 1 + Pick(4); i > 0; --i) pattern += steps[Pick(std::size(steps))];
+    pattern += literals[Pick(std::size(literals))];
+    return pattern + tails[Pick(std::size(tails))];
+  }
+
+  std::u16string Subject() {
+    static const char16_t* const pieces[] = {u"ab",   u"cd",  u"WARN", u"ERROR", u"WE", u"ホテル", u"ﾎﾃﾙ",  u"ホ",
+                                             u"\U00020BB7", u"\xD842", u"\xDFB7", u"\n", u"\r\n", u"1",   u"x",  u"k",
+                                             u"K",    u"\u212A", u" ",   u"ｶﾞ",  u"a",  u"b"};
+    std::u16string subject;
+    for (int i = 4 + Pick(14); i > 0; --i) subject += pieces[Pick(std::size(pieces))];
+    return subject;
+  }
+
+  TREOptions Options() {
+    TREOptions options;
+    if (Pick(4) == 0) options.Include(roIgnoreCase);
+    if (Pick(6) == 0) options.Include(roIgnoreWidth);
+    if (Pick(2) == 0) options.Include(roMultiLine);
+    return options;
+  }
+
+ private:
+  int Pick(size_t count) { return static_cast<int>(random_() % count); }
+
+  std::mt19937 random_;
+};
+
+TEST(OptimizeModes, LiteralsAtAFixedOffset) {
+  TOffsetPatternMaker maker(20261214);
+  int offsetSearches = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const std::u16string pattern = maker.Pattern();
+    const TREOptions options = maker.Options();
+    const std::u16string subject = maker.Subject();
+    bool compiled = false;
+    const std::string expected = FindAll(pattern, options, subject, opNone, compiled);
+    if (!compiled) continue;
+    for (TOptimizeKind optimize : {opRuntimeOnly, opBoth}) {
+      bool modeCompiled = false;
+      ASSERT_EQ(FindAll(pattern, options, subject, optimize, modeCompiled), expected)
+          << WideToUtf8(pattern) << " options " << options.Bits() << " over \"" << WideToUtf8(subject)
+          << "\" optimize " << optimize;
+    }
+    TMxRegExp regExp;
+    regExp.SetOptionSet(options);
+    regExp.SetExpression(pattern);
+    regExp.Compile();
+    offsetSearches += TREStageAccess::Plan(regExp).LeadCharMode == lcmOffsetLiterals;
+  }
+  EXPECT_GT(offsetSearches, 400);
 }
 
 // A greedy loop around one single-character code may run as a repeat of

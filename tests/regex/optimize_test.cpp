@@ -9,6 +9,7 @@
 
 #include "regex/testing/stage_access.h"
 #include "regex/mx_regexp.h"
+#include "regex/offset_literals.h"
 #include "regex/quick_search.h"
 #include "regex/unicode/char_fold.h"
 #include "regex/wide_text.h"
@@ -314,6 +315,9 @@ TEST(Optimize, StartSearchesFindWhatThePlainSearchFinds) {
       {u"(?<=\xD842)\xDFB7", {}, u"\U00020BB7 \xD842\xDFB7x"},
       {u"\xDFB7", {}, u"\U00020BB7 \xDFB7"},
       {u"\xDFB7\\d", {}, u"\U00020BB71 \xDFB7" u"2"},
+      {u"\\K\xDFB7x", {}, u"\U00020BB7x \xDFB7x"},
+      // A lone high surrogate literal matches the first half of a pair.
+      {u"(?m)^\xD842.", {}, u"\U00020BB7\n\U00020BB7x\n\xD842"},
       // One-character look-behinds the search tests itself, also with an anchor literal.
       {u"(?<!\\d)0\\d{1,4}-\\d{4}(?!\\d)", {}, u"03-1234 103-1234 0-12345 ０3-1234 03-12345"},
       {u"(?<=\\d)円", {}, u"12円 円 ￥円"},
@@ -376,6 +380,121 @@ TEST(Optimize, StartSearchesFindWhatThePlainSearchFinds) {
     const std::u16string subject = c.Subject;
     for (int index = 1; index <= static_cast<int>(subject.size()); ++index) {
       for (int window : {0, static_cast<int>(subject.size()) - index + 1}) {
+        EXPECT_EQ(AllMatches(c.Pattern, subject, c.Options, opBoth, index, window),
+                  AllMatches(c.Pattern, subject, c.Options, opNone, index, window))
+            << WideToUtf8(c.Pattern) << " over \"" << WideToUtf8(subject) << "\" from " << index << " window "
+            << window;
+      }
+    }
+  }
+}
+
+// Literals at a fixed offset from every match start are searched for
+// where the steps before them all take fixed numbers of characters, and
+// only then: not where a fold may change a literal's or a character's
+// length, a leaf's length varies, or a verb, callout, call or accept could
+// make an attempt that was left out matter.
+TEST(Optimize, OffsetLiteralsOnlyWhereEveryMatchHasOneAtItsOffset) {
+  struct TOffsetCase {
+    const char16_t* Pattern;
+    TREOptions Options;
+    int Offset;  // -1: another lead mode
+  };
+  const TOffsetCase cases[] = {
+      {u"(?m)^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3} (?:WARN|ERROR)\\b", {}, 24},
+      {u"(?m)^\\d{4}-\\d{2} (?:WARN|WAIT)\\b", {}, 8},
+      {u"(?m)^\\d{2}(?:abc|de)", {}, -1},  // line tops may be fewer than two-unit literals
+      {u"(?m)^\\d{2}(?:abc|def)", {}, 2},
+      {u"\\d{2}(?:ab|cd)", {}, 2},
+      {u"(?<!x)(\\w)\\w(?=\\d)ホテル", {}, 2},
+      {u"(\\w)\\w(?:ab|cd)\\1", {}, 2},
+      {u"\\d{2}(?:ab|)cd", {}, 2},
+      {u"(?i:[a-z]{2})(?:WARN|ERROR)", {}, 2},
+      {u"\\d\\b-(?!x)[^a]{3}ERROR", {}, 5},
+      {u"(?i)\\d{2} (?:warn|error)", {}, -1},
+      {u"\\d{2} (?:WARN|ERROR)", {roIgnoreWidth}, -1},
+      {u"\\d{2,3}(?:WARN|ERROR)", {}, -1},
+      {u"\\R(?:WARN|ERROR)", {}, -1},
+      {u"\\X(?:WARN|ERROR)", {}, -1},
+      {u"(\\d)\\1(?:WARN|ERROR)", {}, -1},
+      {u"\\d{2}-\\d", {}, -1},
+      {u"\\d{2}ab(?>\\d)xyz", {}, -1},  // the anchor literal is longer
+      {u"(?:WARN|ERROR)\\d", {}, -1},
+      {u"\\d{2}(?C1)(?:WARN|ERROR)", {}, -1},
+      {u"\\d{2}(?:WARN|ERROR)(*SKIP)x", {}, -1},
+      {u"\\d{2}(?:WARN|ERROR)(*COMMIT)x", {}, -1},
+      {u"\\d{2}(?:WARN|ERROR)(*ACCEPT)", {}, -1},
+      {u"(\\d)(?1)(?:WARN|ERROR)", {}, -1},
+      {u"\\d(?:a|bc)(?:WARN|ERROR)", {}, -1},
+  };
+  for (const TOffsetCase& c : cases) {
+    TMxRegExp regExp;
+    regExp.SetOptionSet(c.Options);
+    regExp.SetExpression(c.Pattern);
+    regExp.Compile();
+    const TRESearchPlan& plan = TREStageAccess::Plan(regExp);
+    EXPECT_EQ(plan.LeadCharMode == lcmOffsetLiterals ? plan.OffsetLiterals.Offset() : -1, c.Offset)
+        << WideToUtf8(c.Pattern);
+  }
+}
+
+// The scan for the offset literals stops at every occurrence of each of
+// them, overlapping ones and ones that share a beginning too, never at one
+// that ends past the end; texts it cannot scan for together are refused.
+TEST(Optimize, OffsetLiteralScanStopsAtEveryOccurrence) {
+  TREOffsetLiterals literals;
+  ASSERT_TRUE(literals.Set({u"WARN", u"ERROR", u"WA"}, 3));
+  EXPECT_EQ(literals.Offset(), 3);
+  EXPECT_EQ(literals.ShortestLength(), 2);
+  const std::u16string subject = u"xWARNERRORWA\U00020BB7ERRO WWA ERRORERROR WAR";
+  std::vector<int> found;
+  const char16_t* end = subject.data() + subject.size();
+  for (const char16_t* p = literals.Find(subject.data(), end); p != nullptr; p = literals.Find(p + 1, end)) {
+    found.push_back(static_cast<int>(p - subject.data()));
+  }
+  EXPECT_EQ(found, (std::vector<int>{1, 5, 10, 20, 23, 28, 34}));
+  EXPECT_EQ(literals.Find(subject.data() + 34, subject.data() + 35), nullptr);
+  EXPECT_FALSE(literals.Set({u"ab", u"c"}, 1));
+  EXPECT_FALSE(literals.Set({u"ab", u"cd", u"ef", u"gh", u"ij"}, 1));
+  EXPECT_FALSE(literals.Set({u"ab", u"cb", u"eb", u"gb", u"ib"}, 1));
+  EXPECT_TRUE(literals.IsEmpty());
+  // Units that differ everywhere else are passed over for two offsets that fit.
+  ASSERT_TRUE(literals.Set({u"abx", u"cbx", u"ebx", u"gbx", u"ibx"}, 1));
+  const std::u16string more = u"abx ib ibxgbx";
+  EXPECT_EQ(literals.Find(more.data(), more.data() + more.size()), more.data());
+  EXPECT_EQ(literals.Find(more.data() + 1, more.data() + more.size()), more.data() + 7);
+}
+
+// The search for literals at a fixed offset steps back from each
+// occurrence; with surrogates between, a pair may be one character or, to
+// a lone surrogate literal, two. It must find every match the plain search
+// finds, from every start, in windows that end early too.
+TEST(Optimize, OffsetLiteralSearchFindsWhatThePlainSearchFinds) {
+  const TStartModeCase cases[] = {
+      {u"(?m)^\\d{2}:\\d{2} (?:WARN|ERROR)\\b", {},
+       u"12:34 WARN\n12:34 INFO\r\n99:99 ERROR x\u202810:00 ERRORS\u0085 1:23 WARN\n12:34 WARNING\n12:34 ERROR"},
+      {u".{3}(?:ab|cd)", {}, u"x\U00020BB7yab \U00020BB7\U00020BB7\U00020BB7cd \xD842" u"ab abab \xDFB7" u"cdcd"},
+      {u".\xD842.(?:ab|cd)", {}, u"yx\U00020BB7" u"ab \U00020BB7\U00020BB7" u"cd x\xD842" u"xcd"},
+      {u".\xDFB7(?:ab|cd)", {}, u"\U00020BB7" u"ab x\xDFB7" u"cd \U00020BB7\U00020BB7" u"cd"},
+      {u"(?<=x|y)\\d{2}(?:ab|cd)", {}, u"x12ab 12cd x34cdab xx56ab"},
+      {u"(?=\\d)\\w{2}(?:ab|cd)(?!e)", {}, u"12ab 1xcde 34cd a1ab 12abab"},
+      {u"(\\w)\\w(?:ab|cd)\\1", {}, u"xyabx xycdx xyaby 12cd1"},
+      {u"\\w\\w(?:ab|)cd", {}, u"xyabcd xycd xyab 12abcdcd"},
+      {u"(?i:[k-l]{2})(?:ab|cd)", {}, u"kKab \u212Akcd KK ab kkAB"},
+      {u"\\d\\b-(?!x)[^a]{3}ERROR", {}, u"1-bcdERROR 1-\U00020BB7" u"bcERROR 12-xyzERROR 1-abcERROR"},
+      {u"[^,]{2}ホテル", {}, u"ab ホテル \U00020BB7ホテル,xホテルホテル"},
+  };
+  for (const TStartModeCase& c : cases) {
+    TMxRegExp regExp;
+    regExp.SetOptionSet(c.Options);
+    regExp.SetExpression(c.Pattern);
+    regExp.Compile();
+    EXPECT_EQ(TREStageAccess::Plan(regExp).LeadCharMode, lcmOffsetLiterals) << WideToUtf8(c.Pattern);
+    const std::u16string subject = c.Subject;
+    for (int index = 1; index <= static_cast<int>(subject.size()); ++index) {
+      const int rest = static_cast<int>(subject.size()) - index + 1;
+      for (int window : {0, rest, rest - 3}) {
+        if (window < 0) continue;
         EXPECT_EQ(AllMatches(c.Pattern, subject, c.Options, opBoth, index, window),
                   AllMatches(c.Pattern, subject, c.Options, opNone, index, window))
             << WideToUtf8(c.Pattern) << " over \"" << WideToUtf8(subject) << "\" from " << index << " window "
@@ -495,6 +614,24 @@ TEST(Optimize, SkipPositionHonouredByEveryLeadMode) {
     regExp.Compile();
     EXPECT_EQ(TREStageAccess::Plan(regExp).LeadCharMode, c.Lead) << WideToUtf8(c.Pattern);
     ExpectSameInEveryMode({c.Pattern, c.Subject, {}, 0, 0, true});
+  }
+}
+
+// A verb that a match passed belongs to that search: the next search of a
+// find-all starts afresh, also where its first starts are passed over
+// before an attempt is set up.
+TEST(Optimize, VerbOfAMatchDoesNotReachTheNextSearch) {
+  const std::pair<const char16_t*, const char16_t*> cases[] = {
+      {u".WE(*COMMIT)", u"KWEa1WE"},
+      {u"\\w{2}(?:ab|cd)(*COMMIT)", u"xyab 12cd"},
+      {u"[^a]ab(*COMMIT)", u"xab aab yab"},
+  };
+  for (const auto& [pattern, subject] : cases) {
+    const auto expected = AllMatches(pattern, subject, {}, opNone);
+    EXPECT_GE(expected.size(), 2u) << WideToUtf8(pattern);
+    for (TOptimizeKind optimize : {opRuntimeOnly, opBoth}) {
+      EXPECT_EQ(AllMatches(pattern, subject, {}, optimize), expected) << WideToUtf8(pattern) << " optimize " << optimize;
+    }
   }
 }
 

@@ -232,6 +232,21 @@ TEST(UnitScan, FindUnitPairOfSmallMembersAmongWideUnits) {
   }
 }
 
+// Members one bit apart share a test; the count tells a caller choosing
+// between member sets what each costs.
+TEST(UnitScan, ScanTestCountPairsMembersOneBitApart) {
+  const struct {
+    std::u16string Members;
+    int Tests;
+  } cases[] = {
+      {u"a", 1}, {u"aA", 1}, {u"NO", 1}, {u"WE", 2}, {u"abcd", 3}, {u"aAbB", 2}, {u"", 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ScanTestCount(c.Members.data(), static_cast<int>(c.Members.size())), c.Tests)
+        << std::string(c.Members.begin(), c.Members.end());
+  }
+}
+
 TEST(UnitScan, FindUnitPairNeedsBothUnitsInPlace) {
   const char16_t first[] = {u'h', u'H'};
   const char16_t second[] = {u'o', u'O', u'\uff4f'};
