@@ -497,13 +497,20 @@ bool TUnitRow::Matches(const char16_t* p, const char16_t* end) const {
   return true;
 }
 
+// The one-off scans choose only the kernel they run.
 const char16_t* FindAnyUnit(const char16_t* p, const char16_t* end, const char16_t* members, int count) {
-  return TUnitSetScan(TUnitSet(members, count)).Find(p, end);
+  const TUnitSet units(members, count);
+  const bool wide = end - p >= LongScanUnits && UseAvx2(TScanLevel::Avx2);
+  return (wide ? Avx2SetKernel(units) : ChooseSetKernel(units))(units, p, end);
 }
 
 const char16_t* FindUnitPair(const char16_t* p, const char16_t* end, const char16_t* first, int firstCount,
                              const char16_t* second, int secondCount, int distance) {
-  return TUnitPairScan(TUnitSet(first, firstCount), TUnitSet(second, secondCount), distance).Find(p, end);
+  const TUnitSet firstUnits(first, firstCount);
+  const TUnitSet secondUnits(second, secondCount);
+  const bool wide = end - p >= LongScanUnits && UseAvx2(TScanLevel::Avx2);
+  return (wide ? Avx2PairKernel(firstUnits, secondUnits)
+               : ChoosePairKernel(firstUnits, secondUnits))(firstUnits, secondUnits, distance, p, end);
 }
 
 [[gnu::aligned(64)]] const char16_t* SkipSmallNonMembers(const char16_t* p, const char16_t* end,
@@ -668,6 +675,6 @@ bool InRanges(char16_t unit, const char16_t* lows, const char16_t* highs, int co
   return end;
 }
 
-int ScanTestCount(const char16_t* members, int count) { return TUnitTests(members, count).Count; }
+int ScanTestCount(const char16_t* members, int count) { return TUnitSet(members, count).Count; }
 
 }  // namespace mxre
