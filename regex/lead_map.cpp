@@ -127,7 +127,9 @@ void TRELeadMap::CollectAllMembers() {
   for (const WideString& member : members) {
     if (member.size() != 1 || IsSurrogate(member[0])) return;
   }
-  for (const WideString& member : members) allMembers_[allCount_++] = member[0];
+  std::array<char16_t, MaxScanMembers> units{};
+  for (const WideString& member : members) units[allCount_++] = member[0];
+  allScan_ = TUnitSetScan(TUnitSet(units.data(), allCount_));
 }
 
 bool TRELeadMap::IsExistsWide(const char16_t* p, const char16_t* end) const {
@@ -159,7 +161,7 @@ void TRELeadMap::BuildWideTable() const {
 }
 
 const char16_t* TRELeadMap::Find(const char16_t* p, const char16_t* end) const {
-  if (allCount_ > 0) return FindAnyUnit(p, end, allMembers_.data(), allCount_);
+  if (allCount_ > 0) return allScan_.Find(p, end);
   if (runCount_ > 0) return FindUnitInRanges(p, end, runLows_.data(), runHighs_.data(), runCount_);
   while (p < end) {
     if (smallCount_ >= 0) {

@@ -79,8 +79,8 @@ class TRELeadMap {
   mutable unsigned wideLookups_ = 0;
   // Every member, when the map holds only literal characters and few
   // enough single units for Find to skip wide text eight units at a time
-  // too (allCount_ is 0 otherwise).
-  std::array<char16_t, MaxScanMembers> allMembers_{};
+  // too, prepared once (allCount_ is 0 otherwise).
+  TUnitSetScan allScan_;
   int allCount_ = 0;
   // Otherwise every member as runs of units, when the map holds only
   // literal characters of the basic plane in few enough runs ([ぁ-ん],

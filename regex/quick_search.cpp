@@ -57,7 +57,9 @@ void TREQuickSearch::Compile() {
     AppendCodePoint(folded_, FoldCodePoint(text, textEnd, options_, units));
     text += units;
   }
+  CollectPlainUnits();
   CollectStartUnits();
+  CollectRow();
   compiled_ = true;
 }
 
@@ -123,8 +125,7 @@ const char16_t* TREQuickSearch::ScanPlain(const char16_t* p, const char16_t* end
 const char16_t* TREQuickSearch::ScanPlainPairs(const char16_t* p, const char16_t* end, int& units) const {
   const int m = static_cast<int>(folded_.size());
   const char16_t* text = folded_.data();
-  for (p = FindUnitPair(p, end, text, 1, text + m - 1, 1, m - 1); p < end;
-       p = FindUnitPair(p + 1, end, text, 1, text + m - 1, 1, m - 1)) {
+  for (p = plainPairs_.Find(p, end); p < end; p = plainPairs_.Find(p + 1, end)) {
     if (std::equal(text + 1, text + m - 1, p + 1)) {
       units = m;
       return p;
@@ -133,25 +134,33 @@ const char16_t* TREQuickSearch::ScanPlainPairs(const char16_t* p, const char16_t
   return nullptr;
 }
 
+void TREQuickSearch::CollectPlainUnits() {
+  plainPairs_ = TUnitPairScan();
+  const int m = static_cast<int>(folded_.size());
+  if (scanOptions_.IsEmpty() && m >= 2) {
+    plainPairs_ = TUnitPairScan(TUnitSet(folded_.data(), 1), TUnitSet(folded_.data() + m - 1, 1), m - 1);
+  }
+}
+
 // The subject's fold at p is its own unit's fold, or that of a surrogate
 // pair, or (width fold) that of a half-width letter and its sound mark:
 // FoldStartUnits lists every unit that can give the text's first folded
 // character. A supplementary first character can begin at any high
 // surrogate.
 void TREQuickSearch::CollectStartUnits() {
-  startCount_ = 0;
-  lastCount_ = 0;
+  startScanKind_ = TStartScan::Units;
   startUnits_.reset();
   if (scanOptions_.IsEmpty() || folded_.empty()) return;
   int used = 1;
   const char32_t first = ReadCodePoint(folded_.data(), folded_.data() + folded_.size(), used);
   const std::vector<char16_t> units = FoldStartUnits(first, scanOptions_);
   if (first < 0x10000 && static_cast<int>(units.size()) <= MaxScanMembers) {
-    std::copy(units.begin(), units.end(), startMembers_.begin());
-    startCount_ = static_cast<int>(units.size());
-    CollectLastUnits();
+    const TUnitSet start(units.data(), static_cast<int>(units.size()));
+    startScan_ = TUnitSetScan(start);
+    CollectLastUnits(start);
     return;
   }
+  startScanKind_ = TStartScan::Table;
   startUnits_ = std::make_unique<std::bitset<0x10000>>();
   for (char16_t unit : units) startUnits_->set(unit);
   if (first >= 0x10000) {
@@ -163,32 +172,73 @@ void TREQuickSearch::CollectStartUnits() {
 // when the folded text has no surrogates (folds stay within their plane):
 // the last unit then lies a fixed distance from the first, and a scan for
 // both together stops far less often than one for the first alone.
-void TREQuickSearch::CollectLastUnits() {
+void TREQuickSearch::CollectLastUnits(const TUnitSet& start) {
   if (scanOptions_.Contains(coIgnoreWidth) || folded_.size() < 2) return;
   for (char16_t unit : folded_) {
     if (IsSurrogate(unit)) return;
   }
   const std::vector<char16_t> units = FoldStartUnits(folded_.back(), scanOptions_);
   if (units.empty() || static_cast<int>(units.size()) > MaxScanMembers) return;
-  std::copy(units.begin(), units.end(), lastMembers_.begin());
-  lastCount_ = static_cast<int>(units.size());
+  const int distance = static_cast<int>(folded_.size()) - 1;
+  pairScan_ = TUnitPairScan(start, TUnitSet(units.data(), static_cast<int>(units.size())), distance);
+  startScanKind_ = TStartScan::Pairs;
+}
+
+// The units whose own fold is each folded character: FoldStartUnits less
+// the half-width letters that give it only joined with a sound mark.
+void TREQuickSearch::CollectRow() {
+  row_ = TUnitRow();
+  rowDecides_ = false;
+  if (scanOptions_.IsEmpty()) return;
+  std::vector<TUnitSet> positions;
+  for (const char16_t c : folded_) {
+    if (IsSurrogate(c) || FoldChar(c, scanOptions_) != c) return;
+    std::vector<char16_t> units;
+    for (const char16_t unit : FoldStartUnits(c, scanOptions_)) {
+      if (FoldChar(unit, scanOptions_) == c) units.push_back(unit);
+    }
+    if (static_cast<int>(units.size()) > MaxScanMembers) return;
+    positions.emplace_back(units.data(), static_cast<int>(units.size()));
+  }
+  row_ = TUnitRow(std::move(positions));
+  rowDecides_ = !scanOptions_.Contains(coIgnoreWidth);
 }
 
 const char16_t* TREQuickSearch::NextPossibleStart(const char16_t* p, const char16_t* end) const {
-  if (lastCount_ > 0) {
-    const int distance = static_cast<int>(folded_.size()) - 1;
-    return FindUnitPair(p, end, startMembers_.data(), startCount_, lastMembers_.data(), lastCount_, distance);
+  switch (startScanKind_) {
+    case TStartScan::Units:
+      return startScan_.Find(p, end);
+    case TStartScan::Pairs:
+      return pairScan_.Find(p, end);
+    case TStartScan::Table:
+      break;
   }
-  if (startUnits_ == nullptr) return FindAnyUnit(p, end, startMembers_.data(), startCount_);
   const std::bitset<0x10000>& startUnits = *startUnits_;
   while (p < end && !startUnits[*p]) ++p;
   return p;
 }
 
+// Without the width fold each unit of an occurrence folds on its own to
+// the character at its place, so the row decides. Under it, a half-width
+// letter followed by a sound mark folds as one with it (or takes it in
+// without a change), so the row is trusted only where no sound mark follows
+// a unit of the occurrence.
+bool TREQuickSearch::OccursAt(const char16_t* p, const char16_t* end, int& units) const {
+  const int length = row_.Length();
+  if (length > 0 && end - p >= length && row_.Matches(p, end)) {
+    const char16_t* const followers = std::min(p + length + 1, end);
+    if (rowDecides_ || std::none_of(p + 1, followers, [](char16_t unit) { return IsHalfWidthSoundMark(unit); })) {
+      units = length;
+      return true;
+    }
+  }
+  if (rowDecides_) return false;
+  return FoldedEqual(folded_.data(), static_cast<int>(folded_.size()), p, end, scanOptions_, units);
+}
+
 const char16_t* TREQuickSearch::ScanFolded(const char16_t* p, const char16_t* end, int& units) const {
-  const int foldedLength = static_cast<int>(folded_.size());
   for (p = NextPossibleStart(p, end); p < end; p = NextPossibleStart(p + 1, end)) {
-    if (FoldedEqual(folded_.data(), foldedLength, p, end, scanOptions_, units)) return p;
+    if (OccursAt(p, end, units)) return p;
   }
   units = 0;
   return nullptr;

@@ -16,7 +16,8 @@ namespace mxre {
 // the text's first character (see FoldStartUnits), paired with the units
 // that can fold to its last one where occurrences have a fixed span, and
 // through a table when there are too many for the vector scan. Each place
-// is then compared.
+// is then compared: against the units each character's fold comes from
+// (several at once, see TUnitRow) where that decides, else fold by fold.
 class TREQuickSearch {
  public:
   // A different text or option set clears the compiled search.
@@ -53,24 +54,36 @@ class TREQuickSearch {
   const char16_t* ScanPlainPairs(const char16_t* p, const char16_t* end, int& units) const;
   const char16_t* ScanFolded(const char16_t* p, const char16_t* end, int& units) const;
   const char16_t* NextPossibleStart(const char16_t* p, const char16_t* end) const;
+  bool OccursAt(const char16_t* p, const char16_t* end, int& units) const;
+  void CollectPlainUnits();
   void CollectStartUnits();
-  void CollectLastUnits();
+  void CollectLastUnits(const TUnitSet& start);
+  void CollectRow();
+
+  enum class TStartScan { Units, Pairs, Table };
 
   WideString findText_;
   WideString folded_;
   TRECompareOptions options_;
   TRECompareOptions scanOptions_;  // the folds a scan must apply (none when they change nothing)
-  // Units a folded occurrence may begin with: startCount_ of them in
-  // startMembers_ when few enough for the vector scan, else startUnits_.
-  std::array<char16_t, MaxScanMembers> startMembers_{};
-  int startCount_ = 0;
-  // Units the last unit of an occurrence may be, when every occurrence
-  // spans as many units as the folded text (no width fold, no surrogates)
-  // and few enough units can fold to its last character; lastCount_ is 0
-  // otherwise.
-  std::array<char16_t, MaxScanMembers> lastMembers_{};
-  int lastCount_ = 0;
+  // Where a folded occurrence may begin: a unit that can begin it
+  // (startScan_, or startUnits_ when there are too many for the vector
+  // scan), or such a unit with one that can end it at a fixed distance
+  // (pairScan_: every occurrence spans as many units as the folded text,
+  // as without the width fold and surrogates).
+  TStartScan startScanKind_ = TStartScan::Units;
+  TUnitSetScan startScan_;
+  TUnitPairScan pairScan_;
   std::unique_ptr<std::bitset<0x10000>> startUnits_;
+  // The plain text's first and last units, for texts whose first unit comes
+  // densely.
+  TUnitPairScan plainPairs_;
+  // Each folded character as the units that fold to it on their own
+  // (empty when one has more than the row takes, or is a surrogate). It
+  // decides alone without the width fold (rowDecides_); under it, sound
+  // marks may join units and leave it to the fold by fold comparison.
+  TUnitRow row_;
+  bool rowDecides_ = false;
   bool compiled_ = false;
   const char16_t* start_ = nullptr;
   const char16_t* end_ = nullptr;

@@ -2,6 +2,11 @@
 // lead maps); covered by tests/regex/unit_scan_test.cpp.
 #include "regex/unit_scan.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "regex/unit_scan_avx2.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -12,16 +17,56 @@ namespace {
 
 constexpr int BlockUnits = 8;
 
+// A scan for a set starts one block at a time: restarted just after a
+// stop, it often stops again soon, where wide steps cost more than they
+// save (an in-cache text with a stop every hundred units runs a fifth
+// slower). Pairs stop far more rarely, so their scans start wide.
+constexpr int LeadInUnits = 64;
+
+// Where a scan from p leaves its lead-in.
+const char16_t* LeadInEnd(const char16_t* p, const char16_t* end) {
+  return end - p > LeadInUnits ? p + LeadInUnits : end;
+}
+
 #if defined(__SSE2__)
 __m128i LoadBlock(const char16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
 // movemask gives two bits per 16-bit lane; the lowest set bit's lane.
 int FirstLane(int mask) { return __builtin_ctz(static_cast<unsigned>(mask)) / 2; }
+
+// The first lane set among four blocks of 16-bit lane hits (all ones or
+// zero), in unit order: packing keeps each lane's sign, one byte per unit.
+int FirstOfFourBlocks(__m128i h0, __m128i h1, __m128i h2, __m128i h3) {
+  const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(h0, h1)));
+  const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(h2, h3)));
+  return __builtin_ctz(low | high << 16);
+}
+
+// The same for two blocks of byte lane hits, sixteen units each.
+int FirstOfTwoByteBlocks(__m128i b0, __m128i b1) {
+  const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(b0));
+  const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(b1));
+  return __builtin_ctz(low | high << 16);
+}
 #endif
 
 }  // namespace
 
-const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t unit) {
+TScanLevel BestScanLevel() {
+  static const TScanLevel best = ProcessorHasAvx2() ? TScanLevel::Avx2 : TScanLevel::Basic;
+  return best;
+}
+
+namespace {
+
+// AVX2 is taken only where the processor has it, whatever was asked for.
+bool UseAvx2(TScanLevel level) { return level == TScanLevel::Avx2 && BestScanLevel() == TScanLevel::Avx2; }
+
+}  // namespace
+
+// The scans below begin on a cache line each: where their loops fell moved
+// searches by up to a tenth when unrelated code in this file changed.
+[[gnu::aligned(64)]] const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t unit) {
 #if defined(__SSE2__)
   // A rare unit (a literal's first, a postal mark) is searched through the
   // whole subject: thirty-two units a step, with one test of the four
@@ -87,7 +132,7 @@ class TPackedLineBreaks {
 }  // namespace
 #endif
 
-const char16_t* FindLineBreak(const char16_t* p, const char16_t* end) {
+[[gnu::aligned(64)]] const char16_t* FindLineBreak(const char16_t* p, const char16_t* end) {
 #if defined(__SSE2__)
   const TPackedLineBreaks breaks;
   for (; end - p >= 2 * BlockUnits; p += 2 * BlockUnits) {
@@ -101,72 +146,67 @@ const char16_t* FindLineBreak(const char16_t* p, const char16_t* end) {
   return end;
 }
 
+TUnitSet::TUnitSet(const char16_t* members, int count) {
+  if (count == 0) {
+    // No unit is all ones with its low bit clear.
+    Or[0] = 0xFFFF;
+    Count = 1;
+    return;
+  }
+  bool paired[MaxScanMembers] = {};
+  for (int i = 0; i < count; ++i) {
+    if (paired[i]) continue;
+    char16_t bit = 0;
+    for (int j = i + 1; j < count && bit == 0; ++j) {
+      const auto difference = static_cast<char16_t>(members[i] ^ members[j]);
+      if (!paired[j] && difference != 0 && (difference & (difference - 1)) == 0) {
+        paired[j] = true;
+        bit = difference;
+      }
+    }
+    Or[Count] = bit;
+    Value[Count++] = static_cast<char16_t>(members[i] | bit);
+  }
+}
+
+bool TUnitSet::IsExact() const {
+  for (int i = 0; i < Count; ++i) {
+    if (Or[i] != 0) return false;
+  }
+  return true;
+}
+
+// Every value below 0xFF, which a wide unit turned 0xFF never meets, and
+// not met by 0, which units from 0x8000 up turn into.
+bool TUnitSet::FitsBytes() const {
+  for (int i = 0; i < Count; ++i) {
+    if (Value[i] >= 0xFF || (Value[i] & ~Or[i]) == 0) return false;
+  }
+  return true;
+}
+
 namespace {
 
-// A set of at most MaxScanMembers units as tests (unit | Or[i]) == Value[i]:
-// two members that differ in one bit, such as the cases of an ASCII letter,
-// share one test.
-struct TUnitTests {
-  int Count = 0;
-  char16_t Or[MaxScanMembers] = {};
-  char16_t Value[MaxScanMembers] = {};
-
-  TUnitTests(const char16_t* members, int count) {
-    if (count == 0) {
-      // No unit is all ones with its low bit clear.
-      Or[0] = 0xFFFF;
-      Count = 1;
-      return;
-    }
-    bool paired[MaxScanMembers] = {};
-    for (int i = 0; i < count; ++i) {
-      if (paired[i]) continue;
-      char16_t bit = 0;
-      for (int j = i + 1; j < count && bit == 0; ++j) {
-        const auto difference = static_cast<char16_t>(members[i] ^ members[j]);
-        if (!paired[j] && difference != 0 && (difference & (difference - 1)) == 0) {
-          paired[j] = true;
-          bit = difference;
-        }
-      }
-      Or[Count] = bit;
-      Value[Count++] = static_cast<char16_t>(members[i] | bit);
-    }
-  }
-  // Whether the tests hold the same for units packed into bytes with
-  // unsigned saturation (see TByteLanes): every value below 0xFF, which a
-  // wide unit turned 0xFF never meets, and not met by 0, which units from
-  // 0x8000 up turn into.
-  bool FitBytes() const {
-    for (int i = 0; i < Count; ++i) {
-      if (Value[i] >= 0xFF || (Value[i] & ~Or[i]) == 0) return false;
-    }
-    return true;
-  }
-  bool Accepts(char16_t unit) const {
-    for (int i = 0; i < Count; ++i) {
-      if ((unit | Or[i]) == Value[i]) return true;
-    }
-    return false;
-  }
-};
-
 #if defined(__SSE2__)
-// The tests of a TUnitTests in vector lanes, N of them, unrolled.
-template <int N>
+// The tests of a TUnitSet in vector lanes, N of them, unrolled; Exact when
+// no test ORs in a bit, so each is one comparison.
+template <int N, bool Exact = false>
 class TMemberLanes {
  public:
-  explicit TMemberLanes(const TUnitTests& tests) {
+  explicit TMemberLanes(const TUnitSet& tests) {
     for (int i = 0; i < N; ++i) {
       or_[i] = _mm_set1_epi16(static_cast<short>(tests.Or[i]));
       value_[i] = _mm_set1_epi16(static_cast<short>(tests.Value[i]));
     }
   }
   __m128i Hits(__m128i block) const {
-    __m128i hits = _mm_cmpeq_epi16(_mm_or_si128(block, or_[0]), value_[0]);
-    for (int i = 1; i < N; ++i) hits = _mm_or_si128(hits, _mm_cmpeq_epi16(_mm_or_si128(block, or_[i]), value_[i]));
+    __m128i hits = _mm_cmpeq_epi16(Exact ? block : _mm_or_si128(block, or_[0]), value_[0]);
+    for (int i = 1; i < N; ++i) {
+      hits = _mm_or_si128(hits, _mm_cmpeq_epi16(Exact ? block : _mm_or_si128(block, or_[i]), value_[i]));
+    }
     return hits;
   }
+  __m128i HitsAt(const char16_t* p) const { return Hits(LoadBlock(p)); }
 
  private:
   __m128i or_[N];
@@ -174,11 +214,11 @@ class TMemberLanes {
 };
 
 // The same tests on sixteen units packed into bytes, for tests that fit
-// them (TUnitTests::FitBytes): each byte lane stands for one unit.
+// them (TUnitSet::FitsBytes): each byte lane stands for one unit.
 template <int N>
 class TByteLanes {
  public:
-  explicit TByteLanes(const TUnitTests& tests) {
+  explicit TByteLanes(const TUnitSet& tests) {
     for (int i = 0; i < N; ++i) {
       or_[i] = _mm_set1_epi8(static_cast<char>(tests.Or[i]));
       value_[i] = _mm_set1_epi8(static_cast<char>(tests.Value[i]));
@@ -199,7 +239,7 @@ class TByteLanes {
 // Calls scan.template operator()<N>() with N = tests.Count (1 to
 // MaxScanMembers), so each scan loop is compiled for its number of tests.
 template <class TScan>
-const char16_t* WithLaneCount(const TUnitTests& tests, const TScan& scan) {
+const char16_t* WithLaneCount(const TUnitSet& tests, const TScan& scan) {
   switch (tests.Count) {
     case 1:
       return scan.template operator()<1>();
@@ -211,70 +251,271 @@ const char16_t* WithLaneCount(const TUnitTests& tests, const TScan& scan) {
       return scan.template operator()<4>();
   }
 }
+
+
+// Whole blocks from p within limit: the first hit, or null with p moved
+// past the blocks passed.
+template <class TLanes>
+[[gnu::always_inline]] inline const char16_t* SetBlocks(const TLanes& lanes, const char16_t*& p,
+                                                        const char16_t* limit) {
+  for (; limit - p >= BlockUnits; p += BlockUnits) {
+    const int mask = _mm_movemask_epi8(lanes.HitsAt(p));
+    if (mask != 0) return p + FirstLane(mask);
+  }
+  return nullptr;
+}
+
+template <class TFirst, class TSecond>
+[[gnu::always_inline]] inline const char16_t* PairBlocks(const TFirst& first, const TSecond& second, int distance,
+                                                         const char16_t*& p, const char16_t* end) {
+  // The second block starts `distance` units later and must end by end too.
+  for (; end - p >= BlockUnits + distance; p += BlockUnits) {
+    const int mask = _mm_movemask_epi8(_mm_and_si128(first.HitsAt(p), second.HitsAt(p + distance)));
+    if (mask != 0) return p + FirstLane(mask);
+  }
+  return nullptr;
+}
+
+// The last units: whole blocks, then one unit at a time.
+template <class TLanes>
+const char16_t* SetTail(const TLanes& lanes, const TUnitSet& units, const char16_t* p, const char16_t* end) {
+  if (const char16_t* hit = SetBlocks(lanes, p, end)) return hit;
+  for (; p < end; ++p) {
+    if (units.Contains(*p)) return p;
+  }
+  return end;
+}
+
+template <class TFirst, class TSecond>
+const char16_t* PairTail(const TFirst& firstLanes, const TSecond& secondLanes, const TUnitSet& first,
+                         const TUnitSet& second, int distance, const char16_t* p, const char16_t* end) {
+  if (const char16_t* hit = PairBlocks(firstLanes, secondLanes, distance, p, end)) return hit;
+  for (; end - p > distance; ++p) {
+    if (first.Contains(p[0]) && second.Contains(p[distance])) return p;
+  }
+  return end;
+}
+
+// After the lead-in the scans take 32 units a step with one branch, as four
+// blocks of eight units or two of sixteen packed ones, and find the lane
+// after a hit.
+template <int N, bool Exact = false>
+const char16_t* ScanSetWords(const TUnitSet& units, const char16_t* p, const char16_t* end) {
+  const TMemberLanes<N, Exact> lanes(units);
+  if (const char16_t* hit = SetBlocks(lanes, p, LeadInEnd(p, end))) return hit;
+  for (; end - p >= 4 * BlockUnits; p += 4 * BlockUnits) {
+    const __m128i h0 = lanes.HitsAt(p);
+    const __m128i h1 = lanes.HitsAt(p + BlockUnits);
+    const __m128i h2 = lanes.HitsAt(p + 2 * BlockUnits);
+    const __m128i h3 = lanes.HitsAt(p + 3 * BlockUnits);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3))) != 0) {
+      return p + FirstOfFourBlocks(h0, h1, h2, h3);
+    }
+  }
+  return SetTail(lanes, units, p, end);
+}
+
+template <int N>
+const char16_t* ScanSetBytes(const TUnitSet& units, const char16_t* p, const char16_t* end) {
+  const TMemberLanes<N> words(units);
+  if (const char16_t* hit = SetBlocks(words, p, LeadInEnd(p, end))) return hit;
+  const TByteLanes<N> lanes(units);
+  for (; end - p >= 4 * BlockUnits; p += 4 * BlockUnits) {
+    const __m128i b0 = lanes.Hits(p);
+    const __m128i b1 = lanes.Hits(p + 2 * BlockUnits);
+    if (_mm_movemask_epi8(_mm_or_si128(b0, b1)) != 0) return p + FirstOfTwoByteBlocks(b0, b1);
+  }
+  return SetTail(words, units, p, end);
+}
+
+template <int N, int M>
+const char16_t* ScanPairWords(const TUnitSet& first, const TUnitSet& second, int distance, const char16_t* p,
+                              const char16_t* end) {
+  const TMemberLanes<N> firstLanes(first);
+  const TMemberLanes<M> secondLanes(second);
+  for (; end - p >= 2 * BlockUnits + distance; p += 2 * BlockUnits) {
+    const __m128i h0 = _mm_and_si128(firstLanes.HitsAt(p), secondLanes.HitsAt(p + distance));
+    const __m128i h1 =
+        _mm_and_si128(firstLanes.HitsAt(p + BlockUnits), secondLanes.HitsAt(p + BlockUnits + distance));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(h0, h1)));
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
+  return PairTail(firstLanes, secondLanes, first, second, distance, p, end);
+}
+
+template <int N, int M>
+const char16_t* ScanPairBytes(const TUnitSet& first, const TUnitSet& second, int distance, const char16_t* p,
+                              const char16_t* end) {
+  const TMemberLanes<N> firstWords(first);
+  const TMemberLanes<M> secondWords(second);
+  const TByteLanes<N> firstLanes(first);
+  const TByteLanes<M> secondLanes(second);
+  for (; end - p >= 4 * BlockUnits + distance; p += 4 * BlockUnits) {
+    const __m128i b0 = _mm_and_si128(firstLanes.Hits(p), secondLanes.Hits(p + distance));
+    const __m128i b1 =
+        _mm_and_si128(firstLanes.Hits(p + 2 * BlockUnits), secondLanes.Hits(p + 2 * BlockUnits + distance));
+    if (_mm_movemask_epi8(_mm_or_si128(b0, b1)) != 0) return p + FirstOfTwoByteBlocks(b0, b1);
+  }
+  return PairTail(firstWords, secondWords, first, second, distance, p, end);
+}
+
+template <int N>
+TUnitSetScan::TKernel SetKernel(bool bytes, bool exact) {
+  return bytes ? &ScanSetBytes<N> : exact ? &ScanSetWords<N, true> : &ScanSetWords<N>;
+}
+
+template <int N>
+TUnitPairScan::TKernel PairKernel(int secondCount, bool bytes) {
+  switch (secondCount) {
+    case 1:
+      return bytes ? &ScanPairBytes<N, 1> : &ScanPairWords<N, 1>;
+    case 2:
+      return bytes ? &ScanPairBytes<N, 2> : &ScanPairWords<N, 2>;
+    case 3:
+      return bytes ? &ScanPairBytes<N, 3> : &ScanPairWords<N, 3>;
+    default:
+      return bytes ? &ScanPairBytes<N, 4> : &ScanPairWords<N, 4>;
+  }
+}
+#else
+const char16_t* ScanSetPlain(const TUnitSet& units, const char16_t* p, const char16_t* end) {
+  for (; p < end; ++p) {
+    if (units.Contains(*p)) return p;
+  }
+  return end;
+}
+
+const char16_t* ScanPairPlain(const TUnitSet& first, const TUnitSet& second, int distance, const char16_t* p,
+                              const char16_t* end) {
+  for (; end - p > distance; ++p) {
+    if (first.Contains(p[0]) && second.Contains(p[distance])) return p;
+  }
+  return end;
+}
 #endif
+
+TUnitSetScan::TKernel ChooseSetKernel(const TUnitSet& units) {
+#if defined(__SSE2__)
+  const bool bytes = units.FitsBytes();
+  const bool exact = units.IsExact();
+  switch (units.Count) {
+    case 1:
+      return SetKernel<1>(bytes, exact);
+    case 2:
+      return SetKernel<2>(bytes, exact);
+    case 3:
+      return SetKernel<3>(bytes, exact);
+    default:
+      return SetKernel<4>(bytes, exact);
+  }
+#else
+  return &ScanSetPlain;
+#endif
+}
+
+TUnitPairScan::TKernel ChoosePairKernel(const TUnitSet& first, const TUnitSet& second) {
+#if defined(__SSE2__)
+  // Tests of units below 0xFF (letters of either case) take sixteen units
+  // a block as bytes.
+  const bool bytes = first.FitsBytes() && second.FitsBytes();
+  switch (first.Count) {
+    case 1:
+      return PairKernel<1>(second.Count, bytes);
+    case 2:
+      return PairKernel<2>(second.Count, bytes);
+    case 3:
+      return PairKernel<3>(second.Count, bytes);
+    default:
+      return PairKernel<4>(second.Count, bytes);
+  }
+#else
+  return &ScanPairPlain;
+#endif
+}
 
 }  // namespace
 
-const char16_t* FindAnyUnit(const char16_t* p, const char16_t* end, const char16_t* members, int count) {
-  const TUnitTests tests(members, count);
-#if defined(__SSE2__)
-  p = WithLaneCount(tests, [&]<int N>() {
-    const TMemberLanes<N> lanes(tests);
-    const char16_t* q = p;
-    for (; end - q >= BlockUnits; q += BlockUnits) {
-      const int mask = _mm_movemask_epi8(lanes.Hits(LoadBlock(q)));
-      if (mask != 0) return q + FirstLane(mask);
+TUnitSetScan::TUnitSetScan(const TUnitSet& units, TScanLevel level, long wideFrom)
+    : units_(units),
+      kernel_(ChooseSetKernel(units)),
+      wideKernel_(UseAvx2(level) ? Avx2SetKernel(units) : kernel_),
+      wideFrom_(wideFrom) {}
+
+TUnitPairScan::TUnitPairScan(const TUnitSet& first, const TUnitSet& second, int distance, TScanLevel level,
+                             long wideFrom)
+    : first_(first),
+      second_(second),
+      distance_(distance),
+      kernel_(ChoosePairKernel(first, second)),
+      wideKernel_(UseAvx2(level) ? Avx2PairKernel(first, second) : kernel_),
+      wideFrom_(wideFrom) {}
+
+TUnitRow::TUnitRow(std::vector<TUnitSet> positions) : positions_(std::move(positions)) {
+  for (size_t at = 0; at < positions_.size(); at += BlockUnits) {
+    TBlock& block = blocks_.emplace_back();
+    for (int lane = 0; lane < BlockUnits; ++lane) {
+      const size_t position = at + lane;
+      if (position < positions_.size()) block.Tests = std::max(block.Tests, positions_[position].Count);
     }
-    return q;
-  });
-  if (end - p >= BlockUnits) return p;
-#endif
-  for (; p < end; ++p) {
-    if (tests.Accepts(*p)) return p;
+    for (int lane = 0; lane < BlockUnits; ++lane) {
+      const size_t position = at + lane;
+      for (int test = 0; test < block.Tests; ++test) {
+        if (position >= positions_.size()) {
+          block.Or[test][lane] = block.Value[test][lane] = 0xFFFF;
+          continue;
+        }
+        const TUnitSet& units = positions_[position];
+        const int used = test < units.Count ? test : 0;
+        block.Or[test][lane] = units.Or[used];
+        block.Value[test][lane] = units.Value[used];
+      }
+    }
   }
-  return end;
+}
+
+bool TUnitRow::Matches(const char16_t* p, const char16_t* end) const {
+#if defined(__SSE2__)
+  if (end - p >= static_cast<long>(blocks_.size()) * BlockUnits) {
+    for (const TBlock& block : blocks_) {
+      const __m128i units = LoadBlock(p);
+      __m128i hits = _mm_setzero_si128();
+      for (int test = 0; test < block.Tests; ++test) {
+        const __m128i orLanes = _mm_load_si128(reinterpret_cast<const __m128i*>(block.Or[test]));
+        const __m128i valueLanes = _mm_load_si128(reinterpret_cast<const __m128i*>(block.Value[test]));
+        hits = _mm_or_si128(hits, _mm_cmpeq_epi16(_mm_or_si128(units, orLanes), valueLanes));
+      }
+      if (_mm_movemask_epi8(hits) != 0xFFFF) return false;
+      p += BlockUnits;
+    }
+    return true;
+  }
+#endif
+  (void)end;
+  for (const TUnitSet& units : positions_) {
+    if (!units.Contains(*p++)) return false;
+  }
+  return true;
+}
+
+// The one-off scans choose only the kernel they run.
+const char16_t* FindAnyUnit(const char16_t* p, const char16_t* end, const char16_t* members, int count) {
+  const TUnitSet units(members, count);
+  const bool wide = end - p >= LongScanUnits && UseAvx2(TScanLevel::Avx2);
+  return (wide ? Avx2SetKernel(units) : ChooseSetKernel(units))(units, p, end);
 }
 
 const char16_t* FindUnitPair(const char16_t* p, const char16_t* end, const char16_t* first, int firstCount,
                              const char16_t* second, int secondCount, int distance) {
-  const TUnitTests firstTests(first, firstCount);
-  const TUnitTests secondTests(second, secondCount);
-#if defined(__SSE2__)
-  // The second block starts `distance` units later and must end by end too.
-  // Tests of units below 0xFF (letters of either case) take sixteen units a
-  // step as bytes.
-  const bool bytes = firstTests.FitBytes() && secondTests.FitBytes();
-  p = WithLaneCount(firstTests, [&]<int N>() {
-    return WithLaneCount(secondTests, [&]<int M>() {
-      const char16_t* q = p;
-      if (bytes) {
-        const TByteLanes<N> firstLanes(firstTests);
-        const TByteLanes<M> secondLanes(secondTests);
-        for (; end - q >= 2 * BlockUnits + distance; q += 2 * BlockUnits) {
-          const int mask = _mm_movemask_epi8(_mm_and_si128(firstLanes.Hits(q), secondLanes.Hits(q + distance)));
-          if (mask != 0) return q + __builtin_ctz(static_cast<unsigned>(mask));
-        }
-      }
-      const TMemberLanes<N> firstLanes(firstTests);
-      const TMemberLanes<M> secondLanes(secondTests);
-      for (; end - q >= BlockUnits + distance; q += BlockUnits) {
-        const __m128i hits = _mm_and_si128(firstLanes.Hits(LoadBlock(q)), secondLanes.Hits(LoadBlock(q + distance)));
-        const int mask = _mm_movemask_epi8(hits);
-        if (mask != 0) return q + FirstLane(mask);
-      }
-      return q;
-    });
-  });
-  if (end - p >= BlockUnits + distance) return p;
-#endif
-  for (; end - p > distance; ++p) {
-    if (firstTests.Accepts(p[0]) && secondTests.Accepts(p[distance])) return p;
-  }
-  return end;
+  const TUnitSet firstUnits(first, firstCount);
+  const TUnitSet secondUnits(second, secondCount);
+  const bool wide = end - p >= LongScanUnits && UseAvx2(TScanLevel::Avx2);
+  return (wide ? Avx2PairKernel(firstUnits, secondUnits)
+               : ChoosePairKernel(firstUnits, secondUnits))(firstUnits, secondUnits, distance, p, end);
 }
 
-const char16_t* SkipSmallNonMembers(const char16_t* p, const char16_t* end, const char16_t* members, int count) {
-  const TUnitTests tests(members, count);
+[[gnu::aligned(64)]] const char16_t* SkipSmallNonMembers(const char16_t* p, const char16_t* end,
+                                                         const char16_t* members, int count) {
+  const TUnitSet tests(members, count);
 #if defined(__SSE2__)
   p = WithLaneCount(tests, [&]<int N>() {
     const TMemberLanes<N> lanes(tests);
@@ -293,7 +534,7 @@ const char16_t* SkipSmallNonMembers(const char16_t* p, const char16_t* end, cons
   if (end - p >= BlockUnits) return p;
 #endif
   for (; p < end; ++p) {
-    if (*p >= 256 || tests.Accepts(*p)) return p;
+    if (*p >= 256 || tests.Contains(*p)) return p;
   }
   return end;
 }
@@ -355,8 +596,8 @@ bool InRanges(char16_t unit, const char16_t* lows, const char16_t* highs, int co
 
 }  // namespace
 
-const char16_t* FindUnitInRanges(const char16_t* p, const char16_t* end, const char16_t* lows, const char16_t* highs,
-                                 int count) {
+[[gnu::aligned(64)]] const char16_t* FindUnitInRanges(const char16_t* p, const char16_t* end, const char16_t* lows,
+                                                      const char16_t* highs, int count) {
 #if defined(__SSE2__)
   // Members are often dozens of units apart (kanji between kana), so the
   // scan takes sixteen units a step.
@@ -377,8 +618,8 @@ const char16_t* FindUnitInRanges(const char16_t* p, const char16_t* end, const c
   return end;
 }
 
-const char16_t* SkipUnitsInRanges(const char16_t* p, const char16_t* end, const char16_t* lows,
-                                  const char16_t* highs, int count) {
+[[gnu::aligned(64)]] const char16_t* SkipUnitsInRanges(const char16_t* p, const char16_t* end, const char16_t* lows,
+                                                       const char16_t* highs, int count) {
 #if defined(__SSE2__)
   const TRangeLanes ranges(lows, highs, count);
   for (; end - p >= BlockUnits; p += BlockUnits) {
@@ -392,8 +633,8 @@ const char16_t* SkipUnitsInRanges(const char16_t* p, const char16_t* end, const 
   return end;
 }
 
-const char16_t* FindLineBreakBeforeRanges(const char16_t* p, const char16_t* end, const char16_t* lows,
-                                          const char16_t* highs, int count) {
+[[gnu::aligned(64)]] const char16_t* FindLineBreakBeforeRanges(const char16_t* p, const char16_t* end,
+                                                               const char16_t* lows, const char16_t* highs, int count) {
   if (end - p < 2) return end;
   // A break counts only with its next unit before end. Breaks are few, so
   // each one found has its next unit tested on its own, and the scan goes on
@@ -415,8 +656,8 @@ const char16_t* FindLineBreakBeforeRanges(const char16_t* p, const char16_t* end
   return end;
 }
 
-const char16_t* SkipSmallOutsideRanges(const char16_t* p, const char16_t* end, const char16_t* lows,
-                                       const char16_t* highs, int count) {
+[[gnu::aligned(64)]] const char16_t* SkipSmallOutsideRanges(const char16_t* p, const char16_t* end,
+                                                            const char16_t* lows, const char16_t* highs, int count) {
 #if defined(__SSE2__)
   const TRangeLanes ranges(lows, highs, count);
   const __m128i highByte = _mm_set1_epi16(static_cast<short>(0xFF00));
@@ -434,6 +675,6 @@ const char16_t* SkipSmallOutsideRanges(const char16_t* p, const char16_t* end, c
   return end;
 }
 
-int ScanTestCount(const char16_t* members, int count) { return TUnitTests(members, count).Count; }
+int ScanTestCount(const char16_t* members, int count) { return TUnitSet(members, count).Count; }
 
 }  // namespace mxre

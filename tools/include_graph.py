@@ -29,7 +29,7 @@ FOLDER_LAYERS = {
 # Stages of regex/, lowest first (see regex/README.md). A file belongs to the
 # first stage whose pattern matches its path below regex/.
 REGEX_STAGES = [
-    ("base", r"(options|repeat_count|wide_text|messages|errors|callout|escape_values|unit_scan)\."),
+    ("base", r"(options|repeat_count|wide_text|messages|errors|callout|escape_values|unit_scan|unit_scan_avx2)\."),
     ("unicode", r"unicode/"),
     ("lexer", r"lexer\."),
     ("code tree", r"(code|code_tree|leaf_codes|\w+_codes|char_map|groups|match_state|quick_search)\."),

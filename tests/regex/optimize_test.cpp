@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <pcre2.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "regex/mx_regexp.h"
 #include "regex/offset_literals.h"
 #include "regex/quick_search.h"
+#include "regex/unicode/char_fold.h"
 #include "regex/wide_text.h"
 
 namespace mxre {
@@ -831,6 +833,75 @@ TEST(QuickSearch, LongTextWithSkipTable) {
   EXPECT_EQ(search.GetMatchPos(), 501);
   search.SetFindText(u"needles");
   EXPECT_FALSE(search.Exec(subject.data(), static_cast<int>(subject.size())));
+}
+
+// The searcher against a fold-by-fold comparison at every place, for every
+// start and window end, under each set of folds: subjects are built from
+// each literal's forms under all folds (cases, widths, kana, a half-width
+// letter with a sound mark after it) among filler, surrogate pairs and lone
+// halves, so occurrences meet the window end and sound marks that join.
+TEST(QuickSearch, AgreesWithComparingAtEveryPlace) {
+  const std::u16string texts[] = {
+      u"hotel", u"HoTeL", u"ホテル", u"ほてる", u"ﾎﾃﾙ", u"ガキ", u"ｶﾞｷ", u"sk", u"テ", u"ホテ",
+      u"\U00020BB7z", u"z\U00020BB7", u"hotelホテルhotelホテル", u"abcdefghijklmnopq", u"〒100", u"Ａb",
+      u"é", u"ǅ", u"\\x", u"ﾃﾞ", u"ア゛",
+  };
+  const TRECompareOptions all{coIgnoreCase, coIgnoreWidth, coIgnoreKana};
+  const std::u16string fillers[] = {u"x", u"h", u"ﾞ", u"ﾟ", u"ｶ", u"\U00020BB7", u"\xd842", u"\xdfb7", u" ", u"テ"};
+  std::mt19937 random(4127);
+  for (const std::u16string& text : texts) {
+    std::u16string subject;
+    while (subject.size() < 60) {
+      if (random() % 3 == 0) {
+        subject += fillers[random() % std::size(fillers)];
+        continue;
+      }
+      // One of the text's forms: each character as written or as any of
+      // its variants, a half-width letter now and then with a sound mark.
+      const char16_t* p = text.data();
+      const char16_t* end = p + text.size();
+      while (p < end) {
+        int units = 1;
+        const char32_t c = ReadCodePoint(p, end, units);
+        std::vector<char32_t> forms = FoldVariants(c, all);
+        forms.push_back(c);
+        const char32_t form = forms[random() % forms.size()];
+        AppendCodePoint(subject, form);
+        if (form >= 0xFF66 && form <= 0xFF9D && random() % 4 == 0) subject += random() % 2 ? u'ﾞ' : u'ﾟ';
+        p += units;
+      }
+    }
+    const char16_t* begin = subject.data();
+    const int size = static_cast<int>(subject.size());
+    for (int bits = 0; bits < 8; ++bits) {
+      const TRECompareOptions options = TRECompareOptions::FromBits(static_cast<uint8_t>(bits));
+      TREQuickSearch search;
+      search.SetFindText(text);
+      search.SetOptions(options);
+      search.Compile();
+      for (int end = 0; end <= size; ++end) {
+        // Where an occurrence begins, and its units, with this window end.
+        std::vector<int> spans(end + 1, 0);
+        for (int at = 0; at < end; ++at) {
+          FoldedEqual(text.data(), static_cast<int>(text.size()), begin + at, begin + end, options, spans[at]);
+        }
+        for (int start = 0; start <= end; ++start) {
+          int expected = start;
+          while (expected < end && spans[expected] == 0) ++expected;
+          int units = -1;
+          const char16_t* found = search.Find(begin + start, begin + end, units);
+          const std::string where = WideToUtf8(text) + " options " + std::to_string(bits) + " start " +
+                                    std::to_string(start) + " end " + std::to_string(end);
+          if (expected == end) {
+            ASSERT_EQ(found, nullptr) << where;
+          } else {
+            ASSERT_EQ(found, begin + expected) << where;
+            ASSERT_EQ(units, spans[expected]) << where;
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
+
+using namespace std::string_literals;
 
 #include "regex/unicode/char_kinds.h"
 #include "regex/unit_scan.h"
-#include "regex/unicode/char_kinds.h"
 
 namespace mxre {
 namespace {
@@ -260,6 +264,131 @@ TEST(UnitScan, FindUnitPairNeedsBothUnitsInPlace) {
       // The pair must lie wholly before the end.
       EXPECT_EQ(FindUnitPair(begin, begin + at + distance, first, 2, second, 3, distance), begin + at + distance)
           << at;
+    }
+  }
+}
+
+// The prepared scans and rows against plain loops over the same members,
+// at every level this processor runs (taken here however short the
+// window), from every start to every end of texts long enough for each
+// level's widest steps. The texts mix members
+// with their one-bit neighbours, units whose low byte is a member's (wide
+// units pack to 0xFF, and from 0x8000 up to 0) and surrogates.
+std::vector<TScanLevel> Levels() {
+  std::vector<TScanLevel> levels{TScanLevel::Basic};
+  if (BestScanLevel() == TScanLevel::Avx2) levels.push_back(TScanLevel::Avx2);
+  return levels;
+}
+
+struct TMemberCase {
+  std::u16string Members;
+};
+
+const TMemberCase MemberCases[] = {
+    {u""},          {u"a"},       {u"hH"},           {u"\u30db\uff8e"},      {u"kK\u212a"},
+    {u"sS\u017f\u3000"}, {u"\0\u00ff"s}, {u"\u8000\uffff"}, {u"\u00fe\u0100"}, {u"lL1"},
+};
+
+std::u16string MixedText(const std::u16string& members, std::mt19937& random, int units) {
+  std::vector<char16_t> pool = {u'x', u'\u00ff', u'\0', u'\u8000', u'\xd842', u'\xdfb7', u'\u3042'};
+  for (const char16_t member : members) {
+    pool.push_back(member);
+    pool.push_back(static_cast<char16_t>(member + 0x100));
+    pool.push_back(static_cast<char16_t>(member | 0x8000));
+    for (int bit = 0; bit < 16; bit += 5) pool.push_back(static_cast<char16_t>(member ^ (1 << bit)));
+  }
+  std::u16string text;
+  for (int i = 0; i < units; ++i) {
+    // Mostly filler, so the wide steps also pass whole blocks without a stop.
+    text.push_back(random() % 4 == 0 ? pool[random() % pool.size()] : u'x');
+  }
+  return text;
+}
+
+bool IsMember(const std::u16string& members, char16_t unit) { return members.find(unit) != std::u16string::npos; }
+
+TEST(UnitScan, PreparedSetScanAgreesWithAPlainLoop) {
+  std::mt19937 random(27);
+  for (const TScanLevel level : Levels()) {
+    for (const TMemberCase& c : MemberCases) {
+      const TUnitSetScan scan(TUnitSet(c.Members.data(), static_cast<int>(c.Members.size())), level, 0);
+      for (int round = 0; round < 4; ++round) {
+        const std::u16string text = MixedText(c.Members, random, 90);
+        const char16_t* begin = text.data();
+        for (size_t end = 0; end <= text.size(); ++end) {
+          for (size_t start = 0; start <= end; ++start) {
+            size_t expected = start;
+            while (expected < end && !IsMember(c.Members, text[expected])) ++expected;
+            ASSERT_EQ(scan.Find(begin + start, begin + end), begin + expected)
+                << "members " << c.Members.size() << " start " << start << " end " << end << " level "
+                << static_cast<int>(level);
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(UnitScan, PreparedPairScanAgreesWithAPlainLoop) {
+  std::mt19937 random(2027);
+  for (const TScanLevel level : Levels()) {
+    for (const TMemberCase& first : MemberCases) {
+      for (const TMemberCase& second : {MemberCases[2], MemberCases[3], MemberCases[9]}) {
+        for (const int distance : {1, 4, 17, 35}) {
+          const TUnitPairScan scan(TUnitSet(first.Members.data(), static_cast<int>(first.Members.size())),
+                                   TUnitSet(second.Members.data(), static_cast<int>(second.Members.size())),
+                                   distance, level, 0);
+          const std::u16string text = MixedText(first.Members + second.Members, random, 100);
+          const char16_t* begin = text.data();
+          for (size_t end = 0; end <= text.size(); end += 3) {
+            for (size_t start = 0; start <= end; ++start) {
+              size_t expected = start;
+              while (expected + distance < end && !(IsMember(first.Members, text[expected]) &&
+                                                    IsMember(second.Members, text[expected + distance]))) {
+                ++expected;
+              }
+              if (expected + distance >= end) expected = end;
+              ASSERT_EQ(scan.Find(begin + start, begin + end), begin + expected)
+                  << "start " << start << " end " << end << " distance " << distance << " level "
+                  << static_cast<int>(level);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Rows of one to three blocks, with the occurrence's units drawn from each
+// position's members; one unit changed to a non-member must fail the row,
+// also where the row ends at the end of the text (the unit-by-unit path).
+TEST(UnitScan, RowMatchesEveryPositionsMembersOnly) {
+  std::mt19937 random(7);
+  const std::u16string positionMembers[] = {u"hH", u"\u30db\uff8e", u"kK\u212a", u"a", u"sS\u017f\u3000", u"\u00ff"};
+  for (const int length : {1, 5, 8, 9, 16, 20}) {
+    std::vector<TUnitSet> sets;
+    std::vector<std::u16string> members;
+    for (int i = 0; i < length; ++i) {
+      members.push_back(positionMembers[(i * 7 + length) % std::size(positionMembers)]);
+      sets.emplace_back(members.back().data(), static_cast<int>(members.back().size()));
+    }
+    const TUnitRow row(sets);
+    ASSERT_EQ(row.Length(), length);
+    for (int round = 0; round < 50; ++round) {
+      std::u16string occurrence;
+      for (const std::u16string& allowed : members) occurrence.push_back(allowed[random() % allowed.size()]);
+      const int changed = static_cast<int>(random() % length);
+      std::u16string wrong = occurrence;
+      wrong[changed] = static_cast<char16_t>(wrong[changed] ^ (1 << (random() % 16)));
+      const bool wrongMatches = IsMember(members[changed], wrong[changed]);
+      for (const int after : {0, 1, 7, 24}) {
+        const std::u16string padding(after, u'x');
+        const std::u16string good = occurrence + padding;
+        const std::u16string bad = wrong + padding;
+        EXPECT_TRUE(row.Matches(good.data(), good.data() + good.size())) << length << " after " << after;
+        EXPECT_EQ(row.Matches(bad.data(), bad.data() + bad.size()), wrongMatches)
+            << length << " changed " << changed << " after " << after;
+      }
     }
   }
 }
