@@ -52,6 +52,20 @@ class CrawlPacing : public ::testing::Test {
     }
   }
 
+  // Runs again on the file a run left incomplete, from that run's journal,
+  // with the site's request log cleared first.
+  void Continue(TPacing pacing, const std::vector<std::string>& targets, const std::string& csvName) {
+    TWorkerSettings settings = Settings(pacing);
+    TJournalState state;
+    ASSERT_EQ(CheckJournal(dir_.File(csvName), {settings.outputEncoding, SiteIdentity(settings.site), true, targets},
+                           state),
+              TJournalCheck::Matches);
+    settings.resumeFrom = state;
+    site_->ClearRequestLog();
+    TRecordingHost host(targets);
+    Run(host, settings, csvName);
+  }
+
   // The paths the site was asked for, each as often as it was asked.
   std::multiset<std::string> PathsAsked() const {
     std::multiset<std::string> paths;
@@ -159,15 +173,7 @@ TEST_F(CrawlPacing, BothPacingsWriteAndShowTheSameWhateverTheWalkMeets) {
   StartSite({});
   for (const TPacing pacing : {TPacing::Run, TPacing::PerHost}) {
     SCOPED_TRACE(NameOf(pacing));
-    const std::string csv = dir_.File(std::string("continued-") + NameOf(pacing) + ".csv");
-    TWorkerSettings settings = Settings(pacing);
-    TJournalState state;
-    ASSERT_EQ(CheckJournal(csv, {settings.outputEncoding, SiteIdentity(settings.site), true, targets}, state),
-              TJournalCheck::Matches);
-    settings.resumeFrom = state;
-    site_->ClearRequestLog();
-    TRecordingHost host(targets);
-    Run(host, settings, std::string("continued-") + NameOf(pacing) + ".csv");
+    ASSERT_NO_FATAL_FAILURE(Continue(pacing, targets, std::string("continued-") + NameOf(pacing) + ".csv"));
     asked[pacing] = PathsAsked();
   }
   EXPECT_EQ(ReadFileBytes(dir_.File("continued-per-host.csv")), ReadFileBytes(dir_.File("continued-run.csv")));
@@ -243,16 +249,8 @@ TEST_F(CrawlPacing, AContinuedRunFetchesTheSecondListingOfAFacilityItHasOnce) {
     StartSite({});
     for (const TPacing pacing : {TPacing::Run, TPacing::PerHost}) {
       SCOPED_TRACE(NameOf(pacing));
-      const std::string csv = dir_.File(csvName(pacing));
-      TWorkerSettings settings = Settings(pacing);
-      TJournalState state;
-      ASSERT_EQ(CheckJournal(csv, {settings.outputEncoding, SiteIdentity(settings.site), true, targets}, state),
-                TJournalCheck::Matches);
-      settings.resumeFrom = state;
-      site_->ClearRequestLog();
-      TRecordingHost host(targets);
-      Run(host, settings, csvName(pacing));
-      EXPECT_EQ(ReadFileBytes(csv), ReadFileBytes(dir_.File("whole.csv")));
+      ASSERT_NO_FATAL_FAILURE(Continue(pacing, targets, csvName(pacing)));
+      EXPECT_EQ(ReadFileBytes(dir_.File(csvName(pacing))), ReadFileBytes(dir_.File("whole.csv")));
       // The stopped run's last request may reach the site's log late: the
       // pages asked are compared as a set.
       std::set<std::string> facilityPagesAsked;
