@@ -62,6 +62,7 @@ void TRELeadMap::Seal() {
       smallMembers_[smallCount_++] = unit;
     }
   }
+  narrowOnly_ = exact_.empty() && hasPositive_ && positive_.Largest() < 256;
   CollectAllMembers();
   CollectMemberRuns();
   rangeCount_ = 0;
@@ -175,6 +176,12 @@ const char16_t* TRELeadMap::Find(const char16_t* p, const char16_t* end) const {
     if (unit < 256) {
       if (small_[unit]) return p;
       ++p;
+      continue;
+    }
+    if (narrowOnly_) {
+      constexpr char16_t NarrowLow = 0;
+      constexpr char16_t NarrowHigh = 0xFF;
+      p = FindUnitInRanges(p, end, &NarrowLow, &NarrowHigh, 1);
       continue;
     }
     if (wide_ != nullptr && !IsSurrogate(unit)) {

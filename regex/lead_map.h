@@ -89,6 +89,10 @@ class TRELeadMap {
   std::array<char16_t, MaxScanRanges> runLows_{};
   std::array<char16_t, MaxScanRanges> runHighs_{};
   int runCount_ = 0;
+  // Every member is a single unit below 256 (a word list in ASCII, say):
+  // wide text never starts a match, so Find passes over it a block at a
+  // time instead of asking the table unit by unit.
+  bool narrowOnly_ = false;
 };
 
 }  // namespace mxre

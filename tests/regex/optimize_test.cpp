@@ -569,7 +569,9 @@ TEST(Optimize, AttemptPrefixOfFixedOffsets) {
 // enough of them; a long subject of wide text makes the search build it
 // part-way, and the matches must stay those of the plain search.
 TEST(Optimize, LeadMapOverLongWideText) {
-  const char16_t* const pieces[] = {u"ホテル", u"１２", u"3", u"ぁ", u"ん", u"\U00020BB7", u"Ａ", u"ａ", u"円", u"é", u"\u3000"};
+  const char16_t* const pieces[] = {u"ホテル", u"１２", u"3", u"ぁ", u"ん", u"\U00020BB7", u"Ａ", u"ａ",
+                                    u"円",     u"é",   u"\u3000", u"Tokyo", u"onsen", u"éclair", u"\u212Aanazawa",
+                                    u"Ａｔａｍｉ", u"\u0178es"};
   std::u16string subject;
   for (unsigned i = 0; subject.size() < 120000; i = i * 7 + 3) subject += pieces[i % std::size(pieces)];
   const TStartModeCase cases[] = {
@@ -578,6 +580,18 @@ TEST(Optimize, LeadMapOverLongWideText) {
       {u"[a-z]\\d", {roIgnoreCase, roIgnoreWidth}, nullptr},
       {u"[^\\d\\w]円", {}, nullptr},
       {u"\\w円", {}, nullptr},
+      // Word lists of more words than a literal set takes, beginning with
+      // units below 256 only (wide text is passed over a block at a time),
+      // or, under ignore case or width, also with wide forms of them.
+      {u"Sakura|Tokyo|onsen|Hotel|Beppu|Grand|Midori|Kanazawa|Umeda|Atami|ryokan|Ichi|Nara|Wakayama|Zao|"
+       u"Fuji|Chiba|Daisen|éclair|ÿes",
+       {}, nullptr},
+      {u"Sakura|Tokyo|onsen|Hotel|Beppu|Grand|Midori|Kanazawa|Umeda|Atami|ryokan|Ichi|Nara|Wakayama|Zao|"
+       u"Fuji|Chiba|Daisen|éclair|ÿes",
+       {roIgnoreCase}, nullptr},
+      {u"Sakura|Tokyo|onsen|Hotel|Beppu|Grand|Midori|Kanazawa|Umeda|Atami|ryokan|Ichi|Nara|Wakayama|Zao|"
+       u"Fuji|Chiba|Daisen|éclair|ÿes",
+       {roIgnoreWidth}, nullptr},
   };
   for (const TStartModeCase& c : cases) {
     TMxRegExp regExp;
