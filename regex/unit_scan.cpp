@@ -236,21 +236,6 @@ class TByteLanes {
   __m128i value_[N];
 };
 
-// Calls scan.template operator()<N>() with N = tests.Count (1 to
-// MaxScanMembers), so each scan loop is compiled for its number of tests.
-template <class TScan>
-const char16_t* WithLaneCount(const TUnitSet& tests, const TScan& scan) {
-  switch (tests.Count) {
-    case 1:
-      return scan.template operator()<1>();
-    case 2:
-      return scan.template operator()<2>();
-    case 3:
-      return scan.template operator()<3>();
-    default:
-      return scan.template operator()<4>();
-  }
-}
 
 
 // Whole blocks from p within limit: the first hit, or null with p moved
@@ -366,16 +351,9 @@ TUnitSetScan::TKernel SetKernel(bool bytes, bool exact) {
 
 template <int N>
 TUnitPairScan::TKernel PairKernel(int secondCount, bool bytes) {
-  switch (secondCount) {
-    case 1:
-      return bytes ? &ScanPairBytes<N, 1> : &ScanPairWords<N, 1>;
-    case 2:
-      return bytes ? &ScanPairBytes<N, 2> : &ScanPairWords<N, 2>;
-    case 3:
-      return bytes ? &ScanPairBytes<N, 3> : &ScanPairWords<N, 3>;
-    default:
-      return bytes ? &ScanPairBytes<N, 4> : &ScanPairWords<N, 4>;
-  }
+  return WithTestCount(secondCount, [&]<int M>() -> TUnitPairScan::TKernel {
+    return bytes ? &ScanPairBytes<N, M> : &ScanPairWords<N, M>;
+  });
 }
 #else
 const char16_t* ScanSetPlain(const TUnitSet& units, const char16_t* p, const char16_t* end) {
@@ -398,16 +376,7 @@ TUnitSetScan::TKernel ChooseSetKernel(const TUnitSet& units) {
 #if defined(__SSE2__)
   const bool bytes = units.FitsBytes();
   const bool exact = units.IsExact();
-  switch (units.Count) {
-    case 1:
-      return SetKernel<1>(bytes, exact);
-    case 2:
-      return SetKernel<2>(bytes, exact);
-    case 3:
-      return SetKernel<3>(bytes, exact);
-    default:
-      return SetKernel<4>(bytes, exact);
-  }
+  return WithTestCount(units.Count, [&]<int N>() { return SetKernel<N>(bytes, exact); });
 #else
   return &ScanSetPlain;
 #endif
@@ -418,16 +387,7 @@ TUnitPairScan::TKernel ChoosePairKernel(const TUnitSet& first, const TUnitSet& s
   // Tests of units below 0xFF (letters of either case) take sixteen units
   // a block as bytes.
   const bool bytes = first.FitsBytes() && second.FitsBytes();
-  switch (first.Count) {
-    case 1:
-      return PairKernel<1>(second.Count, bytes);
-    case 2:
-      return PairKernel<2>(second.Count, bytes);
-    case 3:
-      return PairKernel<3>(second.Count, bytes);
-    default:
-      return PairKernel<4>(second.Count, bytes);
-  }
+  return WithTestCount(first.Count, [&]<int N>() { return PairKernel<N>(second.Count, bytes); });
 #else
   return &ScanPairPlain;
 #endif
@@ -517,7 +477,7 @@ const char16_t* FindUnitPair(const char16_t* p, const char16_t* end, const char1
                                                          const char16_t* members, int count) {
   const TUnitSet tests(members, count);
 #if defined(__SSE2__)
-  p = WithLaneCount(tests, [&]<int N>() {
+  p = WithTestCount(tests.Count, [&]<int N>() {
     const TMemberLanes<N> lanes(tests);
     const __m128i highByte = _mm_set1_epi16(static_cast<short>(0xFF00));
     const __m128i zero = _mm_setzero_si128();

@@ -26,6 +26,22 @@ TScanLevel BestScanLevel();
 // wider vectors save (a find-all over 36,000 units ran a tenth slower).
 constexpr long LongScanUnits = 1 << 16;
 
+// Calls compiled.template operator()<N>() with N = count (1 to
+// MaxScanMembers): each scan loop is compiled for its number of tests.
+template <class TCompiled>
+decltype(auto) WithTestCount(int count, const TCompiled& compiled) {
+  switch (count) {
+    case 1:
+      return compiled.template operator()<1>();
+    case 2:
+      return compiled.template operator()<2>();
+    case 3:
+      return compiled.template operator()<3>();
+    default:
+      return compiled.template operator()<4>();
+  }
+}
+
 // A set of at most MaxScanMembers units as tests (unit | Or[i]) == Value[i]:
 // two members that differ in one bit, such as the cases of an ASCII letter,
 // share one test. An empty set holds one test no unit passes.

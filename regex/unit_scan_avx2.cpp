@@ -200,16 +200,9 @@ const char16_t* ScanPairBytes(const TUnitSet& first, const TUnitSet& second, int
 
 template <int N>
 TUnitPairScan::TKernel PairKernel(int secondCount, bool bytes) {
-  switch (secondCount) {
-    case 1:
-      return bytes ? &ScanPairBytes<N, 1> : &ScanPairWords<N, 1>;
-    case 2:
-      return bytes ? &ScanPairBytes<N, 2> : &ScanPairWords<N, 2>;
-    case 3:
-      return bytes ? &ScanPairBytes<N, 3> : &ScanPairWords<N, 3>;
-    default:
-      return bytes ? &ScanPairBytes<N, 4> : &ScanPairWords<N, 4>;
-  }
+  return WithTestCount(secondCount, [&]<int M>() -> TUnitPairScan::TKernel {
+    return bytes ? &ScanPairBytes<N, M> : &ScanPairWords<N, M>;
+  });
 }
 
 }  // namespace
@@ -217,30 +210,14 @@ TUnitPairScan::TKernel PairKernel(int secondCount, bool bytes) {
 TUnitSetScan::TKernel Avx2SetKernel(const TUnitSet& units) {
   const bool bytes = units.FitsBytes();
   const bool exact = units.IsExact();
-  switch (units.Count) {
-    case 1:
-      return bytes ? &ScanSetBytes<1> : exact ? &ScanSetWords<1, true> : &ScanSetWords<1>;
-    case 2:
-      return bytes ? &ScanSetBytes<2> : exact ? &ScanSetWords<2, true> : &ScanSetWords<2>;
-    case 3:
-      return bytes ? &ScanSetBytes<3> : exact ? &ScanSetWords<3, true> : &ScanSetWords<3>;
-    default:
-      return bytes ? &ScanSetBytes<4> : exact ? &ScanSetWords<4, true> : &ScanSetWords<4>;
-  }
+  return WithTestCount(units.Count, [&]<int N>() -> TUnitSetScan::TKernel {
+    return bytes ? &ScanSetBytes<N> : exact ? &ScanSetWords<N, true> : &ScanSetWords<N>;
+  });
 }
 
 TUnitPairScan::TKernel Avx2PairKernel(const TUnitSet& first, const TUnitSet& second) {
   const bool bytes = first.FitsBytes() && second.FitsBytes();
-  switch (first.Count) {
-    case 1:
-      return PairKernel<1>(second.Count, bytes);
-    case 2:
-      return PairKernel<2>(second.Count, bytes);
-    case 3:
-      return PairKernel<3>(second.Count, bytes);
-    default:
-      return PairKernel<4>(second.Count, bytes);
-  }
+  return WithTestCount(first.Count, [&]<int N>() { return PairKernel<N>(second.Count, bytes); });
 }
 
 #pragma GCC pop_options
