@@ -457,13 +457,7 @@ bool TUnitRow::Matches(const char16_t* p, const char16_t* end) const {
   return true;
 }
 
-// The one-off scans choose only the kernel they run.
-const char16_t* FindAnyUnit(const char16_t* p, const char16_t* end, const char16_t* members, int count) {
-  const TUnitSet units(members, count);
-  const bool wide = end - p >= LongScanUnits && UseAvx2(TScanLevel::Avx2);
-  return (wide ? Avx2SetKernel(units) : ChooseSetKernel(units))(units, p, end);
-}
-
+// A one-off pair scan chooses only the kernel it runs.
 const char16_t* FindUnitPair(const char16_t* p, const char16_t* end, const char16_t* first, int firstCount,
                              const char16_t* second, int secondCount, int distance) {
   const TUnitSet firstUnits(first, firstCount);

@@ -141,10 +141,6 @@ class TUnitRow {
 // The first unit at or after p equal to unit; end when there is none.
 const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t unit);
 
-// The first unit at or after p equal to one of the count members (count at
-// most MaxScanMembers); end when there is none.
-const char16_t* FindAnyUnit(const char16_t* p, const char16_t* end, const char16_t* members, int count);
-
 // The first place q at or after p where q[0] is one of the firstCount
 // members `first` and q[distance] one of the secondCount members `second`
 // (counts at most MaxScanMembers, distance at least 1), with q + distance

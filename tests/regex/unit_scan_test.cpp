@@ -82,7 +82,7 @@ TEST(UnitScan, SkipStopsAtMembersAndWideUnitsOnly) {
   }
 }
 
-TEST(UnitScan, FindAnyUnitStopsAtAnyMemberOnly) {
+TEST(UnitScan, SetScanStopsAtAnyMemberOnly) {
   const char16_t members[] = {u'h', u'H', u'\u30db', u'\uff8e'};
   struct TCase {
     char16_t Unit;
@@ -98,7 +98,7 @@ TEST(UnitScan, FindAnyUnitStopsAtAnyMemberOnly) {
       const std::u16string text = FillerWith(c.Unit, at);
       const char16_t* begin = text.data();
       const char16_t* end = begin + text.size();
-      EXPECT_EQ(FindAnyUnit(begin, end, members, c.Count), c.Stops ? begin + at : end)
+      EXPECT_EQ(TUnitSetScan(TUnitSet(members, c.Count)).Find(begin, end), c.Stops ? begin + at : end)
           << int(c.Unit) << " with " << c.Count << " members at " << at;
     }
   }
