@@ -4,6 +4,7 @@
 #include "regex/offset_literals.h"
 
 #include <algorithm>
+#include <array>
 
 namespace mxre {
 
@@ -44,19 +45,25 @@ bool TREOffsetLiterals::Set(const std::vector<WideString>& texts, int offset) {
     costs[at] = UnitsAt(texts, at, units, count) ? ScanTestCount(units.data(), count) * MaxScanMembers + count : 0;
   }
   int best = 0;
+  int distance = 0;
   for (int i = 0; i < offsets; ++i) {
     for (int j = i + 1; j < offsets; ++j) {
       if (costs[i] == 0 || costs[j] == 0) continue;
       if (best == 0 || costs[i] + costs[j] < best) {
         best = costs[i] + costs[j];
         firstAt_ = i;
-        distance_ = j - i;
+        distance = j - i;
       }
     }
   }
   if (best == 0) return false;
-  UnitsAt(texts, firstAt_, first_, firstCount_);
-  UnitsAt(texts, firstAt_ + distance_, second_, secondCount_);
+  std::array<char16_t, MaxScanMembers> first{};
+  std::array<char16_t, MaxScanMembers> second{};
+  int firstCount = 0;
+  int secondCount = 0;
+  UnitsAt(texts, firstAt_, first, firstCount);
+  UnitsAt(texts, firstAt_ + distance, second, secondCount);
+  pairs_ = TUnitPairScan(TUnitSet(first.data(), firstCount), TUnitSet(second.data(), secondCount), distance);
   texts_ = texts;
   offset_ = offset;
   shortest_ = shortest;
@@ -65,13 +72,13 @@ bool TREOffsetLiterals::Set(const std::vector<WideString>& texts, int offset) {
 
 void TREOffsetLiterals::Clear() {
   texts_.clear();
-  offset_ = shortest_ = firstAt_ = distance_ = firstCount_ = secondCount_ = 0;
+  offset_ = shortest_ = firstAt_ = 0;
+  pairs_ = TUnitPairScan();
 }
 
 const char16_t* TREOffsetLiterals::Find(const char16_t* p, const char16_t* end) const {
   while (end - p >= shortest_) {
-    const char16_t* pair =
-        FindUnitPair(p + firstAt_, end, first_.data(), firstCount_, second_.data(), secondCount_, distance_);
+    const char16_t* pair = pairs_.Find(p + firstAt_, end);
     if (pair == end) return nullptr;
     const char16_t* at = pair - firstAt_;
     for (const WideString& text : texts_) {

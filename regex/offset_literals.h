@@ -1,5 +1,4 @@
 #pragma once
-#include <array>
 #include <vector>
 
 #include "regex/unit_scan.h"
@@ -35,13 +34,10 @@ class TREOffsetLiterals {
   std::vector<WideString> texts_;
   int offset_ = 0;
   int shortest_ = 0;
-  // The units of every text at offsets firstAt_ and firstAt_ + distance_.
+  // The scan for the units of every text at offsets firstAt_ and
+  // firstAt_ + its distance, prepared once for every Find.
   int firstAt_ = 0;
-  int distance_ = 0;
-  std::array<char16_t, MaxScanMembers> first_{};
-  std::array<char16_t, MaxScanMembers> second_{};
-  int firstCount_ = 0;
-  int secondCount_ = 0;
+  TUnitPairScan pairs_;
 };
 
 }  // namespace mxre

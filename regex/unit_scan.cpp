@@ -457,16 +457,6 @@ bool TUnitRow::Matches(const char16_t* p, const char16_t* end) const {
   return true;
 }
 
-// A one-off pair scan chooses only the kernel it runs.
-const char16_t* FindUnitPair(const char16_t* p, const char16_t* end, const char16_t* first, int firstCount,
-                             const char16_t* second, int secondCount, int distance) {
-  const TUnitSet firstUnits(first, firstCount);
-  const TUnitSet secondUnits(second, secondCount);
-  const bool wide = end - p >= LongScanUnits && UseAvx2(TScanLevel::Avx2);
-  return (wide ? Avx2PairKernel(firstUnits, secondUnits)
-               : ChoosePairKernel(firstUnits, secondUnits))(firstUnits, secondUnits, distance, p, end);
-}
-
 [[gnu::aligned(64)]] const char16_t* SkipSmallNonMembers(const char16_t* p, const char16_t* end,
                                                          const char16_t* members, int count) {
   const TUnitSet tests(members, count);

@@ -141,13 +141,6 @@ class TUnitRow {
 // The first unit at or after p equal to unit; end when there is none.
 const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t unit);
 
-// The first place q at or after p where q[0] is one of the firstCount
-// members `first` and q[distance] one of the secondCount members `second`
-// (counts at most MaxScanMembers, distance at least 1), with q + distance
-// before end; end when there is none.
-const char16_t* FindUnitPair(const char16_t* p, const char16_t* end, const char16_t* first, int firstCount,
-                             const char16_t* second, int secondCount, int distance);
-
 // The tests a scan for the count members (at most MaxScanMembers) makes on
 // each block: members that differ in one bit (the cases of an ASCII letter)
 // share one.

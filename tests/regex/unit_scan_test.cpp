@@ -208,10 +208,17 @@ TEST(UnitScan, FindLineBreakBeforeRangesNeedsTheNextUnitInPlace) {
   }
 }
 
+// The prepared pair scan of the firstCount members `first` and, distance
+// units on, the secondCount members `second`, from p to end.
+const char16_t* PairScan(const char16_t* p, const char16_t* end, const char16_t* first, int firstCount,
+                         const char16_t* second, int secondCount, int distance) {
+  return TUnitPairScan(TUnitSet(first, firstCount), TUnitSet(second, secondCount), distance).Find(p, end);
+}
+
 // Members below 0xFF are tested as packed bytes sixteen units a step: wide
 // units and units from 0x8000 up, which pack to 0xFF and 0, and the other
 // case's neighbours must not pass for them.
-TEST(UnitScan, FindUnitPairOfSmallMembersAmongWideUnits) {
+TEST(UnitScan, PairScanOfSmallMembersAmongWideUnits) {
   const char16_t first[] = {u'h', u'H'};
   const char16_t second[] = {u'l', u'L', u'1'};
   const char16_t fillers[] = {u'x', u'\u0168', u'\u8068', u'\uff48', u'\u00ff', u'\0', u'\u0148', u'\u004c' ^ 1};
@@ -222,11 +229,11 @@ TEST(UnitScan, FindUnitPairOfSmallMembersAmongWideUnits) {
       for (int i = 0; i < Units; ++i) text[i] = fillers[(i * 5 + at) % std::size(fillers)];
       const char16_t* begin = text.data();
       const char16_t* end = begin + text.size();
-      ASSERT_EQ(FindUnitPair(begin, end, first, 2, second, 3, distance), end) << at << " " << distance;
+      ASSERT_EQ(PairScan(begin, end, first, 2, second, 3, distance), end) << at << " " << distance;
       text[at] = at % 2 == 0 ? u'h' : u'H';
       text[at + distance] = at % 3 == 0 ? u'L' : u'1';
-      EXPECT_EQ(FindUnitPair(begin, end, first, 2, second, 3, distance), begin + at) << at << " " << distance;
-      EXPECT_EQ(FindUnitPair(begin, begin + at + distance, first, 2, second, 3, distance), begin + at + distance)
+      EXPECT_EQ(PairScan(begin, end, first, 2, second, 3, distance), begin + at) << at << " " << distance;
+      EXPECT_EQ(PairScan(begin, begin + at + distance, first, 2, second, 3, distance), begin + at + distance)
           << at << " " << distance;
     }
   }
@@ -247,7 +254,7 @@ TEST(UnitScan, ScanTestCountPairsMembersOneBitApart) {
   }
 }
 
-TEST(UnitScan, FindUnitPairNeedsBothUnitsInPlace) {
+TEST(UnitScan, PairScanNeedsBothUnitsInPlace) {
   const char16_t first[] = {u'h', u'H'};
   const char16_t second[] = {u'o', u'O', u'\uff4f'};
   for (const int distance : {1, 4, 12}) {
@@ -256,13 +263,13 @@ TEST(UnitScan, FindUnitPairNeedsBothUnitsInPlace) {
       const char16_t* begin = text.data();
       const char16_t* end = begin + text.size();
       // A first unit alone, or a second unit alone, is no pair.
-      EXPECT_EQ(FindUnitPair(begin, end, first, 2, second, 3, distance), end) << at;
+      EXPECT_EQ(PairScan(begin, end, first, 2, second, 3, distance), end) << at;
       text[at + distance] = u'\uff4f';
-      EXPECT_EQ(FindUnitPair(begin, end, first, 2, second, 3, distance), begin + at) << at << " " << distance;
-      EXPECT_EQ(FindUnitPair(begin, end, first, 2, second, 2, distance), end) << at;
-      EXPECT_EQ(FindUnitPair(begin, end, first, 2, second, 3, distance + 1), end) << at;
+      EXPECT_EQ(PairScan(begin, end, first, 2, second, 3, distance), begin + at) << at << " " << distance;
+      EXPECT_EQ(PairScan(begin, end, first, 2, second, 2, distance), end) << at;
+      EXPECT_EQ(PairScan(begin, end, first, 2, second, 3, distance + 1), end) << at;
       // The pair must lie wholly before the end.
-      EXPECT_EQ(FindUnitPair(begin, begin + at + distance, first, 2, second, 3, distance), begin + at + distance)
+      EXPECT_EQ(PairScan(begin, begin + at + distance, first, 2, second, 3, distance), begin + at + distance)
           << at;
     }
   }
